@@ -1,0 +1,152 @@
+// The display surfaces: software 32-bit surfaces with blits, colour keys, locks and a lost state,
+// and the display object that creates them (the DirectDraw stand-in).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace plat {
+
+// Blt flags.
+constexpr uint32_t DDBLT_COLORFILL = 0x00000400;
+constexpr uint32_t DDBLT_KEYSRC = 0x00008000;
+constexpr uint32_t DDBLT_WAIT = 0x01000000;
+// BltFast flags.
+constexpr uint32_t DDBLTFAST_NOCOLORKEY = 0x00000000;
+constexpr uint32_t DDBLTFAST_SRCCOLORKEY = 0x00000001;
+constexpr uint32_t DDBLTFAST_WAIT = 0x00000010;
+constexpr uint32_t DDBLTFAST_DONOTWAIT = 0x00000020;
+// Lock flags.
+constexpr uint32_t DDLOCK_WAIT = 0x00000001;
+// Surface description flags and capabilities.
+constexpr uint32_t DDSD_CAPS = 0x00000001;
+constexpr uint32_t DDSD_HEIGHT = 0x00000002;
+constexpr uint32_t DDSD_WIDTH = 0x00000004;
+constexpr uint32_t DDSCAPS_OFFSCREENPLAIN = 0x00000040;
+constexpr uint32_t DDSCAPS_PRIMARYSURFACE = 0x00000200;
+// Cooperative levels.
+constexpr uint32_t DDSCL_FULLSCREEN = 0x00000001;
+constexpr uint32_t DDSCL_ALLOWREBOOT = 0x00000002;
+constexpr uint32_t DDSCL_NORMAL = 0x00000008;
+constexpr uint32_t DDSCL_EXCLUSIVE = 0x00000010;
+
+// What a surface is asked to be.
+struct SurfaceDesc {
+  uint32_t flags = 0;  // DDSD_*
+  uint32_t caps = 0;   // DDSCAPS_*
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// A locked surface's memory: pitch is in bytes, bits points at the first pixel of the locked
+// rectangle. Valid until Unlock.
+struct LockedRect {
+  uint32_t* bits = nullptr;
+  int32_t pitch = 0;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+// An off-screen surface of 32-bit pixels 0x00RRGGBB. Blits clip to both surfaces and fail with
+// DDERR_SURFACELOST when either side is lost and with DDERR_SURFACEBUSY while either side is
+// locked or has its device context borrowed.
+class Surface {
+ public:
+  Surface(int32_t width, int32_t height);
+  virtual ~Surface();
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+
+  int32_t Width() const { return width_; }
+  int32_t Height() const { return height_; }
+  int32_t Pitch() const { return pitch_; }  // bytes per row
+
+  // Blit of src's srcRect (whole source when null) into dst (whole surface when null),
+  // stretching when the sizes differ. With DDBLT_COLORFILL, src is ignored and the destination
+  // is filled with fillColor (a raw pixel). DDBLT_KEYSRC skips source pixels equal to the
+  // source's colour key.
+  virtual HResult Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags,
+                      uint32_t fillColor = 0);
+  // Copy of src's srcRect (whole source when null) to (x, y) at 1:1. DDBLTFAST_SRCCOLORKEY
+  // skips pixels equal to the source's colour key. Fails with DDERR_INVALIDPARAMS when the
+  // rectangle does not lie inside both surfaces.
+  virtual HResult BltFast(int32_t x, int32_t y, Surface* src, const Rect* srcRect, uint32_t flags);
+
+  // Source colour key (low = high): the raw pixel value that keyed blits skip.
+  HResult SetColorKey(uint32_t key);
+  HResult GetColorKey(uint32_t* key) const;
+  bool HasColorKey() const { return hasColorKey_; }
+  uint32_t ColorKey() const { return colorKey_; }
+
+  // Locks a rectangle (whole surface when null). Fails with DDERR_SURFACELOST when lost and
+  // DDERR_SURFACEBUSY when already locked or while the device context is borrowed.
+  HResult Lock(const Rect* rect, LockedRect* out, uint32_t flags);
+  HResult Unlock(const Rect* rect);
+  bool IsLocked() const { return locked_; }
+
+  // Borrowing the device context for GDI drawing (see gdi.h). While borrowed, blits and locks
+  // fail with DDERR_SURFACEBUSY; a second GetDC fails with DDERR_DCALREADYCREATED.
+  HResult GetDC();
+  HResult ReleaseDC();
+  bool DcBorrowed() const { return dcBorrowed_; }
+
+  // A lost surface keeps its memory but fails every blit, lock and GetDC until restored.
+  HResult IsLost() const { return lost_ ? DDERR_SURFACELOST : DD_OK; }
+  virtual HResult Restore();
+  // The display took the surface away (mode change, minimised full screen); platform side.
+  void MarkLost() { lost_ = true; }
+  // Makes Restore fail (DDERR_SURFACELOST) while set; platform side, for the headless twin.
+  void SetRestoreRefused(bool refused) { restoreRefused_ = refused; }
+
+  // Direct pixel access for platform code (presenting, GDI, tests). Program code locks.
+  uint32_t* Row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * (pitch_ / 4); }
+  const uint32_t* Row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * (pitch_ / 4); }
+  uint32_t Pixel(int32_t x, int32_t y) const { return Row(y)[x]; }
+  void SetPixel(int32_t x, int32_t y, uint32_t p) { Row(y)[x] = p; }
+
+ protected:
+  // Called after a successful Blt or BltFast into this surface; the primary surface presents.
+  virtual void Written() {}
+
+ private:
+  HResult CheckUsable(const Surface* src) const;
+
+  int32_t width_;
+  int32_t height_;
+  int32_t pitch_;
+  std::vector<uint32_t> pixels_;
+  bool hasColorKey_ = false;
+  uint32_t colorKey_ = 0;
+  bool locked_ = false;
+  bool dcBorrowed_ = false;
+  bool lost_ = false;
+  bool restoreRefused_ = false;
+};
+
+// A clipper bound to the main window: blits to the primary stay inside the window's client area.
+class Clipper {
+ public:
+  virtual ~Clipper() = default;
+};
+
+// The display object (DirectDraw 7 stand-in). Owned by the backend; the program holds it by
+// reference. Surfaces it creates are owned by the caller.
+class DirectDraw {
+ public:
+  virtual ~DirectDraw() = default;
+
+  virtual HResult SetCooperativeLevel(uint32_t flags) = 0;
+  // Windowed: the desktop keeps its size. Full screen: the 800 x 600 frame fills the display.
+  virtual HResult SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) = 0;
+  // Off-screen plain surfaces get the desc's size; DDSCAPS_PRIMARYSURFACE gives the visible
+  // screen, whose blits present. Returns DDERR_OUTOFMEMORY and leaves out empty on refusal.
+  virtual HResult CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) = 0;
+  virtual HResult CreateClipper(std::unique_ptr<Clipper>* out) = 0;
+  // Attaches the clipper to the primary (null detaches).
+  virtual HResult SetClipper(Surface* primary, Clipper* clipper) = 0;
+};
+
+}  // namespace plat

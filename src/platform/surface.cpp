@@ -1,0 +1,144 @@
+// Software 32-bit surfaces: blits, colour fill, colour keys, locks and the lost state.
+#include <algorithm>
+
+#include "platform/ddraw.h"
+
+namespace plat {
+
+Surface::Surface(int32_t width, int32_t height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      pitch_(std::max(width, 1) * 4),
+      pixels_(static_cast<size_t>(std::max(width, 1)) * std::max(height, 1), 0) {}
+
+Surface::~Surface() = default;
+
+HResult Surface::CheckUsable(const Surface* src) const {
+  if (lost_ || (src && src->lost_)) return DDERR_SURFACELOST;
+  if (locked_ || dcBorrowed_ || (src && (src->locked_ || src->dcBorrowed_))) return DDERR_SURFACEBUSY;
+  return DD_OK;
+}
+
+HResult Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags, uint32_t fillColor) {
+  const Rect whole{0, 0, width_, height_};
+  const Rect d = dst ? *dst : whole;
+  if (flags & DDBLT_COLORFILL) {
+    if (HResult r = CheckUsable(nullptr); Failed(r)) return r;
+    const int32_t l = std::max(d.left, 0), t = std::max(d.top, 0);
+    const int32_t rr = std::min(d.right, width_), b = std::min(d.bottom, height_);
+    for (int32_t y = t; y < b; ++y) std::fill(Row(y) + l, Row(y) + std::max(l, rr), fillColor);
+    Written();
+    return DD_OK;
+  }
+  if (!src) return DDERR_INVALIDPARAMS;
+  if (HResult r = CheckUsable(src); Failed(r)) return r;
+  const Rect s = srcRect ? *srcRect : Rect{0, 0, src->width_, src->height_};
+  if (s.Width() <= 0 || s.Height() <= 0 || d.Width() <= 0 || d.Height() <= 0) return DDERR_INVALIDPARAMS;
+  if (s.left < 0 || s.top < 0 || s.right > src->width_ || s.bottom > src->height_) return DDERR_INVALIDPARAMS;
+  const bool keyed = (flags & DDBLT_KEYSRC) && src->hasColorKey_;
+  const uint32_t key = src->colorKey_;
+  const int32_t y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
+  const int32_t x0 = std::max(d.left, 0), x1 = std::min(d.right, width_);
+  const bool sameSize = s.Width() == d.Width() && s.Height() == d.Height();
+  for (int32_t y = y0; y < y1; ++y) {
+    const int32_t sy = sameSize ? s.top + (y - d.top)
+                                : s.top + static_cast<int32_t>(static_cast<int64_t>(y - d.top) * s.Height() / d.Height());
+    const uint32_t* srow = src->Row(sy);
+    uint32_t* drow = Row(y);
+    if (sameSize && !keyed && src != this) {
+      std::copy(srow + s.left + (x0 - d.left), srow + s.left + (x1 - d.left), drow + x0);
+      continue;
+    }
+    for (int32_t x = x0; x < x1; ++x) {
+      const int32_t sx = sameSize ? s.left + (x - d.left)
+                                  : s.left + static_cast<int32_t>(static_cast<int64_t>(x - d.left) * s.Width() / d.Width());
+      const uint32_t p = srow[sx];
+      if (keyed && p == key) continue;
+      drow[x] = p;
+    }
+  }
+  Written();
+  return DD_OK;
+}
+
+HResult Surface::BltFast(int32_t x, int32_t y, Surface* src, const Rect* srcRect, uint32_t flags) {
+  if (!src) return DDERR_INVALIDPARAMS;
+  if (HResult r = CheckUsable(src); Failed(r)) return r;
+  const Rect s = srcRect ? *srcRect : Rect{0, 0, src->width_, src->height_};
+  if (s.Width() <= 0 || s.Height() <= 0) return DDERR_INVALIDPARAMS;
+  if (s.left < 0 || s.top < 0 || s.right > src->width_ || s.bottom > src->height_) return DDERR_INVALIDPARAMS;
+  if (x < 0 || y < 0 || x + s.Width() > width_ || y + s.Height() > height_) return DDERR_INVALIDPARAMS;
+  const bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && src->hasColorKey_;
+  const uint32_t key = src->colorKey_;
+  const int32_t w = s.Width();
+  for (int32_t j = 0; j < s.Height(); ++j) {
+    const uint32_t* srow = src->Row(s.top + j) + s.left;
+    uint32_t* drow = Row(y + j) + x;
+    if (!keyed) {
+      std::copy(srow, srow + w, drow);
+      continue;
+    }
+    for (int32_t i = 0; i < w; ++i) {
+      const uint32_t p = srow[i];
+      if (p != key) drow[i] = p;
+    }
+  }
+  Written();
+  return DD_OK;
+}
+
+HResult Surface::SetColorKey(uint32_t key) {
+  if (lost_) return DDERR_SURFACELOST;
+  hasColorKey_ = true;
+  colorKey_ = key;
+  return DD_OK;
+}
+
+HResult Surface::GetColorKey(uint32_t* key) const {
+  if (!hasColorKey_) return DDERR_NOCOLORKEY;
+  if (key) *key = colorKey_;
+  return DD_OK;
+}
+
+HResult Surface::Lock(const Rect* rect, LockedRect* out, uint32_t /*flags*/) {
+  if (!out) return DDERR_INVALIDPARAMS;
+  if (lost_) return DDERR_SURFACELOST;
+  if (locked_ || dcBorrowed_) return DDERR_SURFACEBUSY;
+  const Rect r = rect ? *rect : Rect{0, 0, width_, height_};
+  if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.Width() < 0 || r.Height() < 0)
+    return DDERR_INVALIDPARAMS;
+  locked_ = true;
+  out->bits = Row(r.top) + r.left;
+  out->pitch = pitch_;
+  out->width = r.Width();
+  out->height = r.Height();
+  return DD_OK;
+}
+
+HResult Surface::Unlock(const Rect*) {
+  if (!locked_) return DDERR_NOTLOCKED;
+  locked_ = false;
+  return DD_OK;
+}
+
+HResult Surface::GetDC() {
+  if (lost_) return DDERR_SURFACELOST;
+  if (dcBorrowed_) return DDERR_DCALREADYCREATED;
+  if (locked_) return DDERR_SURFACEBUSY;
+  dcBorrowed_ = true;
+  return DD_OK;
+}
+
+HResult Surface::ReleaseDC() {
+  if (!dcBorrowed_) return DDERR_INVALIDPARAMS;
+  dcBorrowed_ = false;
+  return DD_OK;
+}
+
+HResult Surface::Restore() {
+  if (restoreRefused_) return DDERR_SURFACELOST;
+  lost_ = false;
+  return DD_OK;
+}
+
+}  // namespace plat

@@ -1,0 +1,79 @@
+// Software surfaces: fills, keyed and stretched blits, locks, device contexts and loss.
+#include <gtest/gtest.h>
+
+#include "platform/ddraw.h"
+
+namespace {
+
+using plat::Rect;
+using plat::Surface;
+
+TEST(Surface, ColorFillCoversOnlyTheRectangle) {
+  Surface s(4, 3);
+  Rect r{1, 1, 3, 2};
+  ASSERT_EQ(s.Blt(&r, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, 0x123456), plat::DD_OK);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(s.Pixel(x, y), (y == 1 && x >= 1 && x < 3) ? 0x123456u : 0u) << x << "," << y;
+}
+
+TEST(Surface, KeyedBltFastSkipsExactKeyOnly) {
+  Surface src(3, 1), dst(3, 1);
+  src.SetPixel(0, 0, 0x00FF00FF);
+  src.SetPixel(1, 0, 0xFFFF00FF);  // differs only in the top byte: drawn
+  src.SetPixel(2, 0, 0x00FE00FF);
+  src.SetColorKey(0x00FF00FF);
+  dst.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 7);
+  ASSERT_EQ(dst.BltFast(0, 0, &src, nullptr, plat::DDBLTFAST_SRCCOLORKEY), plat::DD_OK);
+  EXPECT_EQ(dst.Pixel(0, 0), 7u);
+  EXPECT_EQ(dst.Pixel(1, 0), 0xFFFF00FFu);
+  EXPECT_EQ(dst.Pixel(2, 0), 0x00FE00FFu);
+}
+
+TEST(Surface, BltFastOutsideTheDestinationFails) {
+  Surface src(10, 10), dst(20, 20);
+  EXPECT_EQ(dst.BltFast(15, 0, &src, nullptr, 0), plat::DDERR_INVALIDPARAMS);
+  EXPECT_EQ(dst.BltFast(-1, 0, &src, nullptr, 0), plat::DDERR_INVALIDPARAMS);
+  EXPECT_EQ(dst.BltFast(10, 10, &src, nullptr, 0), plat::DD_OK);
+}
+
+TEST(Surface, StretchBltScalesBySampling) {
+  Surface src(2, 1), dst(4, 2);
+  src.SetPixel(0, 0, 1);
+  src.SetPixel(1, 0, 2);
+  ASSERT_EQ(dst.Blt(nullptr, &src, nullptr, plat::DDBLT_WAIT), plat::DD_OK);
+  EXPECT_EQ(dst.Pixel(0, 1), 1u);
+  EXPECT_EQ(dst.Pixel(1, 1), 1u);
+  EXPECT_EQ(dst.Pixel(2, 0), 2u);
+  EXPECT_EQ(dst.Pixel(3, 1), 2u);
+}
+
+TEST(Surface, LostSurfaceFailsUntilRestored) {
+  Surface s(2, 2), src(2, 2);
+  s.MarkLost();
+  plat::LockedRect lr;
+  EXPECT_EQ(s.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0), plat::DDERR_SURFACELOST);
+  EXPECT_EQ(s.Lock(nullptr, &lr, plat::DDLOCK_WAIT), plat::DDERR_SURFACELOST);
+  EXPECT_EQ(src.BltFast(0, 0, &s, nullptr, 0), plat::DDERR_SURFACELOST);
+  s.SetRestoreRefused(true);
+  EXPECT_EQ(s.Restore(), plat::DDERR_SURFACELOST);
+  s.SetRestoreRefused(false);
+  EXPECT_EQ(s.Restore(), plat::DD_OK);
+  EXPECT_EQ(s.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0), plat::DD_OK);
+}
+
+TEST(Surface, LockAndDeviceContextExcludeBlits) {
+  Surface s(2, 2), src(2, 2);
+  plat::LockedRect lr;
+  ASSERT_EQ(s.Lock(nullptr, &lr, 0), plat::DD_OK);
+  EXPECT_EQ(lr.pitch, s.Pitch());
+  EXPECT_EQ(s.BltFast(0, 0, &src, nullptr, 0), plat::DDERR_SURFACEBUSY);
+  EXPECT_EQ(s.GetDC(), plat::DDERR_SURFACEBUSY);
+  EXPECT_EQ(s.Unlock(nullptr), plat::DD_OK);
+  ASSERT_EQ(s.GetDC(), plat::DD_OK);
+  EXPECT_EQ(s.GetDC(), plat::DDERR_DCALREADYCREATED);
+  EXPECT_EQ(s.BltFast(0, 0, &src, nullptr, 0), plat::DDERR_SURFACEBUSY);
+  EXPECT_EQ(s.ReleaseDC(), plat::DD_OK);
+  EXPECT_EQ(s.BltFast(0, 0, &src, nullptr, 0), plat::DD_OK);
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// forge: builds the game's data from the sources in assets/.
+//   forge pack ASSETS OUT.pp [PNGDIR]   draw and check all 70 pictures, write the pack
+//   forge effects OUT.cpp               synthesise the ten effects as compiled-in recordings
+//   forge music SOURCE.txt OUT.xm       write a tracker module from its notation
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <string>
+
+#include "audio.h"
+#include "pictures.h"
+
+namespace {
+
+int BuildPack(const std::filesystem::path& assets, const std::filesystem::path& out, const char* pngDir) {
+  auto entries = forge::ReadPackList(assets / "pack.txt");
+  std::vector<uint8_t> pack;
+  int failures = 0;
+  for (const auto& e : entries) {
+    forge::Image img = forge::RenderRecord(e, assets);
+    for (const auto& p : forge::CheckRecord(e, img)) {
+      std::fprintf(stderr, "forge: %s\n", p.c_str());
+      ++failures;
+    }
+    if (pngDir) forge::WritePng(img, std::filesystem::path(pngDir) / ("record-" + std::to_string(e.record) + ".png"));
+    auto bmp = forge::EncodeBmp24(img);
+    uint32_t n = static_cast<uint32_t>(bmp.size());
+    for (int i = 0; i < 4; ++i) pack.push_back((n >> (8 * i)) & 0xFF);
+    pack.insert(pack.end(), bmp.begin(), bmp.end());
+  }
+  if (failures) return 1;
+  std::filesystem::create_directories(out.parent_path());
+  std::filesystem::path tmp = out;
+  tmp += ".tmp";
+  {
+    std::ofstream f(tmp, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(pack.data()), static_cast<std::streamsize>(pack.size()));
+    if (!f) throw std::runtime_error("cannot write " + tmp.string());
+  }
+  std::filesystem::rename(tmp, out);
+  return 0;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: forge pack ASSETS OUT.pp [PNGDIR]\n"
+               "       forge effects OUT.cpp\n"
+               "       forge music SOURCE.txt OUT.xm\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) return Usage();
+  try {
+    std::string cmd = argv[1];
+    if (cmd == "pack" && argc >= 4) return BuildPack(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr);
+    if (cmd == "effects") return forge::WriteEffectsSource(argv[2]);
+    if (cmd == "music" && argc >= 4) return forge::WriteModule(argv[2], argv[3]);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "forge: %s\n", e.what());
+    return 1;
+  }
+  return Usage();
+}
