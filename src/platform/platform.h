@@ -1,0 +1,23 @@
+// The platform services a program runs on, handed down by main() (or a test) by reference.
+#pragma once
+
+namespace plat {
+
+class App;
+class System;
+class DirectDraw;
+class Input;
+class SoundDevice;
+class MusicPlayer;
+
+// Everything the program proper may call outside itself. The backend owns every service.
+struct Platform {
+  App& app;
+  System& system;
+  DirectDraw& ddraw;
+  Input& input;
+  SoundDevice& sound;
+  MusicPlayer& music;
+};
+
+}  // namespace plat
