@@ -2,6 +2,8 @@
 //   forge pack ASSETS OUT.pp [PNGDIR]   draw and check all 70 pictures, write the pack
 //   forge effects OUT.cpp               synthesise the ten effects as compiled-in recordings
 //   forge music SOURCE.txt OUT.xm       write a tracker module from its notation
+//   forge wav-effects DIR               write the ten effects as WAV files (for listening)
+//   forge render IN.xm SECONDS OUT.wav  render a module with libxmp into a WAV file
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,6 +12,7 @@
 
 #include "audio.h"
 #include "pictures.h"
+#include "wav.h"
 
 namespace {
 
@@ -46,7 +49,9 @@ int Usage() {
   std::fprintf(stderr,
                "usage: forge pack ASSETS OUT.pp [PNGDIR]\n"
                "       forge effects OUT.cpp\n"
-               "       forge music SOURCE.txt OUT.xm\n");
+               "       forge music SOURCE.txt OUT.xm\n"
+               "       forge wav-effects DIR\n"
+               "       forge render IN.xm SECONDS OUT.wav\n");
   return 2;
 }
 
@@ -59,6 +64,8 @@ int main(int argc, char** argv) {
     if (cmd == "pack" && argc >= 4) return BuildPack(argv[2], argv[3], argc >= 5 ? argv[4] : nullptr);
     if (cmd == "effects") return forge::WriteEffectsSource(argv[2]);
     if (cmd == "music" && argc >= 4) return forge::WriteModule(argv[2], argv[3]);
+    if (cmd == "wav-effects") return forge::WriteEffectWavs(argv[2]);
+    if (cmd == "render" && argc >= 5) return forge::RenderModuleWav(argv[2], std::stod(argv[3]), argv[4]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "forge: %s\n", e.what());
     return 1;

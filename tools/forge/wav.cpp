@@ -1,0 +1,116 @@
+// WAV files of the effects and of modules rendered with libxmp (the listening tool).
+#include "wav.h"
+
+#include <xmp.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "synth.h"
+
+namespace forge {
+
+namespace {
+
+void Put16(std::ofstream& f, uint32_t v) {
+  char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+  f.write(b, 2);
+}
+void Put32(std::ofstream& f, uint32_t v) {
+  Put16(f, v & 0xFFFF);
+  Put16(f, v >> 16);
+}
+
+bool WriteWav(const std::filesystem::path& out, const void* data, uint32_t bytes, uint16_t channels, uint32_t rate,
+              uint16_t bits) {
+  std::ofstream f(out, std::ios::binary);
+  if (!f) return false;
+  uint16_t align = static_cast<uint16_t>(channels * bits / 8);
+  f.write("RIFF", 4);
+  Put32(f, 36 + bytes);
+  f.write("WAVEfmt ", 8);
+  Put32(f, 16);
+  Put16(f, 1);  // PCM
+  Put16(f, channels);
+  Put32(f, rate);
+  Put32(f, rate * align);
+  Put16(f, align);
+  Put16(f, bits);
+  f.write("data", 4);
+  Put32(f, bytes);
+  f.write(static_cast<const char*>(data), bytes);
+  return static_cast<bool>(f);
+}
+
+}  // namespace
+
+bool WriteWav8(const std::filesystem::path& out, const std::vector<uint8_t>& samples, uint32_t rate) {
+  return WriteWav(out, samples.data(), static_cast<uint32_t>(samples.size()), 1, rate, 8);
+}
+
+bool WriteWav16Stereo(const std::filesystem::path& out, const std::vector<int16_t>& frames, uint32_t rate) {
+  // 16-bit little-endian; this machine is little-endian like every target of the game.
+  return WriteWav(out, frames.data(), static_cast<uint32_t>(frames.size() * 2), 2, rate, 16);
+}
+
+Rendering RenderModule(const std::filesystem::path& module, double seconds, int rate) {
+  Rendering r;
+  xmp_context ctx = xmp_create_context();
+  if (xmp_load_module(ctx, module.string().c_str()) != 0) {
+    r.error = "libxmp cannot load " + module.string();
+    xmp_free_context(ctx);
+    return r;
+  }
+  xmp_module_info mi;
+  xmp_get_module_info(ctx, &mi);
+  r.channels = mi.mod->chn;
+  r.orders = mi.mod->len;
+  if (xmp_start_player(ctx, rate, 0) != 0) {
+    r.error = "libxmp cannot start the player";
+  } else {
+    xmp_frame_info fi;
+    xmp_get_frame_info(ctx, &fi);
+    r.totalTimeMs = fi.total_time;
+    size_t total = static_cast<size_t>(seconds * rate) * 2;
+    r.frames.resize(total);
+    const size_t chunk = 4096;
+    for (size_t at = 0; at < total; at += chunk) {
+      size_t n = std::min(chunk, total - at);
+      xmp_play_buffer(ctx, r.frames.data() + at, static_cast<int>(n * 2), 0);
+    }
+    xmp_end_player(ctx);
+  }
+  xmp_release_module(ctx);
+  xmp_free_context(ctx);
+  return r;
+}
+
+int WriteEffectWavs(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir);
+  auto effects = synth::SynthesizeEffects();
+  for (size_t i = 0; i < effects.size(); ++i) {
+    auto path = dir / (std::to_string(i) + "-" + effects[i].name + ".wav");
+    if (!WriteWav8(path, effects[i].samples, effects[i].rate)) {
+      std::fprintf(stderr, "forge: cannot write %s\n", path.string().c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
+
+int RenderModuleWav(const std::filesystem::path& module, double seconds, const std::filesystem::path& out) {
+  Rendering r = RenderModule(module, seconds);
+  if (!r.error.empty()) {
+    std::fprintf(stderr, "forge: %s\n", r.error.c_str());
+    return 1;
+  }
+  std::printf("%s: %d channels, %d orders, one pass %.2f s\n", module.string().c_str(), r.channels, r.orders,
+              r.totalTimeMs / 1000.0);
+  if (!WriteWav16Stereo(out, r.frames, 44100)) {
+    std::fprintf(stderr, "forge: cannot write %s\n", out.string().c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace forge
