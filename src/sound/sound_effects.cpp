@@ -1,0 +1,54 @@
+// The ten sound effects: the wave list on the sound device, positional and plain plays.
+#include "sound/sound_effects.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "sound/effect_recordings.h"
+
+namespace brinwick {
+
+namespace {
+
+// Simultaneous copies per effect, in wave-list order; 0 is no limit.
+constexpr int kCopyLimits[kEffectCount] = {0, 1, 0, 2, 0, 0, 0, 1, 0, 0};
+
+int32_t ToInt32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+}  // namespace
+
+SoundEffects::SoundEffects(plat::SoundDevice& device, bool& soundOn) : device_(device), soundOn_(soundOn) {
+  for (int i = 0; i < kEffectCount; ++i) {
+    const EffectRecording& r = kEffectRecordings[i];
+    const int item = device_.AddItem(r.samples, r.length, r.rate, kCopyLimits[i]);
+    if (i == 0) first_ = item;
+  }
+}
+
+bool SoundEffects::Valid(int index) const { return index >= 0 && index < kEffectCount; }
+
+void SoundEffects::SetSoundPosition(int x, int y, int index) {
+  if (!Valid(index)) return;
+  device_.SetPan(DeviceItem(index), ToInt32(10 * (static_cast<int64_t>(x) - 400)));
+  device_.SetVolume(DeviceItem(index), ToInt32(static_cast<int64_t>(y) - 800));
+}
+
+void SoundEffects::PlaySoundAt(int x, int y, int index) {
+  if (!soundOn_ || !Valid(index)) return;
+  SetSoundPosition(x, y, index);
+  device_.Play(DeviceItem(index));
+}
+
+void SoundEffects::PlayEffect(int index) {
+  if (!Valid(index)) return;
+  device_.Play(DeviceItem(index));
+}
+
+void SoundEffects::SetSoundEnabled(bool on) {
+  soundOn_ = on;
+  for (int i = 0; i < kEffectCount; ++i) device_.SetVolume(DeviceItem(i), on ? plat::DSBVOLUME_MAX : plat::DSBVOLUME_MIN);
+}
+
+}  // namespace brinwick

@@ -1,0 +1,53 @@
+// The ten sound effects: the wave list on the sound device, positional and plain plays.
+#pragma once
+
+#include "platform/dsound.h"
+
+namespace brinwick {
+
+// Wave-list indices; every caller plays effects by these.
+namespace effect {
+constexpr int CheckMenu = 0;
+constexpr int Win = 1;
+constexpr int Loose = 2;
+constexpr int Shot = 3;
+constexpr int Snarad = 4;
+constexpr int Bomba = 5;
+constexpr int Expl = 6;
+constexpr int Vert = 7;
+constexpr int Hit = 8;
+constexpr int Bonus = 9;
+}  // namespace effect
+
+// The effect list (DXWaveList1) and the effect switch. Owned by the program state; the
+// switch itself is the settings record's SoundOn, which this object reads and writes through
+// the reference it is given (both must outlive it, as must the device).
+class SoundEffects {
+ public:
+  // Adds the ten compiled-in recordings to the device with their copy limits.
+  SoundEffects(plat::SoundDevice& device, bool& soundOn);
+
+  // Pan and volume of item `index` from a frame position: pan 10 * (x - 400), volume y - 800,
+  // unclamped (the device refuses what is out of its range and keeps its previous setting).
+  void SetSoundPosition(int x, int y, int index);
+  // Nothing when effects are off; else SetSoundPosition and one play.
+  void PlaySoundAt(int x, int y, int index);
+  // One play at the item's current pan and volume, whatever the switch says.
+  void PlayEffect(int index);
+  // Stores the switch and sets every item's volume: 0 when on, -10000 when off.
+  void SetSoundEnabled(bool on);
+
+  bool SoundOn() const { return soundOn_; }
+  // The device index of effect `index` (the effects need not be the device's only items).
+  int DeviceItem(int index) const { return first_ + index; }
+  plat::SoundDevice& Device() { return device_; }
+
+ private:
+  bool Valid(int index) const;
+
+  plat::SoundDevice& device_;
+  bool& soundOn_;
+  int first_ = 0;
+};
+
+}  // namespace brinwick

@@ -1,0 +1,145 @@
+// The effect list: copy limits, the position rule, the effect switch and positional loudness.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dsound.h"
+#include "sound/effect_recordings.h"
+#include "sound/sound_effects.h"
+
+namespace {
+
+using namespace brinwick;
+
+struct Fixture : testing::Test {
+  std::unique_ptr<plat::SoundDevice> device = plat::headless::CreateSoundDevice(44100);
+  bool soundOn = true;
+  SoundEffects effects{*device, soundOn};
+
+  std::vector<int16_t> Mix(uint32_t frames) {
+    std::vector<int16_t> out(2 * frames);
+    device->Mix(out.data(), frames);
+    return out;
+  }
+  int Playing(int index) { return device->PlayingCopies(effects.DeviceItem(index)); }
+};
+
+struct PositionCase {
+  int x, y;
+  int32_t pan, volume;
+};
+
+class Position : public Fixture, public testing::WithParamInterface<PositionCase> {};
+
+TEST_P(Position, PlaySoundAtSetsPanAndVolumeAndPlays) {
+  const PositionCase c = GetParam();
+  effects.PlaySoundAt(c.x, c.y, effect::Shot);
+  const int item = effects.DeviceItem(effect::Shot);
+  EXPECT_EQ(device->GetPan(item), c.pan);
+  EXPECT_EQ(device->GetVolume(item), c.volume);
+  EXPECT_EQ(device->EffectivePan(item), c.pan);
+  EXPECT_EQ(device->EffectiveVolume(item), c.volume);
+  EXPECT_EQ(Playing(effect::Shot), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundEffects, Position,
+                         testing::Values(PositionCase{400, 300, 0, -500}, PositionCase{0, 600, -4000, -200},
+                                         PositionCase{800, 0, 4000, -800}));
+
+TEST_F(Fixture, ListMatchesTheRecordings) {
+  ASSERT_EQ(device->ItemCount(), kEffectCount);
+  EXPECT_STREQ(kEffectRecordings[effect::Shot].name, "Shot");
+  EXPECT_STREQ(kEffectRecordings[effect::Vert].name, "Vert");
+  EXPECT_STREQ(kEffectRecordings[effect::Bonus].name, "Bonus");
+}
+
+TEST_F(Fixture, SetSoundPositionNeitherPlaysNorLooksAtTheSwitch) {
+  effects.SetSoundEnabled(false);
+  effects.SetSoundPosition(100, 500, effect::Vert);
+  const int item = effects.DeviceItem(effect::Vert);
+  EXPECT_EQ(device->GetPan(item), -3000);
+  EXPECT_EQ(device->GetVolume(item), -300);
+  EXPECT_EQ(Playing(effect::Vert), 0);
+}
+
+TEST_F(Fixture, PositionOutsideTheFrameIsStoredUnclampedAndRefusedByTheDevice) {
+  effects.SetSoundPosition(400, 300, effect::Expl);
+  effects.SetSoundPosition(1500, 900, effect::Expl);  // pan 11000, volume +100
+  const int item = effects.DeviceItem(effect::Expl);
+  EXPECT_EQ(device->GetPan(item), 11000);
+  EXPECT_EQ(device->GetVolume(item), 100);
+  EXPECT_EQ(device->EffectivePan(item), 0);
+  EXPECT_EQ(device->EffectiveVolume(item), -500);
+}
+
+TEST_F(Fixture, ThirdShotNeverMakesAThirdCopy) {
+  for (int i = 0; i < 5; ++i) {
+    effects.PlaySoundAt(400, 300, effect::Shot);
+    Mix(50);
+    EXPECT_LE(Playing(effect::Shot), 2);
+  }
+  EXPECT_EQ(device->Copies(effects.DeviceItem(effect::Shot)).size(), 2u);
+  EXPECT_EQ(Playing(effect::Shot), 2);
+}
+
+TEST_F(Fixture, SecondVertRestartsTheFirst) {
+  effects.PlaySoundAt(400, 300, effect::Vert);
+  Mix(2000);
+  auto copies = device->Copies(effects.DeviceItem(effect::Vert));
+  ASSERT_EQ(copies.size(), 1u);
+  ASSERT_GT(copies[0].position, 0u);
+  effects.PlaySoundAt(400, 300, effect::Vert);
+  copies = device->Copies(effects.DeviceItem(effect::Vert));
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_TRUE(copies[0].playing);
+  EXPECT_EQ(copies[0].position, 0u);
+}
+
+TEST_F(Fixture, UnlimitedEffectStartsAFurtherCopy) {
+  for (int i = 0; i < 3; ++i) effects.PlaySoundAt(400, 300, effect::Expl);
+  EXPECT_EQ(Playing(effect::Expl), 3);
+}
+
+TEST_F(Fixture, SoundOffStartsNoPositionalEffectAndSilentPlainOnes) {
+  effects.SetSoundEnabled(false);
+  EXPECT_FALSE(soundOn);
+  effects.PlaySoundAt(400, 300, effect::Shot);
+  EXPECT_TRUE(device->Copies(effects.DeviceItem(effect::Shot)).empty());
+  effects.PlayEffect(effect::Bonus);
+  EXPECT_EQ(Playing(effect::Bonus), 1);
+  EXPECT_EQ(device->GetVolume(effects.DeviceItem(effect::Bonus)), -10000);
+  for (int16_t s : Mix(2000)) ASSERT_EQ(s, 0);
+}
+
+TEST_F(Fixture, OffThenOnLeavesEveryItemAtFullVolume) {
+  effects.SetSoundPosition(0, 0, effect::Shot);
+  effects.SetSoundPosition(800, 100, effect::Expl);
+  effects.SetSoundEnabled(false);
+  effects.SetSoundEnabled(true);
+  EXPECT_TRUE(soundOn);
+  for (int i = 0; i < kEffectCount; ++i) {
+    EXPECT_EQ(device->GetVolume(effects.DeviceItem(i)), 0) << i;
+    EXPECT_EQ(device->EffectiveVolume(effects.DeviceItem(i)), 0) << i;
+  }
+}
+
+// x = 0 pans 40 dB towards the left: the right channel carries a hundredth of the left.
+TEST_F(Fixture, PannedEffectIsLouderOnItsSide) {
+  for (int x : {0, 800}) {
+    SCOPED_TRACE(x);
+    device->StopAll();
+    effects.PlaySoundAt(x, 600, effect::Expl);
+    const auto out = Mix(4000);
+    double left = 0, right = 0;
+    for (size_t f = 0; f < out.size() / 2; ++f) {
+      left += std::abs(out[2 * f]);
+      right += std::abs(out[2 * f + 1]);
+    }
+    ASSERT_GT(left + right, 0);
+    const double louder = x == 0 ? left : right, softer = x == 0 ? right : left;
+    EXPECT_NEAR(softer / louder, 0.01, 0.002);
+  }
+}
+
+}  // namespace
