@@ -138,6 +138,10 @@ class DirectDraw {
  public:
   virtual ~DirectDraw() = default;
 
+  // Creating the display object at the first display set-up, and releasing it at exit.
+  virtual HResult Create() { return DD_OK; }
+  virtual void Release() {}
+
   virtual HResult SetCooperativeLevel(uint32_t flags) = 0;
   // Windowed: the desktop keeps its size. Full screen: the 800 x 600 frame fills the display.
   virtual HResult SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) = 0;

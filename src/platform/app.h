@@ -1,0 +1,151 @@
+// The application object and the main window (the window-framework stand-in): the message loop
+// with its idle notification, the window's events and the window operations the program uses.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+#include "platform/types.h"
+
+namespace plat {
+
+// The one system command the program looks at: the window's maximise button.
+constexpr uint32_t SC_MAXIMIZE = 0xF030;
+
+// Virtual key codes as window key messages carry them (letters and digits are their ASCII
+// upper-case codes).
+constexpr uint16_t VK_BACK = 0x08;
+constexpr uint16_t VK_TAB = 0x09;
+constexpr uint16_t VK_RETURN = 0x0D;
+constexpr uint16_t VK_SHIFT = 0x10;
+constexpr uint16_t VK_CONTROL = 0x11;
+constexpr uint16_t VK_MENU = 0x12;  // Alt
+constexpr uint16_t VK_PAUSE = 0x13;
+constexpr uint16_t VK_ESCAPE = 0x1B;
+constexpr uint16_t VK_SPACE = 0x20;
+constexpr uint16_t VK_PRIOR = 0x21;
+constexpr uint16_t VK_NEXT = 0x22;
+constexpr uint16_t VK_END = 0x23;
+constexpr uint16_t VK_HOME = 0x24;
+constexpr uint16_t VK_LEFT = 0x25;
+constexpr uint16_t VK_UP = 0x26;
+constexpr uint16_t VK_RIGHT = 0x27;
+constexpr uint16_t VK_DOWN = 0x28;
+constexpr uint16_t VK_INSERT = 0x2D;
+constexpr uint16_t VK_DELETE = 0x2E;
+constexpr uint16_t VK_F1 = 0x70;  // F1 .. F12 follow in order
+
+// Shift state of a key or mouse message: a set of these bits.
+using ShiftState = uint32_t;
+constexpr ShiftState ssShift = 0x01;
+constexpr ShiftState ssAlt = 0x02;
+constexpr ShiftState ssCtrl = 0x04;
+constexpr ShiftState ssLeft = 0x08;
+constexpr ShiftState ssRight = 0x10;
+constexpr ShiftState ssMiddle = 0x20;
+
+enum class MouseButton { Left, Right, Middle };
+
+struct Point {
+  int32_t x = 0;
+  int32_t y = 0;
+  bool operator==(const Point&) const = default;
+};
+
+// The main window's event handlers, implemented by the main form. Every call comes from the
+// message loop on the one program thread. Mouse positions are in frame pixels (client
+// coordinates of the 800 x 600 drawing area), whatever the window's real size on screen.
+class FormEvents {
+ public:
+  virtual ~FormEvents() = default;
+
+  // Once, when the application creates the main form.
+  virtual void FormCreate() = 0;
+  // Whenever the loop has no message. Leaving done true lets the loop wait for the next
+  // message; false calls the handler again at once.
+  virtual void ApplicationEvents1Idle(bool& done) = 0;
+  virtual void ApplicationEvents1Activate() = 0;
+  virtual void ApplicationEvents1Deactivate() = 0;
+  // The application came back from minimised.
+  virtual void ApplicationEvents1Restore() = 0;
+  // A close request (close button, Alt+F4, App::Close). canClose starts true.
+  virtual void FormCloseQuery(bool& canClose) = 0;
+  // Before the user's resize takes effect; clearing resize refuses it.
+  virtual void FormCanResize(int32_t& newWidth, int32_t& newHeight, bool& resize) = 0;
+  virtual void FormKeyDown(uint16_t& key, ShiftState shift) = 0;
+  virtual void FormMouseDown(MouseButton button, ShiftState shift, int32_t x, int32_t y) = 0;
+  virtual void FormMouseMove(ShiftState shift, int32_t x, int32_t y) = 0;
+  // One wheel notch; mousePos in frame pixels. handled starts false.
+  virtual void FormMouseWheelDown(ShiftState shift, Point mousePos, bool& handled) = 0;
+  virtual void FormMouseWheelUp(ShiftState shift, Point mousePos, bool& handled) = 0;
+  // A system command; returns true when the form handled it (the default action is skipped).
+  virtual bool FormSysCommand(uint32_t command) = 0;
+  // The window moved on screen.
+  virtual void FormWindowMoved() = 0;
+};
+
+enum class BorderStyle { Sizeable, None };
+
+// The application object and its one main window. Owned by the backend.
+//
+// Errors: an exception that leaves an event handler reaches the message loop, which shows its
+// text in a message box and ends the loop with status 1 (the program has nothing to fall back
+// on). Geometry is in the program's own screen coordinates: in full screen the screen is the
+// 800 x 600 display and the window covers it from (0, 0), however the backend shows it.
+class App {
+ public:
+  virtual ~App() = default;
+
+  virtual void Initialize() = 0;
+  virtual void SetTitle(const std::string& title) = 0;
+  // Makes `form` the main form and runs its FormCreate. The form must outlive the loop.
+  virtual void CreateForm(FormEvents& form) = 0;
+  // The message loop: returns the exit status once the main window has closed (0) or an
+  // error ended it (1). Returns at once when the loop was already ended.
+  virtual int Run() = 0;
+  // Asks the main window to close: FormCloseQuery decides; when it allows, the loop ends after
+  // the current handler returns.
+  virtual void Close() = 0;
+  // Ends the loop with the given status without asking the form.
+  virtual void Terminate(int status) = 0;
+  virtual bool Terminated() const = 0;
+
+  // Minimises the application (it stays running; frames go on).
+  virtual void Minimize() = 0;
+  // Shows the main window normally (also out of minimised).
+  virtual void ShowMainWindow() = 0;
+  virtual void SetBorderStyle(BorderStyle style) = 0;
+  virtual void SetClientSize(int32_t width, int32_t height) = 0;
+  // Outer top-left corner of the window, in screen coordinates.
+  virtual void SetWindowPos(int32_t left, int32_t top) = 0;
+  // The window's outer rectangle in screen coordinates.
+  virtual Rect WindowRect() const = 0;
+  // The client area in client coordinates: (0, 0, width, height).
+  virtual Rect ClientRect() const = 0;
+  // Screen coordinates of a client point.
+  virtual Point ClientToScreen(Point p) const = 0;
+  // The current screen size in pixels.
+  virtual int32_t ScreenWidth() const = 0;
+  virtual int32_t ScreenHeight() const = 0;
+  // A modal message box with an OK button (the headless twin prints it on stderr).
+  virtual void MessageBox(const std::string& text, const std::string& caption) = 0;
+};
+
+// Runs one event handler for a message loop: an exception that leaves it is shown in a message
+// box and ends the loop with status 1. Returns false when that happened.
+template <class Handler>
+bool DispatchGuarded(App& app, const std::string& caption, Handler&& handler) {
+  try {
+    handler();
+    return true;
+  } catch (const std::exception& e) {
+    app.MessageBox(e.what(), caption);
+  } catch (...) {
+    app.MessageBox("Unknown error", caption);
+  }
+  app.Terminate(1);
+  return false;
+}
+
+}  // namespace plat
