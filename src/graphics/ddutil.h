@@ -1,0 +1,60 @@
+// ddutil: bitmap-to-surface helpers and the reading of one picture from the picture pack.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap.h"
+#include "platform/ddraw.h"
+#include "platform/types.h"
+
+// The colour painted on the transparent parts of every picture: exact magenta.
+constexpr plat::ColorRef TransparentColour = plat::RGB(255, 0, 255);
+
+// The pack, relative to the working folder.
+inline constexpr const char* kPackPath = "Data/Data.pp";
+
+// An unreadable pack: what() is the text shown to the user, one of
+//   "Cannot open file <path>", "Stream read error", "Bitmap image is not valid".
+// Raised by ReadPackRecord and LoadPackPicture; LoadAllPictures lets it through to its caller
+// (window creation or the restore after lost surfaces), whose message loop shows it.
+class PackError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the bytes of record `record` of the pack at `path`: skips `record` records by their
+// length fields, then reads the wanted record's length and data. The file is locked exclusively
+// while it is read and closed before returning. Throws PackError ("Cannot open file %s" when the
+// file cannot be opened or is locked by someone else, "Stream read error" when a length or the
+// data runs past the end of the file).
+std::vector<uint8_t> ReadPackRecord(const std::string& path, int record);
+
+// The same reader over an already open file descriptor (the fuzz target and tools use it); the
+// descriptor is read from its current position and left open.
+std::vector<uint8_t> ReadPackRecordFromFd(int fd, int record);
+
+// Decodes one record's bytes; throws PackError("Bitmap image is not valid") on bad data.
+plat::Bitmap DecodePackRecord(const std::vector<uint8_t>& bytes);
+
+// Copies the rectangle (x, y, width, height) of `bitmap` onto the whole surface, scaling when
+// the sizes differ; a width or height of 0 means the bitmap's own. Returns DD_OK, the surface's
+// error from borrowing its device context, or E_FAIL when bitmap or surface is missing.
+plat::HResult CopyBitmapToSurface(plat::Surface* surface, const plat::Bitmap* bitmap, int32_t x, int32_t y,
+                                  int32_t width, int32_t height);
+
+// The raw pixel value `colour` has on the surface (CLR_INVALID: the pixel at (0, 0) as it is);
+// 0xFFFFFFFF when the surface cannot be locked. Pixel (0, 0) is left as it was.
+uint32_t MatchSurfaceColor(plat::Surface* surface, plat::ColorRef colour);
+
+// Sets the surface's source colour key to MatchSurfaceColor(surface, colour).
+plat::HResult SetSurfaceColorKey(plat::Surface* surface, plat::ColorRef colour);
+
+// Reads record `record` (0-255) of the pack into a new surface with the picture's size, keyed on
+// TransparentColour. When the display refuses the surface, `out` is left empty and nothing else
+// happens. Throws PackError when the record cannot be read or decoded.
+void LoadPackPicture(plat::DirectDraw& ddraw, const std::string& path, uint8_t record,
+                     std::unique_ptr<plat::Surface>& out);

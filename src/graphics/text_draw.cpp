@@ -1,0 +1,40 @@
+// Text and shape drawing through the GDI stand-in.
+#include "graphics/text_draw.h"
+
+#include "platform/gdi.h"
+
+void DrawShadowText(int32_t x, int32_t y, int32_t height, int32_t width, std::string_view text,
+                    plat::Surface* surface, plat::ColorRef colour) {
+  plat::DeviceContext dc(surface);
+  if (!dc.Valid()) return;
+  // The font cache makes this a look-up after the first call with the same size.
+  const plat::Font font(plat::FontSpec{kTextFace, height, width, plat::FW_EXTRABOLD, false});
+  dc.SelectFont(font);
+  dc.SetTextColor(kShadowColour);
+  dc.SetBkMode(plat::TRANSPARENT);
+  dc.TextOut(x + 1, y + 1, text);
+  dc.SetTextColor(colour);
+  dc.TextOut(x, y, text);
+}
+
+namespace {
+
+void Box(int32_t x, int32_t y, int32_t width, int32_t height, plat::ColorRef colour, plat::Surface* surface,
+         const plat::Brush& brush, int32_t corner) {
+  plat::DeviceContext dc(surface);
+  if (!dc.Valid()) return;
+  dc.SelectPen(plat::Pen::Solid(colour));
+  dc.SelectBrush(brush);
+  dc.RoundRect(x, y, x + width, y + height, corner, corner);
+}
+
+}  // namespace
+
+void DrawRoundFrame(int32_t x, int32_t y, int32_t width, int32_t height, plat::ColorRef colour,
+                    plat::Surface* surface) {
+  Box(x, y, width, height, colour, surface, plat::Brush::Hollow(), 5);
+}
+
+void FillBox(int32_t x, int32_t y, int32_t width, int32_t height, plat::ColorRef colour, plat::Surface* surface) {
+  Box(x, y, width, height, colour, surface, plat::Brush::Solid(colour), 1);
+}

@@ -1,0 +1,215 @@
+// Device contexts over software surfaces: text, shapes, pixels and stretch copies.
+#include "platform/gdi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/gdi_font.h"
+
+namespace plat {
+namespace {
+
+// Blends colour c over pixel p with coverage a (0..255); both 0x00RRGGBB.
+inline uint32_t Blend(uint32_t p, uint32_t c, uint32_t a) {
+  if (a == 255) return c;
+  const uint32_t na = 255 - a;
+  uint32_t out = 0;
+  for (int shift = 0; shift <= 16; shift += 8) {
+    const uint32_t v = (((c >> shift) & 0xFF) * a + ((p >> shift) & 0xFF) * na + 127) / 255;
+    out |= v << shift;
+  }
+  return out;
+}
+
+}  // namespace
+
+DeviceContext::DeviceContext(Surface* surface) {
+  if (!surface) {
+    result_ = E_FAIL;
+    return;
+  }
+  result_ = surface->GetDC();
+  if (Succeeded(result_)) surface_ = surface;
+}
+
+DeviceContext::~DeviceContext() { Release(); }
+
+void DeviceContext::Release() {
+  if (surface_) surface_->ReleaseDC();
+  surface_ = nullptr;
+}
+
+ColorRef DeviceContext::SetTextColor(ColorRef c) {
+  const ColorRef old = textColor_;
+  textColor_ = c & 0xFFFFFF;
+  return old;
+}
+
+ColorRef DeviceContext::SetBkColor(ColorRef c) {
+  const ColorRef old = bkColor_;
+  bkColor_ = c & 0xFFFFFF;
+  return old;
+}
+
+int DeviceContext::SetBkMode(int mode) {
+  const int old = bkMode_;
+  if (mode == TRANSPARENT || mode == OPAQUE) bkMode_ = mode;
+  return old;
+}
+
+void DeviceContext::FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel) {
+  if (y < 0 || y >= surface_->Height()) return;
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, surface_->Width());
+  if (x0 >= x1) return;
+  uint32_t* row = surface_->Row(y);
+  std::fill(row + x0, row + x1, pixel);
+}
+
+Size DeviceContext::GetTextExtent(std::string_view text) const {
+  if (!surface_ || !font_) return {};
+  int64_t cx = 0;
+  for (char ch : text) cx += font_->GlyphFor(static_cast<uint8_t>(ch)).advance;
+  return {static_cast<int32_t>(std::min<int64_t>(cx, INT32_MAX)), font_->metrics.height};
+}
+
+bool DeviceContext::GetTextMetrics(TextMetrics* tm) const {
+  if (!surface_ || !font_ || !tm) return false;
+  *tm = font_->metrics;
+  return true;
+}
+
+bool DeviceContext::TextOut(int32_t x, int32_t y, std::string_view text) {
+  if (!surface_ || !font_) return false;
+  const uint32_t color = PixelFromColorRef(textColor_);
+  const int32_t w = surface_->Width(), h = surface_->Height();
+  if (bkMode_ == OPAQUE && !text.empty()) {
+    const Size ext = GetTextExtent(text);
+    const uint32_t bk = PixelFromColorRef(bkColor_);
+    for (int32_t row = 0; row < ext.cy; ++row) FillSpan(y + row, x, x + ext.cx, bk);
+  }
+  const int64_t baseline = static_cast<int64_t>(y) + font_->metrics.ascent;
+  int64_t pen = x;
+  for (char ch : text) {
+    const Glyph& g = font_->GlyphFor(static_cast<uint8_t>(ch));
+    const int64_t gx = pen + g.left, gy = baseline - g.top;
+    pen += g.advance;
+    if (g.coverage.empty() || gx >= w || gy >= h || gx + g.width <= 0 || gy + g.rows <= 0) continue;
+    const int32_t c0 = static_cast<int32_t>(std::max<int64_t>(0, -gx));
+    const int32_t c1 = static_cast<int32_t>(std::min<int64_t>(g.width, w - gx));
+    const int32_t r0 = static_cast<int32_t>(std::max<int64_t>(0, -gy));
+    const int32_t r1 = static_cast<int32_t>(std::min<int64_t>(g.rows, h - gy));
+    for (int32_t r = r0; r < r1; ++r) {
+      const uint8_t* cov = g.coverage.data() + static_cast<size_t>(r) * g.width;
+      uint32_t* row = surface_->Row(static_cast<int32_t>(gy + r)) + gx;
+      for (int32_t c = c0; c < c1; ++c)
+        if (cov[c]) row[c] = Blend(row[c], color, cov[c]);
+    }
+  }
+  return true;
+}
+
+bool DeviceContext::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ew, int32_t eh) {
+  if (!surface_) return false;
+  if (right < left) std::swap(left, right);
+  if (bottom < top) std::swap(top, bottom);
+  const int64_t w = static_cast<int64_t>(right) - left, h = static_cast<int64_t>(bottom) - top;
+  if (w <= 0 || h <= 0) return true;
+  // Only the rows that can reach the surface are worked out.
+  const int64_t j0 = std::max<int64_t>(0, -static_cast<int64_t>(top) - 1);
+  const int64_t j1 = std::min<int64_t>(h, static_cast<int64_t>(surface_->Height()) - top + 1);
+  if (j0 >= j1) return true;
+  // The inside of the shape, row by row: pixel i of row j is inside when start <= i < end.
+  // Corners are quarter ellipses tested at pixel centres.
+  const double rx = std::min<double>(std::max(ew, 0), static_cast<double>(w)) / 2.0;
+  const double ry = std::min<double>(std::max(eh, 0), static_cast<double>(h)) / 2.0;
+  const auto span = [&](int64_t j, int64_t* start, int64_t* end) {
+    *start = 0;
+    *end = w;
+    if (j < 0 || j >= h) {
+      *end = 0;
+      return;
+    }
+    if (rx <= 0.5 || ry <= 0.5) return;
+    const double yc = static_cast<double>(j) + 0.5;
+    double dy = 0;
+    if (yc < ry) dy = (ry - yc) / ry;
+    else if (yc > static_cast<double>(h) - ry) dy = (yc - (static_cast<double>(h) - ry)) / ry;
+    if (dy <= 0) return;
+    const double inset = rx * (1.0 - std::sqrt(std::max(0.0, 1.0 - dy * dy)));
+    const int64_t s = static_cast<int64_t>(std::ceil(inset - 0.5));
+    *start = s;
+    *end = w - s;
+  };
+  const bool pen = pen_.style != PenStyle::Null;
+  const uint32_t penPixel = PixelFromColorRef(pen_.color & 0xFFFFFF);
+  const uint32_t brushPixel = PixelFromColorRef(brush_.color & 0xFFFFFF);
+  int64_t ps = 0, pe = 0, s = 0, e = 0, ns = 0, ne = 0;
+  span(j0 - 1, &ps, &pe);
+  span(j0, &s, &e);
+  for (int64_t j = j0; j < j1; ++j) {
+    span(j + 1, &ns, &ne);
+    const int32_t y = static_cast<int32_t>(top + j);
+    if (s < e) {
+      // Interior: not on the row's ends and covered by both neighbouring rows.
+      int64_t is = s, ie = e;
+      if (pen) {
+        is = std::max({s + 1, ps, ns});
+        ie = std::min({e - 1, pe, ne});
+      }
+      const auto X = [&](int64_t i) { return static_cast<int32_t>(std::clamp<int64_t>(left + i, -1, INT32_MAX)); };
+      if (is < ie) {
+        if (!brush_.hollow) FillSpan(y, X(is), X(ie), brushPixel);
+        if (pen) {
+          FillSpan(y, X(s), X(is), penPixel);
+          FillSpan(y, X(ie), X(e), penPixel);
+        }
+      } else if (pen) {
+        FillSpan(y, X(s), X(e), penPixel);
+      }
+    }
+    ps = s;
+    pe = e;
+    s = ns;
+    e = ne;
+  }
+  return true;
+}
+
+bool DeviceContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  return RoundRect(left, top, right, bottom, 0, 0);
+}
+
+ColorRef DeviceContext::SetPixel(int32_t x, int32_t y, ColorRef c) {
+  if (!surface_ || x < 0 || y < 0 || x >= surface_->Width() || y >= surface_->Height()) return CLR_INVALID;
+  surface_->SetPixel(x, y, PixelFromColorRef(c & 0xFFFFFF));
+  return c & 0xFFFFFF;
+}
+
+ColorRef DeviceContext::GetPixel(int32_t x, int32_t y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= surface_->Width() || y >= surface_->Height()) return CLR_INVALID;
+  return ColorRefFromPixel(surface_->Pixel(x, y));
+}
+
+bool DeviceContext::StretchBlt(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const MemoryDC& src, int32_t sx,
+                               int32_t sy, int32_t sw, int32_t sh) {
+  const Bitmap* bm = src.Selected();
+  if (!surface_ || !bm || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return false;
+  const int64_t y0 = std::max<int64_t>(dy, 0), y1 = std::min<int64_t>(int64_t{dy} + dh, surface_->Height());
+  const int64_t x0 = std::max<int64_t>(dx, 0), x1 = std::min<int64_t>(int64_t{dx} + dw, surface_->Width());
+  for (int64_t y = y0; y < y1; ++y) {
+    const int64_t by = sy + (y - dy) * sh / dh;
+    if (by < 0 || by >= bm->height) continue;
+    const uint32_t* brow = bm->pixels.data() + static_cast<size_t>(by) * bm->width;
+    uint32_t* row = surface_->Row(static_cast<int32_t>(y));
+    for (int64_t x = x0; x < x1; ++x) {
+      const int64_t bx = sx + (x - dx) * sw / dw;
+      if (bx < 0 || bx >= bm->width) continue;
+      row[x] = brow[bx];
+    }
+  }
+  return true;
+}
+
+}  // namespace plat

@@ -1,0 +1,161 @@
+// The GDI stand-in: device contexts over surfaces, fonts, text, pens, brushes, shapes, pixels
+// and stretch copies from memory contexts holding decoded bitmaps. Pure software.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/bitmap.h"
+#include "platform/ddraw.h"
+#include "platform/types.h"
+
+namespace plat {
+
+// Font weights as GDI counts them.
+constexpr int32_t FW_NORMAL = 400;
+constexpr int32_t FW_BOLD = 700;
+constexpr int32_t FW_EXTRABOLD = 800;
+
+// What a font is asked to be. A positive height is the cell height (ascent plus descent), a
+// negative one the character height (em size); 0 takes a default of 16. A width of 0 keeps the
+// face's own proportions; otherwise glyphs are scaled horizontally so that the average
+// character width comes out as the width.
+struct FontSpec {
+  std::string face;
+  int32_t height = 0;
+  int32_t width = 0;
+  int32_t weight = FW_NORMAL;
+  bool italic = false;
+};
+
+struct TextMetrics {
+  int32_t height = 0;   // cell height, ascent + descent
+  int32_t ascent = 0;   // from the top of the cell to the baseline
+  int32_t descent = 0;
+  int32_t aveCharWidth = 0;
+};
+
+struct Size {
+  int32_t cx = 0;
+  int32_t cy = 0;
+  bool operator==(const Size&) const = default;
+};
+
+class FontFace;  // a matched face at one size, shared through the font cache
+
+// A font object (CreateFontIndirect). Never fails: when no face can be matched or loaded, text
+// drawn with it draws nothing and measures 0 wide. Matching and loading are cached for the
+// process, so making the same font again costs a table look-up and opens no file.
+class Font {
+ public:
+  explicit Font(const FontSpec& spec);
+  ~Font();
+  Font(const Font&) = default;
+  Font& operator=(const Font&) = default;
+  // The file fontconfig chose ("" when none), for diagnostics and tests.
+  std::string FilePath() const;
+  std::string FamilyName() const;
+
+ private:
+  friend class DeviceContext;
+  std::shared_ptr<const FontFace> face_;
+};
+
+// Loads the program's own font rules (the alias of "Cranberry Cyr" to the face we ship with)
+// into fontconfig. Called by the first font made; calling it earlier, at start, is harmless.
+void InitFonts();
+
+enum class PenStyle { Solid, Null };
+struct Pen {
+  PenStyle style = PenStyle::Solid;
+  int32_t width = 1;
+  ColorRef color = 0;
+  static Pen Solid(ColorRef c, int32_t w = 1) { return Pen{PenStyle::Solid, w, c}; }
+  static Pen NullPen() { return Pen{PenStyle::Null, 0, 0}; }
+};
+
+struct Brush {
+  bool hollow = false;
+  ColorRef color = 0xFFFFFF;
+  static Brush Solid(ColorRef c) { return Brush{false, c}; }
+  static Brush Hollow() { return Brush{true, 0}; }
+};
+
+constexpr int TRANSPARENT = 1;
+constexpr int OPAQUE = 2;
+
+// A memory device context (CreateCompatibleDC) with a bitmap selected into it, the source of
+// StretchBlt. It does not own the bitmap, which must outlive the selection.
+class MemoryDC {
+ public:
+  MemoryDC() = default;
+  // Selects a bitmap; returns the one selected before (null at first).
+  const Bitmap* SelectBitmap(const Bitmap* bitmap) {
+    const Bitmap* old = bitmap_;
+    bitmap_ = bitmap;
+    return old;
+  }
+  const Bitmap* Selected() const { return bitmap_; }
+
+ private:
+  const Bitmap* bitmap_ = nullptr;
+};
+
+// A surface's device context. Constructing it borrows the surface's context (Surface::GetDC);
+// when that fails, Valid() is false, Result() holds the surface's error and every drawing call
+// does nothing. Release() (or the destructor) gives the context back. Drawing is clipped to the
+// surface. Text is drawn with its reference point at the top left of the cell.
+class DeviceContext {
+ public:
+  explicit DeviceContext(Surface* surface);
+  ~DeviceContext();
+  DeviceContext(const DeviceContext&) = delete;
+  DeviceContext& operator=(const DeviceContext&) = delete;
+
+  bool Valid() const { return surface_ != nullptr; }
+  HResult Result() const { return result_; }
+  void Release();
+
+  void SelectFont(const Font& font) { font_ = font.face_; }
+  ColorRef SetTextColor(ColorRef c);
+  ColorRef SetBkColor(ColorRef c);
+  int SetBkMode(int mode);
+  void SelectPen(const Pen& pen) { pen_ = pen; }
+  void SelectBrush(const Brush& brush) { brush_ = brush; }
+
+  // Single-byte text (Latin-1), one line. Returns false when nothing could be drawn at all.
+  bool TextOut(int32_t x, int32_t y, std::string_view text);
+  Size GetTextExtent(std::string_view text) const;
+  bool GetTextMetrics(TextMetrics* tm) const;
+
+  // Outline with the pen and interior with the brush of (left, top) to (right, bottom), right
+  // and bottom exclusive. RoundRect rounds the corners with ellipses ew wide and eh high.
+  bool Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  bool RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ew, int32_t eh);
+
+  // SetPixel returns the colour set, GetPixel the colour there; CLR_INVALID outside the surface
+  // or without a context.
+  ColorRef SetPixel(int32_t x, int32_t y, ColorRef c);
+  ColorRef GetPixel(int32_t x, int32_t y) const;
+
+  // Copies src's rectangle (sx, sy, sw, sh) onto (dx, dy, dw, dh), scaling by nearest pixel
+  // (source copy). False without a context or a selected bitmap, or for empty rectangles.
+  bool StretchBlt(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const MemoryDC& src, int32_t sx, int32_t sy,
+                  int32_t sw, int32_t sh);
+
+ private:
+  void FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel);
+
+  Surface* surface_ = nullptr;
+  HResult result_ = DD_OK;
+  std::shared_ptr<const FontFace> font_;
+  ColorRef textColor_ = 0;
+  ColorRef bkColor_ = 0xFFFFFF;
+  int bkMode_ = OPAQUE;
+  Pen pen_;
+  Brush brush_;
+};
+
+}  // namespace plat

@@ -1,0 +1,236 @@
+// Fonts for the GDI stand-in: fontconfig matching, FreeType faces and a glyph cache per size.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SIZES_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "platform/gdi_font.h"
+
+namespace plat {
+namespace {
+
+// The program asks for its text face by the name "Cranberry Cyr"; this rule lets fontconfig
+// answer with Comfortaa, the rounded face the game ships with (Bold for the heavy weights).
+// A machine without Comfortaa falls through to fontconfig's default face.
+constexpr const char* kFontRules = R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <match target="pattern">
+    <test qual="any" name="family"><string>Cranberry Cyr</string></test>
+    <edit name="family" mode="prepend" binding="strong"><string>Comfortaa</string></edit>
+  </match>
+</fontconfig>
+)";
+
+struct MatchResult {
+  std::string path;
+  int index = 0;
+  std::string family;
+  bool embolden = false;
+  bool oblique = false;
+};
+
+struct Cache {
+  std::mutex mu;
+  bool fontsReady = false;
+  FT_Library library = nullptr;
+  std::map<std::tuple<std::string, int32_t, bool>, MatchResult> matches;
+  std::map<std::pair<std::string, int>, FT_Face> faces;
+  std::map<std::tuple<std::string, int32_t, int32_t, int32_t, bool>, std::shared_ptr<const FontFace>> sized;
+};
+
+// Lives to the end of the process: faces handed out may outlive any static destructor.
+Cache& TheCache() {
+  static Cache* cache = new Cache;
+  return *cache;
+}
+
+void InitFontsLocked(Cache& c) {
+  if (c.fontsReady) return;
+  c.fontsReady = true;
+  if (FcInit()) {
+    FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kFontRules), FcFalse);
+  }
+  if (FT_Init_FreeType(&c.library) != 0) c.library = nullptr;
+}
+
+MatchResult MatchLocked(Cache& c, const FontSpec& spec) {
+  const auto key = std::make_tuple(spec.face, spec.weight, spec.italic);
+  if (auto it = c.matches.find(key); it != c.matches.end()) return it->second;
+  MatchResult m;
+  if (FcPattern* pat = FcPatternCreate()) {
+    if (!spec.face.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(spec.face.c_str()));
+    const int weight = spec.weight <= 0 ? FW_NORMAL : std::min(spec.weight, 1000);
+    FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pat, FC_SLANT, spec.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res = FcResultNoMatch;
+    if (FcPattern* found = FcFontMatch(nullptr, pat, &res)) {
+      FcChar8* file = nullptr;
+      if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) m.path = reinterpret_cast<char*>(file);
+      FcPatternGetInteger(found, FC_INDEX, 0, &m.index);
+      FcChar8* family = nullptr;
+      if (FcPatternGetString(found, FC_FAMILY, 0, &family) == FcResultMatch && family)
+        m.family = reinterpret_cast<char*>(family);
+      FcBool b = FcFalse;
+      if (FcPatternGetBool(found, FC_EMBOLDEN, 0, &b) == FcResultMatch) m.embolden = b;
+      int slant = FC_SLANT_ROMAN;
+      FcPatternGetInteger(found, FC_SLANT, 0, &slant);
+      m.oblique = spec.italic && slant == FC_SLANT_ROMAN;
+      FcPatternDestroy(found);
+    }
+    FcPatternDestroy(pat);
+  }
+  c.matches.emplace(key, m);
+  return m;
+}
+
+FT_Face FaceLocked(Cache& c, const MatchResult& m) {
+  if (!c.library || m.path.empty()) return nullptr;
+  const auto key = std::make_pair(m.path, m.index);
+  if (auto it = c.faces.find(key); it != c.faces.end()) return it->second;
+  FT_Face face = nullptr;
+  if (FT_New_Face(c.library, m.path.c_str(), m.index, &face) != 0 || !FT_IS_SCALABLE(face)) {
+    if (face) FT_Done_Face(face);
+    face = nullptr;
+  }
+  c.faces.emplace(key, face);
+  return face;
+}
+
+// The face's average character width in font units: the OS/2 figure when the font has one,
+// otherwise the mean advance of the printable ASCII characters.
+double AverageWidthUnits(FT_Face face) {
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2)); os2 && os2->xAvgCharWidth > 0)
+    return os2->xAvgCharWidth;
+  double sum = 0;
+  int n = 0;
+  for (FT_ULong ch = 32; ch < 127; ++ch) {
+    const FT_UInt gi = FT_Get_Char_Index(face, ch);
+    if (gi && FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE) == 0) {
+      sum += face->glyph->metrics.horiAdvance;
+      ++n;
+    }
+  }
+  return n ? sum / n : face->units_per_EM / 2.0;
+}
+
+}  // namespace
+
+void InitFonts() {
+  Cache& c = TheCache();
+  std::lock_guard lock(c.mu);
+  InitFontsLocked(c);
+}
+
+FontFace::~FontFace() {
+  if (ftSize_) {
+    std::lock_guard lock(TheCache().mu);
+    FT_Done_Size(static_cast<FT_Size>(ftSize_));
+  }
+}
+
+std::shared_ptr<const FontFace> AcquireFontFace(const FontSpec& spec) {
+  Cache& c = TheCache();
+  std::lock_guard lock(c.mu);
+  InitFontsLocked(c);
+  const auto key = std::make_tuple(spec.face, spec.height, spec.width, spec.weight, spec.italic);
+  if (auto it = c.sized.find(key); it != c.sized.end()) return it->second;
+
+  auto ff = std::make_shared<FontFace>();
+  const MatchResult m = MatchLocked(c, spec);
+  ff->path = m.path;
+  ff->family = m.family;
+  FT_Face face = FaceLocked(c, m);
+  FT_Size size = nullptr;
+  if (face && FT_New_Size(face, &size) == 0) {
+    FT_Activate_Size(size);
+    const double upem = face->units_per_EM > 0 ? face->units_per_EM : 1000.0;
+    double asc = face->ascender, desc = -face->descender;
+    if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        os2 && os2->usWinAscent + os2->usWinDescent > 0) {
+      asc = os2->usWinAscent;
+      desc = os2->usWinDescent;
+    }
+    if (asc + desc <= 0) {
+      asc = upem * 0.8;
+      desc = upem * 0.2;
+    }
+    // Sizes beyond any screen are cut down rather than refused.
+    const int32_t height = std::clamp(spec.height == 0 ? 16 : spec.height, -2048, 2048);
+    const int32_t width = std::clamp(spec.width, 0, 2048);
+    const double yppem = height > 0 ? height * upem / (asc + desc) : -height;
+    const double avgUnits = AverageWidthUnits(face);
+    const double xppem = width > 0 ? width * upem / avgUnits : yppem;
+    const auto to26 = [](double px) { return static_cast<FT_F26Dot6>(std::max(1.0, std::round(px * 64))); };
+    if (yppem > 0 && FT_Set_Char_Size(face, to26(xppem), to26(yppem), 72, 72) == 0) {
+      const int32_t cell = height > 0 ? height : static_cast<int32_t>(std::lround((asc + desc) * yppem / upem));
+      ff->metrics.height = cell;
+      ff->metrics.ascent = std::min(cell, static_cast<int32_t>(std::lround(asc * yppem / upem)));
+      ff->metrics.descent = cell - ff->metrics.ascent;
+      ff->metrics.aveCharWidth = static_cast<int32_t>(std::lround(avgUnits * xppem / upem));
+      ff->ftFace_ = face;
+      ff->ftSize_ = size;
+      ff->embolden_ = m.embolden;
+      ff->oblique_ = m.oblique;
+      size = nullptr;
+    }
+  }
+  if (size) FT_Done_Size(size);
+  c.sized.emplace(key, ff);
+  return ff;
+}
+
+const Glyph& FontFace::GlyphFor(uint8_t ch) const {
+  if (!ready_[ch].load(std::memory_order_acquire)) Render(ch);
+  return glyphs_[ch];
+}
+
+void FontFace::Render(uint8_t ch) const {
+  std::lock_guard lock(TheCache().mu);
+  if (ready_[ch].load(std::memory_order_relaxed)) return;
+  Glyph g;
+  if (ftFace_ && ch >= 32 && ch != 127) {
+    auto face = static_cast<FT_Face>(ftFace_);
+    FT_Activate_Size(static_cast<FT_Size>(ftSize_));
+    // Latin-1 bytes are their own code points.
+    const FT_UInt gi = FT_Get_Char_Index(face, ch);
+    if (FT_Load_Glyph(face, gi, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) == 0) {
+      FT_GlyphSlot slot = face->glyph;
+      if (embolden_) FT_GlyphSlot_Embolden(slot);
+      if (oblique_) FT_GlyphSlot_Oblique(slot);
+      g.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+      if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) == 0 && slot->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+        const FT_Bitmap& b = slot->bitmap;
+        g.width = static_cast<int32_t>(b.width);
+        g.rows = static_cast<int32_t>(b.rows);
+        g.left = slot->bitmap_left;
+        g.top = slot->bitmap_top;
+        g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+        for (int32_t r = 0; r < g.rows; ++r) {
+          const unsigned char* src = b.buffer + static_cast<ptrdiff_t>(r) * b.pitch;
+          std::copy(src, src + g.width, g.coverage.begin() + static_cast<ptrdiff_t>(r) * g.width);
+        }
+      }
+    }
+  }
+  glyphs_[ch] = std::move(g);
+  ready_[ch].store(true, std::memory_order_release);
+}
+
+Font::Font(const FontSpec& spec) : face_(AcquireFontFace(spec)) {}
+Font::~Font() = default;
+std::string Font::FilePath() const { return face_ ? face_->path : std::string(); }
+std::string Font::FamilyName() const { return face_ ? face_->family : std::string(); }
+
+}  // namespace plat
