@@ -1,0 +1,19 @@
+// The high-score table and the insertion of a new score into it.
+#include "common/high_score_insert.h"
+
+#include <utility>
+
+namespace brinwick {
+
+bool QualifiesForHighScore(const HighScoreTable& table, int32_t score) {
+  return score > table[kHighScoreCount - 1].Score;
+}
+
+void InsertHighScore(HighScoreTable& table, const std::string& name, int32_t score) {
+  table[kHighScoreCount - 1] = HighScoreEntry{name, score};
+  for (int i = 0; i < kHighScoreCount; ++i)
+    for (int j = kHighScoreCount - 1; j > i; --j)
+      if (table[j - 1].Score < table[j].Score) std::swap(table[j - 1], table[j]);
+}
+
+}  // namespace brinwick

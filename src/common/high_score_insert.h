@@ -1,0 +1,29 @@
+// The high-score table and the insertion of a new score into it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace brinwick {
+
+constexpr int kHighScoreCount = 10;
+
+struct HighScoreEntry {
+  std::string Name;  // single-byte characters
+  int32_t Score = 0;
+  bool operator==(const HighScoreEntry&) const = default;
+};
+
+// Rank 1 first, in descending order of Score; among equal scores the older entry stands higher.
+using HighScoreTable = std::array<HighScoreEntry, kHighScoreCount>;
+
+// A final score enters the table only when it beats rank 10 outright.
+bool QualifiesForHighScore(const HighScoreTable& table, int32_t score);
+
+// Overwrites rank 10 with the new entry and bubbles the table back into order. The comparison is
+// strict, so the new entry ends below every older entry with the same score. The old rank 10 is
+// lost. The file is not written here (see the Options unit).
+void InsertHighScore(HighScoreTable& table, const std::string& name, int32_t score);
+
+}  // namespace brinwick

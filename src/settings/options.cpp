@@ -1,0 +1,200 @@
+// Options: the settings record, the high-score table's defaults, Config.cfg, and the table's rows.
+#include "settings/options.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <system_error>
+
+namespace brinwick {
+
+namespace {
+
+// Every text of the file is stored with its bytes XORed with this.
+constexpr uint8_t kTextMask = 0xB7;
+
+// The longest file a reader can use: three flags, a name, ten entries, each text at most 255.
+constexpr size_t kLongestConfig = 3 + 256 + kHighScoreCount * (256 + 4);
+
+void PutText(std::vector<uint8_t>& out, const std::string& text) {
+  const size_t n = std::min<size_t>(text.size(), 255);
+  out.push_back(static_cast<uint8_t>(n));
+  for (size_t i = 0; i < n; ++i) out.push_back(static_cast<uint8_t>(text[i]) ^ kTextMask);
+}
+
+void PutScore(std::vector<uint8_t>& out, int32_t score) {
+  const auto u = static_cast<uint32_t>(score);
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<uint8_t>(u >> shift));
+}
+
+// Reads the file's fields in order; each Take fails, consuming nothing, when its field is not
+// there whole.
+class Reader {
+ public:
+  explicit Reader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
+
+  bool TakeFlag(bool& flag) {
+    if (pos_ + 1 > bytes_.size()) return false;
+    flag = bytes_[pos_++] == 1;
+    return true;
+  }
+
+  bool TakeText(std::string& text) {
+    if (pos_ + 1 > bytes_.size()) return false;
+    const size_t n = bytes_[pos_];
+    if (pos_ + 1 + n > bytes_.size()) return false;
+    text.resize(n);
+    for (size_t i = 0; i < n; ++i) text[i] = static_cast<char>(bytes_[pos_ + 1 + i] ^ kTextMask);
+    pos_ += 1 + n;
+    return true;
+  }
+
+  // A name and its score, both or neither.
+  bool TakeEntry(HighScoreEntry& entry) {
+    const size_t start = pos_;
+    std::string name;
+    if (!TakeText(name) || pos_ + 4 > bytes_.size()) {
+      pos_ = start;
+      return false;
+    }
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(bytes_[pos_ + static_cast<size_t>(i)]) << (8 * i);
+    pos_ += 4;
+    entry.Name = std::move(name);
+    entry.Score = static_cast<int32_t>(u);
+    return true;
+  }
+
+ private:
+  const std::vector<uint8_t>& bytes_;
+  size_t pos_ = 0;
+};
+
+// Writes `bytes` to a temporary file beside `path` and renames it over `path`.
+bool WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::path temp = path;
+  temp += ".new";
+  std::string problem;
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) {
+      problem = std::string("cannot create ") + temp.string() + ": " + std::strerror(errno);
+    } else {
+      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      out.close();
+      if (!out) problem = std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
+    }
+  }
+  std::error_code ec;
+  if (problem.empty()) {
+    std::filesystem::rename(temp, path, ec);
+    if (ec) problem = "cannot replace " + path.string() + ": " + ec.message();
+  }
+  if (problem.empty()) return true;
+  std::filesystem::remove(temp, ec);
+  std::cerr << "brinwick: settings and high scores not saved: " << problem << "\n";
+  return false;
+}
+
+}  // namespace
+
+void ResetHighScores(HighScoreTable& table) {
+  for (int i = 0; i < kHighScoreCount; ++i) table[i] = HighScoreEntry{"Anonymous", 1000 - 100 * i};
+}
+
+std::vector<uint8_t> EncodeConfig(const Settings& settings, const HighScoreTable& table) {
+  std::vector<uint8_t> out;
+  // Music before sound, unlike the record.
+  out.push_back(settings.Windowed ? 1 : 0);
+  out.push_back(settings.MusicOn ? 1 : 0);
+  out.push_back(settings.SoundOn ? 1 : 0);
+  PutText(out, settings.PlayerName);
+  for (const HighScoreEntry& e : table) {
+    PutText(out, e.Name);
+    PutScore(out, e.Score);
+  }
+  return out;
+}
+
+ConfigRead ReadConfig(const std::filesystem::path& path, Settings& settings, HighScoreTable& table,
+                      SettingsHooks& hooks) {
+  ConfigRead result = ConfigRead::Whole;
+  std::error_code ec;
+  const bool exists = std::filesystem::exists(path, ec);
+  if (!ec && !exists) {
+    // First start: the current (initial) settings and the default table. The name field plays
+    // no part: it has not been filled yet.
+    ResetHighScores(table);
+    WriteWhole(path, EncodeConfig(settings, table));
+    result = ConfigRead::Created;
+  }
+
+  std::vector<uint8_t> bytes;
+  bool opened = false;
+  if (!ec && !std::filesystem::is_directory(path, ec)) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) {
+      opened = true;
+      bytes.resize(kLongestConfig);
+      in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
+  }
+
+  HighScoreTable defaults;
+  ResetHighScores(defaults);
+  if (!opened) {
+    table = defaults;
+    ApplySettings(settings, hooks);
+    return ConfigRead::Unreadable;
+  }
+
+  Reader reader(bytes);
+  bool whole = reader.TakeFlag(settings.Windowed) && reader.TakeFlag(settings.MusicOn) &&
+               reader.TakeFlag(settings.SoundOn) && reader.TakeText(settings.PlayerName);
+  for (int i = 0; i < kHighScoreCount; ++i) {
+    if (whole && reader.TakeEntry(table[i])) continue;
+    whole = false;
+    table[i] = defaults[i];
+  }
+  if (!whole && result == ConfigRead::Whole) result = ConfigRead::Partial;
+  ApplySettings(settings, hooks);
+  return result;
+}
+
+bool WriteConfig(const std::filesystem::path& path, Settings& settings, const HighScoreTable& table,
+                 SettingsHooks& hooks) {
+  settings.PlayerName = hooks.NameFieldText();
+  return WriteWhole(path, EncodeConfig(settings, table));
+}
+
+void ApplySettings(const Settings& settings, SettingsHooks& hooks) {
+  hooks.RecreateDisplay();
+  hooks.SetSoundEnabled(settings.SoundOn);
+  hooks.SetOptionToggles(settings.Windowed, settings.MusicOn, settings.SoundOn);
+  hooks.SetNameField(settings.PlayerName, static_cast<int>(settings.PlayerName.size()));
+}
+
+bool InsertHighScore(const std::filesystem::path& path, Settings& settings, HighScoreTable& table,
+                     SettingsHooks& hooks, const std::string& name, int32_t score) {
+  InsertHighScore(table, name, score);
+  return WriteConfig(path, settings, table, hooks);
+}
+
+std::vector<ScoreText> HighScoreTexts(const HighScoreTable& table) {
+  constexpr plat::ColorRef kOrange = plat::RGB(255, 153, 0);
+  constexpr plat::ColorRef kDarkBlue = plat::RGB(0, 51, 153);
+  std::vector<ScoreText> texts;
+  for (int k = 0; k < kHighScoreCount; ++k) {
+    const int y = 224 + 26 * k;
+    const plat::ColorRef colour = k == 0 ? kOrange : kDarkBlue;
+    texts.push_back({67, y, 24, 16, std::to_string(k + 1), colour});
+    texts.push_back({126, y, 24, 14, table[k].Name, colour});
+    texts.push_back({430, y, 24, 16, std::to_string(table[k].Score), colour});
+  }
+  return texts;
+}
+
+}  // namespace brinwick

@@ -1,0 +1,58 @@
+// One second of 44.1 kHz stereo mixed from 16 effect copies and a playing module.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "platform/dsound.h"
+#include "platform/music.h"
+#include "sound/effect_recordings.h"
+#include "sound/sound_effects.h"
+#include "sound/tiny_xm.h"
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr int kCopies = 16;
+
+// Longer than a second, so every copy plays for the whole measured second.
+std::vector<uint8_t> TwoSecondTone(uint32_t rate) {
+  std::vector<uint8_t> s(2 * rate);
+  for (size_t i = 0; i < s.size(); ++i) s[i] = static_cast<uint8_t>(128 + ((i / 20) % 2 ? 60 : -60));
+  return s;
+}
+
+void BM_MixOneSecond(benchmark::State& state) {
+  auto device = plat::headless::CreateSoundDevice(kRate);
+  auto player = plat::CreateMusicPlayer(*device);
+  // The game's own list, then two long items at the recordings' two rates.
+  bool soundOn = true;
+  brinwick::SoundEffects effects(*device, soundOn);
+  const auto slow = TwoSecondTone(8000), fast = TwoSecondTone(11025);
+  const int items[2] = {device->AddItem(slow.data(), static_cast<uint32_t>(slow.size()), 8000, 0),
+                        device->AddItem(fast.data(), static_cast<uint32_t>(fast.size()), 11025, 0)};
+  testing_xm::WriteFile("bench.xm", testing_xm::TinyXm(16, 64));
+  const plat::SongHandle song = player->SongLoadFromFile("bench.xm");
+  if (song == 0 || !player->SongPlay(song)) {
+    state.SkipWithError("module did not load");
+    return;
+  }
+  std::vector<int16_t> out(2 * kRate);
+  for (auto _ : state) {
+    state.PauseTiming();
+    device->StopAll();
+    for (int i = 0; i < kCopies; ++i) {
+      device->SetPan(items[i % 2], (i - 8) * 1000);
+      device->Play(items[i % 2]);
+    }
+    state.ResumeTiming();
+    // The callback's usual chunk size.
+    for (uint32_t f = 0; f < kRate; f += 1024) device->Mix(out.data() + 2 * f, std::min<uint32_t>(1024, kRate - f));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["copies"] = kCopies;
+  player->SongFree(song);
+}
+
+BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMillisecond);
+
+}  // namespace

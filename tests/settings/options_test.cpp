@@ -1,0 +1,341 @@
+// Config.cfg: first start, flags, masked texts, damaged and unreadable files, failed writes,
+// and the insertion of new high scores.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+#include "settings/options.h"
+
+namespace {
+
+using namespace brinwick;
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<uint8_t>;
+
+// Records what ApplySettings asks of the program and plays the name field.
+struct FakeHooks : SettingsHooks {
+  int displays = 0;
+  std::vector<bool> soundCalls;
+  bool windowed = false, musicOn = false, soundOn = false;
+  std::string fieldText;
+  int fieldCount = -1;
+
+  void RecreateDisplay() override { ++displays; }
+  void SetSoundEnabled(bool on) override { soundCalls.push_back(on); }
+  void SetOptionToggles(bool w, bool m, bool s) override { windowed = w, musicOn = m, soundOn = s; }
+  void SetNameField(const std::string& text, int count) override { fieldText = text, fieldCount = count; }
+  std::string NameFieldText() const override { return fieldText; }
+};
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+HighScoreTable DefaultTable() {
+  HighScoreTable t;
+  ResetHighScores(t);
+  return t;
+}
+
+struct OptionsTest : testing::Test {
+  fs::path dir;
+  fs::path config;
+  Settings settings;
+  HighScoreTable table;
+  FakeHooks hooks;
+
+  void SetUp() override {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& c : name) if (c == '/') c = '_';
+    dir = fs::current_path() / name;
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    config = dir / kConfigFileName;
+  }
+};
+
+TEST_F(OptionsTest, FirstStartWritesTheDefaultFileAndReadsItBack) {
+  hooks.fieldText = "IGNORED";  // the field is not consulted when the file is created
+  EXPECT_EQ(ReadConfig(config, settings, table, hooks), ConfigRead::Created);
+  const Bytes b = ReadBytes(config);
+  ASSERT_EQ(b.size(), 144u);
+  EXPECT_EQ(b[0], 1);
+  EXPECT_EQ(b[1], 1);
+  EXPECT_EQ(b[2], 1);
+  EXPECT_EQ(b[3], 0);
+  const std::string anonymous = "Anonymous";
+  const uint8_t mask = b[5] ^ static_cast<uint8_t>('A');
+  EXPECT_NE(mask, 0) << "texts are stored masked";
+  for (int i = 0; i < 10; ++i) {
+    const size_t at = 4 + 14 * static_cast<size_t>(i);
+    ASSERT_EQ(b[at], 9) << i;
+    for (size_t c = 0; c < 9; ++c) EXPECT_EQ(b[at + 1 + c] ^ mask, static_cast<uint8_t>(anonymous[c])) << i;
+    const int32_t score = static_cast<int32_t>(b[at + 10] | b[at + 11] << 8 | b[at + 12] << 16 | static_cast<uint32_t>(b[at + 13]) << 24);
+    EXPECT_EQ(score, 1000 - 100 * i);
+  }
+  EXPECT_EQ(table, DefaultTable());
+  EXPECT_TRUE(settings.Windowed && settings.MusicOn && settings.SoundOn);
+  EXPECT_EQ(settings.PlayerName, "");
+  EXPECT_EQ(hooks.displays, 1);
+  EXPECT_EQ(hooks.soundCalls, std::vector<bool>{true});
+  EXPECT_EQ(hooks.fieldText, "");
+  EXPECT_EQ(hooks.fieldCount, 0);
+}
+
+struct FlagCase {
+  uint8_t windowed, music, sound;  // bytes in file order
+  bool readWindowed, readMusic, readSound;
+};
+
+class Flags : public OptionsTest, public testing::WithParamInterface<FlagCase> {};
+
+TEST_P(Flags, OnlyOneIsTrueAndTheyAreWrittenBackAsZeroOrOne) {
+  const FlagCase c = GetParam();
+  Bytes b = EncodeConfig(Settings{}, DefaultTable());
+  b[0] = c.windowed, b[1] = c.music, b[2] = c.sound;
+  WriteBytes(config, b);
+  EXPECT_EQ(ReadConfig(config, settings, table, hooks), ConfigRead::Whole);
+  EXPECT_EQ(settings.Windowed, c.readWindowed);
+  EXPECT_EQ(settings.MusicOn, c.readMusic);
+  EXPECT_EQ(settings.SoundOn, c.readSound);
+  EXPECT_EQ(hooks.windowed, c.readWindowed);
+  EXPECT_EQ(hooks.musicOn, c.readMusic);
+  EXPECT_EQ(hooks.soundOn, c.readSound);
+  EXPECT_EQ(hooks.soundCalls, std::vector<bool>{c.readSound});
+  ASSERT_TRUE(WriteConfig(config, settings, table, hooks));
+  const Bytes after = ReadBytes(config);
+  EXPECT_EQ(after[0], c.readWindowed ? 1 : 0);
+  EXPECT_EQ(after[1], c.readMusic ? 1 : 0);
+  EXPECT_EQ(after[2], c.readSound ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Flags,
+                         testing::Values(FlagCase{2, 1, 1, false, true, true}, FlagCase{1, 0, 1, true, false, true},
+                                         FlagCase{1, 1, 0, true, true, false}, FlagCase{0, 255, 2, false, false, false}));
+
+TEST_F(OptionsTest, EverythingSurvivesAWriteAndARead) {
+  std::string longName(300, 'Q');
+  longName[0] = '\xE9';
+  HighScoreTable t;
+  for (int i = 0; i < 10; ++i) t[i] = {i == 3 ? std::string() : "P" + std::to_string(i), i == 9 ? INT32_MIN : 70000 - i};
+  t[0].Name = longName;
+  Settings s{.Windowed = false, .SoundOn = false, .MusicOn = true, .PlayerName = "ACE"};
+  hooks.fieldText = "ACE";
+  ASSERT_TRUE(WriteConfig(config, s, t, hooks));
+  EXPECT_EQ(ReadConfig(config, settings, table, hooks), ConfigRead::Whole);
+  EXPECT_EQ(settings.Windowed, false);
+  EXPECT_EQ(settings.MusicOn, true);
+  EXPECT_EQ(settings.SoundOn, false);
+  EXPECT_EQ(settings.PlayerName, "ACE");
+  t[0].Name.resize(255);  // the longest text the format holds
+  EXPECT_EQ(table, t);
+}
+
+TEST_F(OptionsTest, NameFieldReachesTheFileOnlyAtTheNextWrite) {
+  ReadConfig(config, settings, table, hooks);
+  hooks.fieldText = "BOB";
+  Settings fresh;
+  HighScoreTable read;
+  FakeHooks other;
+  ReadConfig(config, fresh, read, other);
+  EXPECT_EQ(fresh.PlayerName, "");
+  ASSERT_TRUE(WriteConfig(config, settings, table, hooks));
+  EXPECT_EQ(settings.PlayerName, "BOB");
+  ReadConfig(config, fresh, read, other);
+  EXPECT_EQ(fresh.PlayerName, "BOB");
+  EXPECT_EQ(other.fieldText, "BOB");
+  EXPECT_EQ(other.fieldCount, 3);
+}
+
+// The source of the damaged files: every field distinct from the initial values.
+Bytes Distinct() {
+  HighScoreTable t;
+  for (int i = 0; i < 10; ++i) t[i] = {"Z" + std::to_string(i), 5000 - i};
+  return EncodeConfig(Settings{false, false, false, "PILOT"}, t);  // texts: name 1+5, entries 1+2+4
+}
+
+struct DamageCase {
+  const char* what;
+  std::function<Bytes()> make;
+  int flagsWhole;     // 0..3, in file order
+  bool nameWhole;
+  int entriesWhole;   // ranks read whole, from rank 1
+};
+
+class Damaged : public OptionsTest, public testing::WithParamInterface<DamageCase> {};
+
+TEST_P(Damaged, KeepsWhatWasWholeAndLeavesTheFileAlone) {
+  const DamageCase& c = GetParam();
+  const Bytes b = c.make();
+  WriteBytes(config, b);
+  EXPECT_EQ(ReadConfig(config, settings, table, hooks), ConfigRead::Partial);
+  EXPECT_EQ(settings.Windowed, c.flagsWhole < 1);
+  EXPECT_EQ(settings.MusicOn, c.flagsWhole < 2);
+  EXPECT_EQ(settings.SoundOn, c.flagsWhole < 3);
+  EXPECT_EQ(settings.PlayerName, c.nameWhole ? "PILOT" : "");
+  const HighScoreTable defaults = DefaultTable();
+  for (int i = 0; i < 10; ++i) {
+    const HighScoreEntry kept{"Z" + std::to_string(i), 5000 - i};
+    EXPECT_EQ(table[i], i < c.entriesWhole ? kept : defaults[i]) << "rank " << i + 1;
+  }
+  EXPECT_EQ(hooks.displays, 1);
+  EXPECT_EQ(ReadBytes(config), b);
+}
+
+Bytes Cut(size_t n) {
+  Bytes b = Distinct();
+  b.resize(n);
+  return b;
+}
+
+Bytes WithByte(size_t at, uint8_t v) {
+  Bytes b = Distinct();
+  b[at] = v;
+  return b;
+}
+
+// Layout of Distinct(): flags 0-2, name 3-8, entry i at 9 + 7i.
+INSTANTIATE_TEST_SUITE_P(
+    Options, Damaged,
+    testing::Values(DamageCase{"empty", [] { return Cut(0); }, 0, false, 0},
+                    DamageCase{"two flags", [] { return Cut(2); }, 2, false, 0},
+                    DamageCase{"name cut", [] { return Cut(6); }, 3, false, 0},
+                    DamageCase{"no entries", [] { return Cut(9); }, 3, true, 0},
+                    DamageCase{"score cut", [] { return Cut(9 + 7 * 3 + 5); }, 3, true, 3},
+                    DamageCase{"last score cut", [] { return Cut(9 + 7 * 10 - 1); }, 3, true, 9},
+                    DamageCase{"name length past the end", [] { return WithByte(3, 250); }, 3, false, 0},
+                    DamageCase{"entry length past the end", [] { return WithByte(9 + 7 * 5, 255); }, 3, true, 5}),
+    [](const testing::TestParamInfo<DamageCase>& i) {
+      std::string n = i.param.what;
+      for (char& ch : n) if (ch == ' ') ch = '_';
+      return n;
+    });
+
+TEST_F(OptionsTest, UnreadableFileGivesInitialValuesAndIsLeftAlone) {
+  fs::create_directory(config);  // exists, cannot be opened as a file
+  settings.PlayerName = "KEPT";
+  EXPECT_EQ(ReadConfig(config, settings, table, hooks), ConfigRead::Unreadable);
+  EXPECT_TRUE(settings.Windowed && settings.MusicOn && settings.SoundOn);
+  EXPECT_EQ(settings.PlayerName, "KEPT");
+  EXPECT_EQ(table, DefaultTable());
+  EXPECT_EQ(hooks.displays, 1);
+  EXPECT_TRUE(fs::is_directory(config));
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(WriteConfig(config, settings, table, hooks));  // returns, says so, goes on
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(config));
+}
+
+// A disk that fills up after `room` bytes of the new file; the write fails at different points.
+class FailedWrite : public OptionsTest, public testing::WithParamInterface<rlim_t> {};
+
+TEST_P(FailedWrite, LeavesTheOldFileIntact) {
+  ReadConfig(config, settings, table, hooks);
+  const Bytes before = ReadBytes(config);
+  hooks.fieldText = "NEWNAME";
+  settings.Windowed = false;
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit full{GetParam(), RLIM_INFINITY}, unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  const bool ok = InsertHighScore(config, settings, table, hooks, "WINNER", 5000);
+  setrlimit(RLIMIT_FSIZE, &unlimited);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(ReadBytes(config), before);
+  EXPECT_EQ(table[0].Name, "WINNER");  // the game goes on with the new table in memory
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no leftovers";
+  ASSERT_TRUE(WriteConfig(config, settings, table, hooks));  // room again: the next write works
+  Settings s;
+  HighScoreTable t;
+  FakeHooks h;
+  ReadConfig(config, s, t, h);
+  EXPECT_EQ(t[0].Name, "WINNER");
+  EXPECT_EQ(s.PlayerName, "NEWNAME");
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, FailedWrite, testing::Values(0, 20, 143));
+
+struct InsertCase {
+  int32_t score;
+  int rank;  // 1..10 where the new entry lands; 0 when it does not qualify
+};
+
+class Insert : public OptionsTest, public testing::WithParamInterface<InsertCase> {};
+
+TEST_P(Insert, NewScoreLandsBelowEqualOnesAndRankTenIsLost) {
+  const InsertCase c = GetParam();
+  ReadConfig(config, settings, table, hooks);
+  for (int i = 0; i < 10; ++i) table[i].Name = "OLD" + std::to_string(i);
+  const HighScoreTable before = table;
+  ASSERT_EQ(QualifiesForHighScore(table, c.score), c.rank != 0);
+  if (c.rank == 0) return;
+  ASSERT_TRUE(InsertHighScore(config, settings, table, hooks, "NEW", c.score));
+  HighScoreTable expected;
+  for (int r = 0, old = 0; r < 10; ++r) expected[r] = r + 1 == c.rank ? HighScoreEntry{"NEW", c.score} : before[old++];
+  EXPECT_EQ(table, expected);
+  Settings s;
+  HighScoreTable fromFile;
+  FakeHooks h;
+  ReadConfig(config, s, fromFile, h);
+  EXPECT_EQ(fromFile, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, Insert,
+                         testing::Values(InsertCase{100, 0}, InsertCase{-5, 0}, InsertCase{101, 10},
+                                         InsertCase{1000, 2}, InsertCase{1001, 1}, InsertCase{550, 6},
+                                         InsertCase{500, 7}));
+
+TEST_F(OptionsTest, EqualScoresKeepTheirArrivalOrder) {
+  HighScoreTable t;
+  for (auto& e : t) e = {"X", 0};
+  InsertHighScore(t, "FIRST", 7);
+  InsertHighScore(t, "SECOND", 7);
+  InsertHighScore(t, "TOP", 8);
+  InsertHighScore(t, "EMPTY", 1);
+  InsertHighScore(t, "", 7);
+  EXPECT_EQ(t[0].Name, "TOP");
+  EXPECT_EQ(t[1].Name, "FIRST");
+  EXPECT_EQ(t[2].Name, "SECOND");
+  EXPECT_EQ(t[3].Name, "");
+  EXPECT_EQ(t[4].Name, "EMPTY");
+}
+
+TEST_F(OptionsTest, TableRowsRankOneOrangeTheRestDarkBlue) {
+  HighScoreTable t = DefaultTable();
+  t[0].Score = 3;  // colours follow the rank, not the score
+  const auto texts = HighScoreTexts(t);
+  ASSERT_EQ(texts.size(), 30u);
+  for (int k = 0; k < 10; ++k) {
+    const plat::ColorRef colour = k == 0 ? plat::RGB(255, 153, 0) : plat::RGB(0, 51, 153);
+    const ScoreText& rank = texts[3 * k];
+    const ScoreText& name = texts[3 * k + 1];
+    const ScoreText& score = texts[3 * k + 2];
+    EXPECT_EQ(rank.text, std::to_string(k + 1));
+    EXPECT_EQ(name.text, t[k].Name);
+    EXPECT_EQ(score.text, std::to_string(t[k].Score));
+    for (const ScoreText* s : {&rank, &name, &score}) {
+      EXPECT_EQ(s->y, 224 + 26 * k);
+      EXPECT_EQ(s->height, 24);
+      EXPECT_EQ(s->colour, colour);
+    }
+    EXPECT_EQ(rank.x, 67);
+    EXPECT_EQ(rank.width, 16);
+    EXPECT_EQ(name.x, 126);
+    EXPECT_EQ(name.width, 14);
+    EXPECT_EQ(score.x, 430);
+    EXPECT_EQ(score.width, 16);
+  }
+}
+
+}  // namespace
