@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace forge::xm {
+struct Instrument;
+}
+
 namespace forge::synth {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -83,6 +87,11 @@ struct EffectSound {
 // The ten effects in wave-list order (CheckMenu .. Bonus); Bomba holds the same samples as
 // Snarad. Deterministic: every call returns the same data.
 std::vector<EffectSound> SynthesizeEffects();
+
+// Fills `out` with a synthesised tracker instrument of the given kind (kick, snare, hat,
+// openhat, crash, rim, bass, lead, pad, pluck, epiano, flute), tuned so note C-4 sounds C-4.
+// Returns false for an unknown kind.
+bool MakeInstrument(const std::string& kind, xm::Instrument& out);
 
 }  // namespace forge::synth
 
