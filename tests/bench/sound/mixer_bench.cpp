@@ -22,7 +22,7 @@ std::vector<uint8_t> TwoSecondTone(uint32_t rate) {
 }
 
 void BM_MixOneSecond(benchmark::State& state) {
-  auto device = plat::headless::CreateSoundDevice(kRate);
+  auto device = std::make_unique<plat::SoundDevice>(kRate);  // the null device, drained here
   auto player = plat::CreateMusicPlayer(*device);
   // The game's own list, then two long items at the recordings' two rates.
   bool soundOn = true;
