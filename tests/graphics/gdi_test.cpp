@@ -1,0 +1,303 @@
+// GDI stand-in: borrowing the device context, shapes with exclusive right/bottom, pixels,
+// stretch copies, and fonts matched by name with the asked cell height and average width.
+#include "platform/gdi.h"
+
+#include <gtest/gtest.h>
+
+#include "graphics/graphics_support.h"
+
+using gfx_test::ChangedBox;
+using gfx_test::Fill;
+using gfx_test::Pixels;
+
+namespace {
+
+constexpr uint32_t kBack = 0x00203040;
+
+TEST(DeviceContext, BorrowsTheSurfaceContextAndGivesItBack) {
+  plat::Surface s(8, 8);
+  {
+    plat::DeviceContext dc(&s);
+    EXPECT_TRUE(dc.Valid());
+    EXPECT_TRUE(s.DcBorrowed());
+    // Blits fail while the context is out.
+    EXPECT_EQ(s.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 1), plat::DDERR_SURFACEBUSY);
+  }
+  EXPECT_FALSE(s.DcBorrowed());
+  plat::DeviceContext dc(&s);
+  dc.Release();
+  EXPECT_FALSE(s.DcBorrowed());
+}
+
+TEST(DeviceContext, WithoutASurfaceContextNothingIsDrawn) {
+  plat::Surface lost(16, 16);
+  Fill(lost, kBack);
+  lost.MarkLost();
+  plat::Surface held(16, 16);
+  Fill(held, kBack);
+  ASSERT_EQ(held.GetDC(), plat::DD_OK);
+  struct Case {
+    plat::Surface* surface;
+    plat::HResult expected;
+  } cases[] = {{&lost, plat::DDERR_SURFACELOST}, {&held, plat::DDERR_DCALREADYCREATED}, {nullptr, plat::E_FAIL}};
+  for (const Case& c : cases) {
+    plat::DeviceContext dc(c.surface);
+    EXPECT_FALSE(dc.Valid());
+    EXPECT_EQ(dc.Result(), c.expected);
+    dc.SelectBrush(plat::Brush::Solid(0xFF));
+    EXPECT_FALSE(dc.Rectangle(0, 0, 10, 10));
+    EXPECT_EQ(dc.SetPixel(1, 1, 0xFF), plat::CLR_INVALID);
+    EXPECT_EQ(dc.GetPixel(1, 1), plat::CLR_INVALID);
+    dc.SelectFont(plat::Font({"Cranberry Cyr", 12, 0, plat::FW_EXTRABOLD}));
+    EXPECT_FALSE(dc.TextOut(0, 0, "Lost"));
+  }
+  EXPECT_TRUE(held.DcBorrowed());  // the failed context did not give back someone else's
+  held.ReleaseDC();
+  lost.Restore();
+  EXPECT_EQ(ChangedBox(lost, kBack), plat::Rect{});
+  EXPECT_EQ(ChangedBox(held, kBack), plat::Rect{});
+}
+
+TEST(DeviceContext, RectangleCoversLeftToRightMinusOne) {
+  struct Case {
+    plat::Rect r;
+    plat::Rect touched;
+  } cases[] = {
+      {{2, 3, 9, 7}, {2, 3, 9, 7}},
+      {{9, 7, 2, 3}, {2, 3, 9, 7}},        // corners given the other way round
+      {{-4, -2, 5, 4}, {0, 0, 5, 4}},      // cut by the surface
+      {{10, 10, 30, 30}, {10, 10, 20, 20}},
+      {{5, 5, 6, 6}, {5, 5, 6, 6}},        // one pixel
+      {{5, 5, 5, 9}, {}},                  // no width
+  };
+  for (const Case& c : cases) {
+    plat::Surface s(20, 20);
+    Fill(s, kBack);
+    plat::DeviceContext dc(&s);
+    dc.SelectPen(plat::Pen::Solid(plat::RGB(255, 0, 0)));
+    dc.SelectBrush(plat::Brush::Solid(plat::RGB(0, 0, 255)));
+    dc.Rectangle(c.r.left, c.r.top, c.r.right, c.r.bottom);
+    dc.Release();
+    EXPECT_EQ(ChangedBox(s, kBack), c.touched) << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom;
+  }
+}
+
+TEST(DeviceContext, PenOutlinesAndBrushFillsTheInside) {
+  plat::Surface s(12, 12);
+  Fill(s, kBack);
+  plat::DeviceContext dc(&s);
+  dc.SelectPen(plat::Pen::Solid(plat::RGB(255, 0, 0)));
+  dc.SelectBrush(plat::Brush::Solid(plat::RGB(0, 0, 255)));
+  dc.Rectangle(1, 1, 6, 5);
+  dc.SelectBrush(plat::Brush::Hollow());
+  dc.Rectangle(6, 6, 11, 11);
+  dc.Release();
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      uint32_t want = kBack;
+      if (x >= 1 && x <= 5 && y >= 1 && y <= 4)
+        want = (x == 1 || x == 5 || y == 1 || y == 4) ? 0xFF0000u : 0x0000FFu;
+      if (x >= 6 && x <= 10 && y >= 6 && y <= 10 && (x == 6 || x == 10 || y == 6 || y == 10)) want = 0xFF0000u;
+      EXPECT_EQ(s.Pixel(x, y), want) << x << "," << y;
+    }
+}
+
+TEST(DeviceContext, RoundRectCutsTheCornersOnly) {
+  plat::Surface s(30, 20);
+  Fill(s, kBack);
+  plat::DeviceContext dc(&s);
+  dc.SelectPen(plat::Pen::Solid(plat::RGB(255, 255, 255)));
+  dc.SelectBrush(plat::Brush::Hollow());
+  dc.RoundRect(2, 3, 22, 15, 9, 9);
+  dc.Release();
+  EXPECT_EQ(ChangedBox(s, kBack), (plat::Rect{2, 3, 22, 15}));
+  for (auto [x, y] : {std::pair{2, 3}, {21, 3}, {2, 14}, {21, 14}}) EXPECT_EQ(s.Pixel(x, y), kBack) << x << "," << y;
+  // Straight edges are drawn in their middles, the inside is left alone.
+  EXPECT_EQ(s.Pixel(12, 3), 0xFFFFFFu);
+  EXPECT_EQ(s.Pixel(12, 14), 0xFFFFFFu);
+  EXPECT_EQ(s.Pixel(2, 9), 0xFFFFFFu);
+  EXPECT_EQ(s.Pixel(21, 9), 0xFFFFFFu);
+  EXPECT_EQ(s.Pixel(12, 9), kBack);
+  // The outline is closed: every row of the shape has its two ends drawn.
+  for (int y = 3; y < 15; ++y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < 30; ++x)
+      if (s.Pixel(x, y) != kBack) {
+        if (first < 0) first = x;
+        last = x;
+      }
+    EXPECT_GE(first, 2);
+    EXPECT_LE(last, 21);
+    EXPECT_EQ(first - 2, 21 - last) << "row " << y << " is not symmetric";
+  }
+}
+
+TEST(DeviceContext, PixelsRoundTripAsGdiColours) {
+  plat::Surface s(4, 4);
+  plat::DeviceContext dc(&s);
+  EXPECT_EQ(dc.SetPixel(2, 1, plat::RGB(10, 20, 30)), plat::RGB(10, 20, 30));
+  EXPECT_EQ(s.Pixel(2, 1), 0x000A141Eu);  // stored as 0x00RRGGBB
+  EXPECT_EQ(dc.GetPixel(2, 1), plat::RGB(10, 20, 30));
+  for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {4, 0}, {0, 4}}) {
+    EXPECT_EQ(dc.SetPixel(x, y, 0), plat::CLR_INVALID);
+    EXPECT_EQ(dc.GetPixel(x, y), plat::CLR_INVALID);
+  }
+}
+
+TEST(DeviceContext, StretchBltScalesBySourceRectangle) {
+  plat::Bitmap bm{3, 2, {1, 2, 3, 4, 5, 6}};
+  plat::MemoryDC mem;
+  EXPECT_EQ(mem.SelectBitmap(&bm), nullptr);
+  {
+    plat::Surface s(6, 4);
+    plat::DeviceContext dc(&s);
+    ASSERT_TRUE(dc.StretchBlt(0, 0, 6, 4, mem, 0, 0, 3, 2));
+    dc.Release();
+    EXPECT_EQ(Pixels(s), (std::vector<uint32_t>{1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3,  //
+                                                4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6}));
+  }
+  {
+    // The right-hand 2 x 2 at 1:1, placed partly off the surface.
+    plat::Surface s(3, 3);
+    plat::DeviceContext dc(&s);
+    ASSERT_TRUE(dc.StretchBlt(-1, 1, 2, 2, mem, 1, 0, 2, 2));
+    dc.Release();
+    EXPECT_EQ(Pixels(s), (std::vector<uint32_t>{0, 0, 0, 3, 0, 0, 6, 0, 0}));
+  }
+  plat::Surface s(2, 2);
+  plat::DeviceContext dc(&s);
+  plat::MemoryDC empty;
+  EXPECT_FALSE(dc.StretchBlt(0, 0, 2, 2, empty, 0, 0, 2, 2));
+}
+
+TEST(Font, TheGameFaceIsAnsweredByComfortaaBold) {
+  const plat::Font font({"Cranberry Cyr", 24, 14, plat::FW_EXTRABOLD});
+  EXPECT_EQ(font.FamilyName(), "Comfortaa");
+  EXPECT_NE(font.FilePath().find("Comfortaa-Bold"), std::string::npos) << font.FilePath();
+}
+
+TEST(Font, AnUnknownFaceFallsBackAndStillDraws) {
+  const plat::Font font({"No Such Face At All", 20, 0, plat::FW_NORMAL});
+  EXPECT_FALSE(font.FilePath().empty());
+  plat::Surface s(100, 30);
+  Fill(s, kBack);
+  plat::DeviceContext dc(&s);
+  dc.SelectFont(font);
+  dc.SetBkMode(plat::TRANSPARENT);
+  dc.SetTextColor(0xFFFFFF);
+  EXPECT_TRUE(dc.TextOut(2, 2, "Hello"));
+  dc.Release();
+  EXPECT_NE(ChangedBox(s, kBack), plat::Rect{});
+}
+
+TEST(Font, CellHeightAndAverageWidthComeOutAsAsked) {
+  struct Case {
+    int32_t height, width;
+  } cases[] = {{24, 14}, {16, 8}, {40, 20}, {30, 0}, {13, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.height << " x " << c.width);
+    plat::Surface s(10, 10);
+    plat::DeviceContext dc(&s);
+    dc.SelectFont(plat::Font({"Cranberry Cyr", c.height, c.width, plat::FW_EXTRABOLD}));
+    plat::TextMetrics tm;
+    ASSERT_TRUE(dc.GetTextMetrics(&tm));
+    EXPECT_EQ(tm.height, c.height);
+    EXPECT_EQ(tm.ascent + tm.descent, c.height);
+    EXPECT_GT(tm.ascent, tm.descent);
+    if (c.width) {
+      EXPECT_NEAR(tm.aveCharWidth, c.width, 1);
+    }
+    EXPECT_EQ(dc.GetTextExtent("Score").cy, c.height);
+  }
+}
+
+// Draws text white on the background and gives the surface.
+std::unique_ptr<plat::Surface> Draw(const plat::FontSpec& spec, std::string_view text, int x, int y, int w = 400,
+                                    int h = 80) {
+  auto s = std::make_unique<plat::Surface>(w, h);
+  Fill(*s, kBack);
+  plat::DeviceContext dc(s.get());
+  dc.SelectFont(plat::Font(spec));
+  dc.SetBkMode(plat::TRANSPARENT);
+  dc.SetTextColor(plat::RGB(255, 255, 255));
+  dc.TextOut(x, y, text);
+  return s;
+}
+
+TEST(Font, WidthScalesGlyphsHorizontallyOnly) {
+  const std::string text = "Level 12 Score 4500";
+  plat::Surface probe(1, 1);
+  plat::DeviceContext dc(&probe);
+  dc.SelectFont(plat::Font({"Cranberry Cyr", 24, 14, plat::FW_EXTRABOLD}));
+  const int32_t narrow = dc.GetTextExtent(text).cx;
+  dc.SelectFont(plat::Font({"Cranberry Cyr", 24, 28, plat::FW_EXTRABOLD}));
+  const int32_t wide = dc.GetTextExtent(text).cx;
+  dc.Release();
+  EXPECT_NEAR(static_cast<double>(wide) / narrow, 2.0, 0.1);
+  // The average width is the width of an average character: a typical line comes close.
+  EXPECT_NEAR(static_cast<double>(narrow) / text.size(), 14.0, 14.0 * 0.35);
+
+  const auto a = Draw({"Cranberry Cyr", 24, 14, plat::FW_EXTRABOLD}, text, 5, 10, 800);
+  const auto b = Draw({"Cranberry Cyr", 24, 28, plat::FW_EXTRABOLD}, text, 5, 10, 800);
+  const plat::Rect ia = ChangedBox(*a, kBack), ib = ChangedBox(*b, kBack);
+  EXPECT_NEAR(ib.Height(), ia.Height(), 1);
+  EXPECT_NEAR(static_cast<double>(ib.Width()) / ia.Width(), 2.0, 0.15);
+}
+
+TEST(Font, InkStaysInsideTheCell) {
+  // Capitals with accents, descenders and a bar reach the extremes of the face.
+  const std::string text = "\xC1\xC9gjpqy|Q";
+  for (int32_t height : {12, 24, 41}) {
+    const auto s = Draw({"Cranberry Cyr", height, 0, plat::FW_EXTRABOLD}, text, 10, 20, 600, 120);
+    const plat::Rect ink = ChangedBox(*s, kBack);
+    ASSERT_NE(ink, plat::Rect{});
+    EXPECT_GE(ink.top, 20);
+    EXPECT_LE(ink.bottom, 20 + height);
+    EXPECT_GE(ink.Height(), height * 2 / 3) << "height " << height;
+  }
+}
+
+TEST(Font, TextTakesItsColourWhereCoveredAndBlendsAtEdges) {
+  const auto s = Draw({"Cranberry Cyr", 48, 0, plat::FW_EXTRABOLD}, "Hl", 4, 4, 200, 70);
+  int full = 0, edge = 0;
+  for (uint32_t p : Pixels(*s)) {
+    if (p == 0xFFFFFFu) {
+      ++full;
+    } else if (p != kBack) {
+      ++edge;
+      // A blend of white over the background lies between them in every channel.
+      EXPECT_GE(p & 0xFF, kBack & 0xFF);
+      EXPECT_GE((p >> 8) & 0xFF, (kBack >> 8) & 0xFF);
+      EXPECT_GE((p >> 16) & 0xFF, (kBack >> 16) & 0xFF);
+    }
+  }
+  EXPECT_GT(full, 50);
+  EXPECT_GT(edge, 10);
+}
+
+TEST(Font, OpaqueModeFillsTheCellBehindTheText) {
+  plat::Surface s(200, 40);
+  Fill(s, kBack);
+  plat::DeviceContext dc(&s);
+  dc.SelectFont(plat::Font({"Cranberry Cyr", 20, 0, plat::FW_EXTRABOLD}));
+  dc.SetBkColor(plat::RGB(0, 128, 0));
+  dc.SetTextColor(plat::RGB(255, 255, 255));
+  const plat::Size ext = dc.GetTextExtent("Opaque");
+  dc.TextOut(3, 5, "Opaque");
+  dc.Release();
+  EXPECT_EQ(ChangedBox(s, kBack), (plat::Rect{3, 5, 3 + ext.cx, 25}));
+  EXPECT_EQ(s.Pixel(3, 5), 0x008000u);
+}
+
+TEST(Font, TextIsClippedAtEverySurfaceEdge) {
+  for (auto [x, y] : {std::pair{-15, 5}, {5, -12}, {90, 5}, {5, 35}, {-1000000, -1000000}, {2000000000, 3}}) {
+    const auto s = Draw({"Cranberry Cyr", 24, 12, plat::FW_EXTRABOLD}, "WWWW", x, y, 100, 40);
+    const plat::Rect ink = ChangedBox(*s, kBack);
+    if (ink != plat::Rect{}) {
+      EXPECT_GE(ink.left, 0);
+      EXPECT_LE(ink.right, 100);
+    }
+  }
+}
+
+}  // namespace
