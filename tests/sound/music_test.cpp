@@ -19,9 +19,11 @@ constexpr uint32_t kRate = 44100;
 struct MusicTest : testing::Test {
   std::unique_ptr<plat::SoundDevice> device = plat::headless::CreateSoundDevice(kRate);
   std::unique_ptr<plat::MusicPlayer> player = plat::CreateMusicPlayer(*device);
-  Music music{*player};
+  // CTest runs the cases of a suite side by side in one folder: each case has its own.
+  std::filesystem::path folder = std::string("sound_") + testing::UnitTest::GetInstance()->current_test_info()->name();
+  Music music{*player, folder};
 
-  void SetUp() override { testing_xm::WriteFile("sound/t.xm", testing_xm::TinyXm(4, 8)); }
+  void SetUp() override { testing_xm::WriteFile(folder / "t.xm", testing_xm::TinyXm(4, 8)); }
 
   // Sum of absolute sample values over `ms` milliseconds of mixing.
   double Loudness(uint32_t ms) {
@@ -69,10 +71,10 @@ TEST_F(MusicTest, SongFreeSilences) {
 }
 
 TEST_F(MusicTest, MissingOrCorruptFileGivesNoSong) {
-  testing_xm::WriteFile("sound/bad.xm", {'E', 'x', 't', 'e', 'n', 'd', 'e', 'd', 1, 2, 3});
+  testing_xm::WriteFile(folder / "bad.xm", {'E', 'x', 't', 'e', 'n', 'd', 'e', 'd', 1, 2, 3});
   auto truncated = testing_xm::TinyXm();
   truncated.resize(truncated.size() / 2);
-  testing_xm::WriteFile("sound/half.xm", truncated);
+  testing_xm::WriteFile(folder / "half.xm", truncated);
   for (const char* name : {"none.xm", "bad.xm", "half.xm"}) {
     SCOPED_TRACE(name);
     music.PlaySong("t.xm");
@@ -81,7 +83,7 @@ TEST_F(MusicTest, MissingOrCorruptFileGivesNoSong) {
     EXPECT_EQ(music.Handle(), 0u);
     EXPECT_EQ(Loudness(100), 0);
   }
-  EXPECT_EQ(player->SongLoadFromFile("sound/none.xm"), 0u);
+  EXPECT_EQ(player->SongLoadFromFile((folder / "none.xm").c_str()), 0u);
   EXPECT_EQ(player->SongLoadFromFile(nullptr), 0u);
 }
 
@@ -100,7 +102,7 @@ TEST_F(MusicTest, PlaySongAgainStartsFromTheBeginning) {
 }
 
 TEST_F(MusicTest, LoadedSongIsSilentUntilPlayed) {
-  const plat::SongHandle song = player->SongLoadFromFile("sound/t.xm");
+  const plat::SongHandle song = player->SongLoadFromFile((folder / "t.xm").c_str());
   ASSERT_NE(song, 0u);
   EXPECT_EQ(Loudness(100), 0);
   EXPECT_TRUE(player->SongPlay(song));
