@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "platform/app.h"
+
 namespace plat {
 
 class InputHub::Device final : public InputDevice {
@@ -125,6 +127,47 @@ class InputHub::Device final : public InputDevice {
   bool overflow_ = false;
   std::deque<DeviceObjectData> buffer_;
 };
+
+uint16_t VirtualKeyFromDik(uint8_t dik) {
+  // Letters by their row on the keyboard.
+  static constexpr char kRowQ[] = "QWERTYUIOP";
+  static constexpr char kRowA[] = "ASDFGHJKL";
+  static constexpr char kRowZ[] = "ZXCVBNM";
+  if (dik >= DIK_Q && dik <= DIK_P) return static_cast<uint16_t>(kRowQ[dik - DIK_Q]);
+  if (dik >= DIK_A && dik <= DIK_L) return static_cast<uint16_t>(kRowA[dik - DIK_A]);
+  if (dik >= DIK_Z && dik <= DIK_M) return static_cast<uint16_t>(kRowZ[dik - DIK_Z]);
+  if (dik >= DIK_1 && dik <= DIK_9) return static_cast<uint16_t>('1' + (dik - DIK_1));
+  if (dik >= DIK_F1 && dik <= DIK_F10) return static_cast<uint16_t>(VK_F1 + (dik - DIK_F1));
+  switch (dik) {
+    case DIK_0: return '0';
+    case DIK_F11: return VK_F1 + 10;
+    case DIK_F12: return VK_F1 + 11;
+    case DIK_ESCAPE: return VK_ESCAPE;
+    case DIK_BACK: return VK_BACK;
+    case DIK_TAB: return VK_TAB;
+    case DIK_RETURN:
+    case DIK_NUMPADENTER: return VK_RETURN;
+    case DIK_LCONTROL:
+    case DIK_RCONTROL: return VK_CONTROL;
+    case DIK_LSHIFT:
+    case DIK_RSHIFT: return VK_SHIFT;
+    case DIK_LMENU:
+    case DIK_RMENU: return VK_MENU;
+    case DIK_SPACE: return VK_SPACE;
+    case DIK_PAUSE: return VK_PAUSE;
+    case DIK_HOME: return VK_HOME;
+    case DIK_END: return VK_END;
+    case DIK_PRIOR: return VK_PRIOR;
+    case DIK_NEXT: return VK_NEXT;
+    case DIK_INSERT: return VK_INSERT;
+    case DIK_DELETE: return VK_DELETE;
+    case DIK_UP: return VK_UP;
+    case DIK_DOWN: return VK_DOWN;
+    case DIK_LEFT: return VK_LEFT;
+    case DIK_RIGHT: return VK_RIGHT;
+    default: return 0;
+  }
+}
 
 InputHub::InputHub(std::function<uint32_t()> clock, std::function<void(const std::string&)> log)
     : clock_(std::move(clock)), log_(std::move(log)) {}

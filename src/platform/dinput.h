@@ -172,6 +172,9 @@ class InputDevice {
   virtual HResult GetDeviceData(uint32_t objectSize, DeviceObjectData* data, uint32_t* inOut, uint32_t flags) = 0;
 };
 
+// The virtual key a window key message carries for a key code (0 when it has none).
+uint16_t VirtualKeyFromDik(uint8_t dik);
+
 // The input object (created once, released at exit). Owned by the backend.
 class Input {
  public:

@@ -1,0 +1,102 @@
+// The headless twin of the platform: a virtual clock, events injected by the caller, every call
+// that matters recorded, and the last presented frame kept in memory. Used by tests and by the
+// headless runner.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/ddraw.h"
+#include "platform/dinput.h"
+#include "platform/platform.h"
+#include "platform/system.h"
+
+namespace plat {
+class SoundDevice;
+class MusicPlayer;
+class PrimarySurface;
+}  // namespace plat
+
+namespace plat::headless {
+
+struct Options {
+  int32_t desktopWidth = 1024;
+  int32_t desktopHeight = 768;
+  // The tick count the virtual clock starts at.
+  uint32_t startTick = 0;
+  // Size of the window frame a sizeable border adds around the client area.
+  int32_t borderLeft = 8, borderTop = 31, borderRight = 8, borderBottom = 8;
+};
+
+class Backend {
+ public:
+  explicit Backend(const Options& options = {});
+  ~Backend();
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+
+  // The services, valid as long as the backend.
+  Platform platform();
+  App& app();
+  System& system();
+  DirectDraw& ddraw();
+  InputHub& input();
+  SoundDevice& sound();
+  MusicPlayer& music();
+
+  // Virtual time: 1 ms per idle turn, plus every Sleep in full.
+  uint32_t Now() const;
+  void Advance(uint32_t ms);
+
+  // One idle turn of the message loop (nothing when the loop has ended).
+  void Turn();
+  // Idle turns until `ms` of virtual time have passed or the loop ends.
+  void RunFor(uint32_t ms);
+
+  // Window and application events, delivered as the message loop would.
+  void Close();       // the close button
+  void Activate();    // the application gains the focus
+  void Deactivate();  // the application loses the focus
+  void Minimize();    // the user minimises (deactivation first when active)
+  void Restore();     // back from minimised (the restore notification, then activation)
+  void Maximize();    // the maximise button (a system command)
+  void MoveWindow(int32_t left, int32_t top);  // the user drags the window there
+  // Key messages and the keyboard device: a key goes down or up (modifiers as they are held).
+  void KeyDown(uint8_t dik);
+  void KeyUp(uint8_t dik);
+  // Pointer messages in frame pixels; wheel notches up (+1) or down (-1).
+  void MouseMove(int32_t x, int32_t y);
+  void MouseDown(int32_t x, int32_t y);
+  void MouseWheel(int notches);
+  // Relative motion and the left button of the mouse device.
+  void MouseMotion(int32_t dx, int32_t dy);
+  void MouseButton(bool down);
+
+  // Every recorded call, oldest first, as "area.Call args" lines.
+  const std::vector<std::string>& Calls() const;
+  void ClearCalls();
+
+  // What the screen shows (null before the first primary surface exists).
+  const Surface* Screen() const;
+  uint64_t Presents() const;
+  // Makes the next `count` colour fills of `surface` (made by this backend) fail as lost.
+  static void FailColorFills(Surface& surface, int count);
+  // Whether the display is in full-screen mode (cooperative level).
+  bool FullScreen() const;
+  bool Minimized() const;
+  // The status the message loop ended with (0 while it runs).
+  int ExitStatus() const;
+  // The text of every message box shown.
+  const std::vector<std::string>& MessageBoxes() const;
+  int32_t CursorCount() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> s_;
+};
+
+}  // namespace plat::headless

@@ -1,0 +1,275 @@
+// TForm1: start-up order, frame loop, display surfaces, activation, closing and exit.
+#include "shell/main_form.h"
+
+namespace brinwick {
+
+namespace {
+
+plat::SurfaceDesc PrimaryDesc() {
+  plat::SurfaceDesc d{};
+  d.flags = plat::DDSD_CAPS;
+  d.caps = plat::DDSCAPS_PRIMARYSURFACE;
+  return d;
+}
+
+plat::SurfaceDesc FrameDesc() {
+  plat::SurfaceDesc d{};
+  d.flags = plat::DDSD_CAPS | plat::DDSD_HEIGHT | plat::DDSD_WIDTH;
+  d.caps = plat::DDSCAPS_OFFSCREENPLAIN;
+  d.width = kFrameWidth;
+  d.height = kFrameHeight;
+  return d;
+}
+
+// Frames are at least this many milliseconds apart, end of one to start of the next.
+constexpr uint32_t kFramePause = 5;
+
+}  // namespace
+
+TForm1::TForm1(const plat::Platform& platform, ProgramState& state) : platform_(platform), state_(state) {}
+
+TForm1::~TForm1() {
+  FormDestroy();
+  // The clipper and anything else still held go with the window object.
+}
+
+void TForm1::FormCreate() {
+  if (!state_.FirstCreate) return;
+  state_.FirstCreate = false;
+  state_.DesktopWidth = static_cast<uint16_t>(platform_.app.ScreenWidth());
+  state_.DesktopHeight = static_cast<uint16_t>(platform_.app.ScreenHeight());
+  ReadSettings();
+  ApplySettings();
+  SetupInput();
+  StartMenuMusic();
+}
+
+void TForm1::ApplySettings() {
+  RecreateDisplay();
+  ApplySoundSetting();
+  ApplyOptionsControls();
+}
+
+void TForm1::RecreateDisplay() {
+  FClipper.reset();
+  FActive = false;
+  platform_.app.SetBorderStyle(state_.Windowed ? plat::BorderStyle::Sizeable : plat::BorderStyle::None);
+  SetupDisplay();
+  LoadPictures();
+  FActive = true;
+}
+
+void TForm1::SetupDisplay() {
+  plat::DirectDraw& dd = platform_.ddraw;
+  if (!FDirectDraw) {
+    dd.Create();
+    FDirectDraw = &dd;
+  }
+  const bool windowed = state_.Windowed;
+  if (windowed) {
+    FDirectDraw->SetCooperativeLevel(plat::DDSCL_NORMAL);
+    FDirectDraw->SetDisplayMode(state_.DesktopWidth, state_.DesktopHeight, 32);
+  } else {
+    FDirectDraw->SetCooperativeLevel(plat::DDSCL_FULLSCREEN | plat::DDSCL_ALLOWREBOOT | plat::DDSCL_EXCLUSIVE);
+    FDirectDraw->SetDisplayMode(kFrameWidth, kFrameHeight, 32);
+  }
+  FPrimary.reset();
+  FDirectDraw->CreateSurface(PrimaryDesc(), &FPrimary);
+  FClipper.reset();
+  if (windowed) {
+    FDirectDraw->CreateClipper(&FClipper);
+    if (FPrimary && FClipper) FDirectDraw->SetClipper(FPrimary.get(), FClipper.get());
+  }
+  FFrame.reset();
+  FDirectDraw->CreateSurface(FrameDesc(), &FFrame);
+  FSnapshot.reset();
+  FDirectDraw->CreateSurface(FrameDesc(), &FSnapshot);
+  platform_.app.SetClientSize(kFrameWidth, kFrameHeight);
+  if (windowed) {
+    // Integer division truncating toward zero; the outer corner of the window.
+    platform_.app.SetWindowPos(platform_.app.ScreenWidth() / 2 - kFrameWidth / 2,
+                               platform_.app.ScreenHeight() / 2 - kFrameHeight / 2);
+    UpdatePresentRects();
+  } else {
+    platform_.app.SetWindowPos(0, 0);
+  }
+}
+
+void TForm1::UpdatePresentRects() {
+  state_.SourceRect = platform_.app.ClientRect();
+  const plat::Point origin = platform_.app.ClientToScreen({0, 0});
+  state_.TargetRect = {state_.SourceRect.left + origin.x, state_.SourceRect.top + origin.y,
+                       state_.SourceRect.right + origin.x, state_.SourceRect.bottom + origin.y};
+}
+
+void TForm1::ApplicationEvents1Idle(bool& done) {
+  DrawFrame();
+  PollKeyboard();
+  done = false;
+}
+
+void TForm1::DrawFrame() {
+  FFrameStartTick = platform_.system.GetTickCount();
+  UpdateMusicHook();
+  if (static_cast<uint32_t>(FFrameStartTick - FLastFrameTick) <= kFramePause) return;
+  if (plat::Failed(ClearFrameSurface())) RestoreSurfaces();
+  DrawScreen();
+  PresentFrame();
+  ++framesDrawn_;
+  FLastFrameTick = platform_.system.GetTickCount();
+}
+
+plat::HResult TForm1::ClearFrameSurface() {
+  if (!FFrame) return plat::DDERR_SURFACELOST;
+  return FFrame->Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, 0);
+}
+
+int TForm1::RestoreSurfaces() {
+  const plat::HResult primary = FPrimary ? FPrimary->Restore() : plat::DDERR_SURFACELOST;
+  // The frame and snapshot surfaces come back with the primary; otherwise a lost frame surface
+  // would stay unusable until the next display rebuild.
+  if (FFrame) FFrame->Restore();
+  if (FSnapshot) FSnapshot->Restore();
+  if (plat::Succeeded(primary) && plat::Failed(ClearFrameSurface())) return 1;
+  LoadPictures();
+  return 0;
+}
+
+void TForm1::PresentFrame() {
+  if (!FPrimary || !FFrame) return;
+  if (state_.Windowed) FPrimary->Blt(&state_.TargetRect, FFrame.get(), &state_.SourceRect, plat::DDBLT_WAIT);
+  else FPrimary->BltFast(0, 0, FFrame.get(), nullptr, plat::DDBLTFAST_WAIT);
+}
+
+void TForm1::TakeSnapshot() {
+  if (FSnapshot && FFrame) FSnapshot->BltFast(0, 0, FFrame.get(), nullptr, plat::DDBLTFAST_WAIT);
+}
+
+void TForm1::ApplicationEvents1Activate() {
+  FActive = true;
+  MouseUsed = true;
+  if (FKeyboard) FKeyboard->Acquire();
+}
+
+void TForm1::ApplicationEvents1Deactivate() {
+  FActive = false;
+  MouseUsed = false;
+  if (FKeyboard) FKeyboard->Unacquire();
+  if (state_.Windowed) {
+    state_.SavedWindowRect = platform_.app.WindowRect();
+    state_.SkipNextMinimise = true;
+  } else if (!state_.SkipNextMinimise) {
+    platform_.app.Minimize();
+  } else {
+    state_.SkipNextMinimise = false;
+  }
+}
+
+void TForm1::ApplicationEvents1Restore() {
+  FActive = false;
+  if (state_.Windowed) {
+    platform_.app.SetWindowPos(state_.SavedWindowRect.left, state_.SavedWindowRect.top);
+  } else {
+    RecreateDisplay();
+    platform_.app.ShowMainWindow();
+  }
+  FActive = true;
+}
+
+void TForm1::FormCanResize(int32_t&, int32_t&, bool& resize) {
+  if (FActive && state_.Windowed) resize = false;
+}
+
+bool TForm1::FormSysCommand(uint32_t command) {
+  if (command != plat::SC_MAXIMIZE) return false;
+  SetWindowed(false);
+  return true;
+}
+
+void TForm1::FormWindowMoved() { UpdatePresentRects(); }
+
+void TForm1::FormCloseQuery(bool& canClose) {
+  switch (state_.ScreenState) {
+    case ScreenIntro:
+    case ScreenGame:
+    case ScreenPause:
+    case ScreenNameEntry:
+    case ScreenSendScore:
+      canClose = false;
+      return;
+    default:
+      canClose = state_.ExitConfirmed;
+      state_.ScreenState = ScreenExitConfirm;
+  }
+}
+
+void TForm1::SetWindowed(bool windowed) {
+  state_.Windowed = windowed;
+  SetDisplayToggle(windowed);
+  RecreateDisplay();
+}
+
+void TForm1::SetupInput() {
+  FKeyboard.reset();
+  if (FDirectInput) FDirectInput->Release();
+  FDirectInput = &platform_.input;
+  FDirectInput->Create();
+  FDirectInput->CreateDevice(plat::DeviceKind::SysKeyboard, &FKeyboard);
+  if (FKeyboard) {
+    FKeyboard->SetDataFormat(plat::DataFormat::Keyboard);
+    FKeyboard->SetCooperativeLevel(plat::DISCL_EXCLUSIVE | plat::DISCL_BACKGROUND);
+    FKeyboard->SetBufferSize(8);
+    FKeyboard->Acquire();
+  }
+  FDirectInput->CreateDevice(plat::DeviceKind::SysMouse, &FMouse);
+  if (FMouse) {
+    FMouse->SetDataFormat(plat::DataFormat::Mouse);
+    FMouse->SetCooperativeLevel(plat::DISCL_NONEXCLUSIVE | plat::DISCL_BACKGROUND);
+    FMouse->Acquire();
+  }
+}
+
+void TForm1::FormDestroy() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  if (FDirectDraw) {
+    FFrame.reset();
+    FSnapshot.reset();
+    FPrimary.reset();
+    ReleasePictures();
+    state_.CurrentGame.reset();
+    FDirectDraw->Release();
+    FDirectDraw = nullptr;
+  }
+  if (FMouse) {
+    FMouse->Unacquire();
+    FMouse.reset();
+  }
+  if (FKeyboard) {
+    FKeyboard->Unacquire();
+    FKeyboard.reset();
+  }
+  if (FDirectInput) {
+    FDirectInput->Release();
+    FDirectInput = nullptr;
+  }
+}
+
+void TForm1::FormKeyDown(uint16_t&, plat::ShiftState) {}
+void TForm1::FormMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t) {}
+void TForm1::FormMouseMove(plat::ShiftState, int32_t, int32_t) {}
+void TForm1::FormMouseWheelDown(plat::ShiftState, plat::Point, bool&) {}
+void TForm1::FormMouseWheelUp(plat::ShiftState, plat::Point, bool&) {}
+
+void TForm1::ReadSettings() {}
+void TForm1::ApplySoundSetting() {}
+void TForm1::ApplyOptionsControls() {}
+void TForm1::SetDisplayToggle(bool) {}
+void TForm1::StartMenuMusic() {}
+void TForm1::UpdateMusicHook() {}
+void TForm1::LoadPictures() {}
+void TForm1::ReleasePictures() {}
+void TForm1::DrawScreen() {}
+void TForm1::PollKeyboard() {}
+
+}  // namespace brinwick

@@ -1,0 +1,105 @@
+// The main window TForm1 (unit main): start-up, the idle-driven frame loop, the display
+// surfaces, activation, display switching, closing and the release order at exit.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/app.h"
+#include "platform/ddraw.h"
+#include "platform/dinput.h"
+#include "platform/platform.h"
+#include "platform/system.h"
+#include "shell/program_state.h"
+
+namespace brinwick {
+
+// One per program. The platform and the program state are the caller's and must outlive the
+// form. The application object calls the event handlers; FormDestroy runs once, at the latest
+// when the form is destroyed.
+class TForm1 : public plat::FormEvents {
+ public:
+  TForm1(const plat::Platform& platform, ProgramState& state);
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // Window and application events.
+  void FormCreate() override;
+  void ApplicationEvents1Idle(bool& done) override;
+  void ApplicationEvents1Activate() override;
+  void ApplicationEvents1Deactivate() override;
+  void ApplicationEvents1Restore() override;
+  void FormCloseQuery(bool& canClose) override;
+  void FormCanResize(int32_t& newWidth, int32_t& newHeight, bool& resize) override;
+  void FormKeyDown(uint16_t& key, plat::ShiftState shift) override;
+  void FormMouseDown(plat::MouseButton button, plat::ShiftState shift, int32_t x, int32_t y) override;
+  void FormMouseMove(plat::ShiftState shift, int32_t x, int32_t y) override;
+  void FormMouseWheelDown(plat::ShiftState shift, plat::Point mousePos, bool& handled) override;
+  void FormMouseWheelUp(plat::ShiftState shift, plat::Point mousePos, bool& handled) override;
+  bool FormSysCommand(uint32_t command) override;
+  void FormWindowMoved() override;
+  // Releases the surfaces, pictures, game, display object and input devices, in that order.
+  void FormDestroy();
+
+  // Builds or rebuilds the display for the current Windowed setting and reloads every picture.
+  void RecreateDisplay();
+  // Display object, cooperative level, display mode, surfaces, clipper, window placement and
+  // presentation rectangles for the current Windowed setting.
+  void SetupDisplay();
+  // At most one frame: paced to at least 6 ms after the end of the previous frame.
+  void DrawFrame();
+  // Fills the frame surface with black; the fill's result.
+  plat::HResult ClearFrameSurface();
+  // Restores the display after a failed clear or first blit; 1 when the frame surface still
+  // cannot be cleared (pictures not reloaded), 0 when the pictures were reloaded.
+  int RestoreSurfaces();
+  // Copies the frame surface to the screen.
+  void PresentFrame();
+  // Freezes the current frame into the snapshot surface.
+  void TakeSnapshot();
+  // Switches the display mode (also when it does not change).
+  void SetWindowed(bool windowed);
+  // Keyboard and mouse devices, created and acquired once at start-up.
+  void SetupInput();
+
+  // Frames drawn so far.
+  uint64_t FramesDrawn() const { return framesDrawn_; }
+  ProgramState& State() { return state_; }
+  const plat::Platform& PlatformServices() const { return platform_; }
+
+  // The form's own fields.
+  std::unique_ptr<plat::Surface> FSnapshot;
+  std::unique_ptr<plat::Surface> FPrimary;
+  uint32_t FFrameStartTick = 0;
+  uint32_t FLastFrameTick = 0;
+  std::unique_ptr<plat::Clipper> FClipper;
+  plat::DirectDraw* FDirectDraw = nullptr;
+  plat::Input* FDirectInput = nullptr;
+  std::unique_ptr<plat::InputDevice> FKeyboard;
+  std::unique_ptr<plat::InputDevice> FMouse;
+  bool MouseUsed = false;
+  bool FActive = false;
+  std::unique_ptr<plat::Surface> FFrame;
+
+ private:
+  void UpdatePresentRects();
+  void ApplySettings();
+  void ReadSettings();
+  void ApplySoundSetting();
+  void ApplyOptionsControls();
+  void SetDisplayToggle(bool windowed);
+  void StartMenuMusic();
+  void UpdateMusicHook();
+  void LoadPictures();
+  void ReleasePictures();
+  void DrawScreen();
+  void PollKeyboard();
+
+  plat::Platform platform_;
+  ProgramState& state_;
+  uint64_t framesDrawn_ = 0;
+  bool destroyed_ = false;
+};
+
+}  // namespace brinwick

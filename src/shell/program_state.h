@@ -1,0 +1,72 @@
+// The program-wide state of one running program: the current screen, the desktop size, the
+// presentation rectangles, the activation flags and the game session. One object per program,
+// owned beside the main form and reached by reference.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "platform/types.h"
+
+namespace brinwick {
+
+class TGame;
+
+// The screens (values of ScreenState).
+constexpr int32_t ScreenIntro = 0;
+constexpr int32_t ScreenMenu = 1;
+constexpr int32_t ScreenGame = 2;
+constexpr int32_t ScreenOptions = 3;
+constexpr int32_t ScreenHighScores = 4;
+constexpr int32_t ScreenHelp1 = 5;
+constexpr int32_t ScreenHelp2 = 51;
+constexpr int32_t ScreenHelp3 = 52;
+constexpr int32_t ScreenHelp4 = 53;
+constexpr int32_t ScreenHelp5 = 54;
+constexpr int32_t ScreenHelp6 = 55;
+constexpr int32_t ScreenExitConfirm = 7;
+constexpr int32_t ScreenClearScores = 8;
+constexpr int32_t ScreenPause = 33;
+constexpr int32_t ScreenNameEntry = 34;
+constexpr int32_t ScreenSendScore = 35;
+constexpr int32_t ScreenQuitGame = 36;
+constexpr int32_t ScreenConnectFailed = 38;
+constexpr int32_t ScreenPleaseWait = 39;
+constexpr int32_t ScreenIntroSlide = 100;
+
+// The size of the drawing area every frame has.
+constexpr int32_t kFrameWidth = 800;
+constexpr int32_t kFrameHeight = 600;
+
+struct ProgramState {
+  int32_t ScreenState = ScreenIntro;
+  // The screen size when the program started.
+  uint16_t DesktopWidth = 0;
+  uint16_t DesktopHeight = 0;
+  uint32_t IntroCounter = 0;
+  // Where the frame is copied to (screen coordinates) and from, in windowed mode.
+  plat::Rect TargetRect;
+  plat::Rect SourceRect;
+  // The window's rectangle when the application last lost activation in windowed mode.
+  plat::Rect SavedWindowRect;
+  bool SkipNextMinimise = true;
+  bool ExitConfirmed = false;
+  bool FirstCreate = true;
+  // Last pointer position in frame pixels.
+  int32_t MouseX = 0;
+  int32_t MouseY = 0;
+  // The game being played or last played; empty before the first game.
+  std::shared_ptr<TGame> CurrentGame;
+  // The program's random numbers; seeded once so that a run can be repeated.
+  std::mt19937 Random{0};
+
+  // The settings the shell reads and writes (all on until the settings file is read).
+  bool Windowed = true;
+  bool SoundOn = true;
+  bool MusicOn = true;
+  std::string PlayerName;
+};
+
+}  // namespace brinwick

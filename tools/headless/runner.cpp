@@ -1,0 +1,243 @@
+// The headless runner's script interpreter and its state line.
+#include "runner.h"
+
+#include <cstdlib>
+#include <istream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+#include "platform/dinput.h"
+#include "platform/headless/headless.h"
+#include "png_writer.h"
+#include "shell/main_form.h"
+#include "shell/program_state.h"
+
+namespace brinwick::runner {
+
+const std::vector<std::pair<std::string, StateReader>>& StateKeys() {
+  static const std::vector<std::pair<std::string, StateReader>> keys = {
+      {"screen", [](const Context& c) { return std::to_string(c.state.ScreenState); }},
+      {"phase", nullptr},
+      {"level", nullptr},
+      {"kills", nullptr},
+      {"score", nullptr},
+      {"lives", nullptr},
+      {"energy", nullptr},
+      {"weapon", nullptr},
+      {"ammo", nullptr},
+      {"frames", [](const Context& c) { return std::to_string(c.form.FramesDrawn()); }},
+      {"windowed", [](const Context& c) { return std::string(c.state.Windowed ? "1" : "0"); }},
+      {"music", nullptr},
+      {"sound", nullptr},
+  };
+  return keys;
+}
+
+std::string StateLine(const Context& context) {
+  std::string line;
+  for (const auto& [key, reader] : StateKeys()) {
+    if (!line.empty()) line += ' ';
+    line += key + "=" + (reader ? reader(context) : std::string("-"));
+  }
+  return line;
+}
+
+bool KeyCodeFromName(const std::string& name, uint8_t* code) {
+  static const std::map<std::string, uint8_t> named = {
+      {"Escape", plat::DIK_ESCAPE}, {"Enter", plat::DIK_RETURN}, {"Space", plat::DIK_SPACE},
+      {"Up", plat::DIK_UP},         {"Down", plat::DIK_DOWN},    {"Left", plat::DIK_LEFT},
+      {"Right", plat::DIK_RIGHT},   {"Backspace", plat::DIK_BACK}, {"LCtrl", plat::DIK_LCONTROL},
+      {"RCtrl", plat::DIK_RCONTROL},
+  };
+  if (auto it = named.find(name); it != named.end()) {
+    *code = it->second;
+    return true;
+  }
+  if (name.size() == 1) {
+    static constexpr char kLetters[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
+    const char ch = name[0];
+    if (ch >= 'A' && ch <= 'Z') {
+      for (size_t i = 0; i < sizeof kLetters - 1; ++i)
+        if (kLetters[i] == ch) {
+          *code = static_cast<uint8_t>(plat::DIK_Q + i);
+          return true;
+        }
+    }
+    if (ch == '0') {
+      *code = plat::DIK_0;
+      return true;
+    }
+    if (ch >= '1' && ch <= '9') {
+      *code = static_cast<uint8_t>(plat::DIK_1 + (ch - '1'));
+      return true;
+    }
+    return false;
+  }
+  if (name.size() > 2 && name.size() <= 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(name.c_str() + 2, &end, 16);
+    if (*end != '\0' || v == 0 || v > 0xFF) return false;
+    *code = static_cast<uint8_t>(v);
+    return true;
+  }
+  return false;
+}
+
+namespace {
+
+// A whole-token integer, or false.
+bool ParseInt(const std::string& s, long long min, long long max, long long* out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (*end != '\0' || v < min || v > max) return false;
+  *out = v;
+  return true;
+}
+
+class Session {
+ public:
+  Session() : state_(), form_(std::make_unique<TForm1>(backend_.platform(), state_)) {
+    plat::App& app = backend_.app();
+    app.Initialize();
+    app.SetTitle("Brinwick");
+    app.CreateForm(*form_);
+  }
+
+  bool Ended() { return backend_.app().Terminated(); }
+  int Status() const { return backend_.ExitStatus(); }
+  plat::headless::Backend& backend() { return backend_; }
+  Context context() { return Context{backend_, *form_, state_}; }
+  ProgramState& state() { return state_; }
+
+ private:
+  // Declared in this order so that the form goes first, as at exit.
+  plat::headless::Backend backend_;
+  ProgramState state_;
+  std::unique_ptr<TForm1> form_;
+};
+
+}  // namespace
+
+int RunScript(std::istream& script, const Options&, std::ostream& out, std::ostream& err) {
+  Session session;
+  plat::headless::Backend& b = session.backend();
+  std::string line;
+  int number = 0;
+  while (!session.Ended() && std::getline(script, line)) {
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    for (std::string t; words >> t;) w.push_back(t);
+    if (w.empty() || w[0][0] == '#') continue;
+    auto fail = [&](const std::string& what) {
+      err << "line " << number << ": " << what << ": " << line << "\n";
+      return 2;
+    };
+    const std::string& cmd = w[0];
+    long long a = 0, c = 0;
+    uint8_t dik = 0;
+    if (cmd == "wait") {
+      if (w.size() != 2 || !ParseInt(w[1], 0, 0xFFFFFFFFll, &a)) return fail("wait needs milliseconds");
+      b.RunFor(static_cast<uint32_t>(a));
+    } else if (cmd == "key" || cmd == "hold" || cmd == "release" || cmd == "alt") {
+      if (w.size() != 2 || !KeyCodeFromName(w[1], &dik)) return fail("unknown key");
+      if (cmd == "key") {
+        b.KeyDown(dik);
+        b.Turn();
+        b.KeyUp(dik);
+      } else if (cmd == "hold") {
+        b.KeyDown(dik);
+      } else if (cmd == "release") {
+        b.KeyUp(dik);
+      } else {
+        b.input().KeyDown(plat::DIK_LMENU);
+        b.KeyDown(dik);
+        b.Turn();
+        b.KeyUp(dik);
+        b.input().KeyUp(plat::DIK_LMENU);
+      }
+    } else if (cmd == "move" || cmd == "click" || cmd == "mouse") {
+      if (w.size() != 3 || !ParseInt(w[1], -100000, 100000, &a) || !ParseInt(w[2], -100000, 100000, &c))
+        return fail("needs two numbers");
+      if (cmd == "mouse") {
+        b.MouseMotion(static_cast<int32_t>(a), static_cast<int32_t>(c));
+      } else {
+        b.MouseMove(static_cast<int32_t>(a), static_cast<int32_t>(c));
+        if (cmd == "click") b.MouseDown(static_cast<int32_t>(a), static_cast<int32_t>(c));
+      }
+    } else if (cmd == "wheel") {
+      if (w.size() != 2 || (w[1] != "up" && w[1] != "down")) return fail("wheel up or wheel down");
+      b.MouseWheel(w[1] == "up" ? 1 : -1);
+    } else if (cmd == "button") {
+      if (w.size() != 2 || (w[1] != "down" && w[1] != "up")) return fail("button down or button up");
+      b.MouseButton(w[1] == "down");
+    } else if (cmd == "event") {
+      if (w.size() < 2) return fail("event needs a name");
+      const std::string& e = w[1];
+      if (e == "moved") {
+        if (w.size() != 4 || !ParseInt(w[2], -100000, 100000, &a) || !ParseInt(w[3], -100000, 100000, &c))
+          return fail("moved needs X Y");
+        b.MoveWindow(static_cast<int32_t>(a), static_cast<int32_t>(c));
+      } else if (w.size() != 2) {
+        return fail("unexpected words");
+      } else if (e == "close") {
+        b.Close();
+      } else if (e == "deactivate") {
+        b.Deactivate();
+      } else if (e == "activate") {
+        b.Activate();
+      } else if (e == "minimize") {
+        b.Minimize();
+      } else if (e == "restore") {
+        b.Restore();
+      } else if (e == "maximize") {
+        b.Maximize();
+      } else {
+        return fail("unknown event");
+      }
+    } else if (cmd == "seed") {
+      if (w.size() != 2 || !ParseInt(w[1], 0, 0xFFFFFFFFll, &a)) return fail("seed needs a number");
+      session.state().Random.seed(static_cast<uint32_t>(a));
+    } else if (cmd == "shot") {
+      if (w.size() != 2) return fail("shot needs a file name");
+      const plat::Surface* screen = b.Screen();
+      std::string error;
+      if (!screen) {
+        err << "line " << number << ": nothing on screen yet\n";
+        return 1;
+      }
+      if (!WritePng(*screen, w[1], &error)) {
+        err << "line " << number << ": " << error << "\n";
+        return 1;
+      }
+    } else if (cmd == "state") {
+      if (w.size() != 1) return fail("unexpected words");
+      out << StateLine(session.context()) << "\n" << std::flush;
+    } else if (cmd == "expect") {
+      if (w.size() != 3) return fail("expect needs KEY VALUE");
+      const Context ctx = session.context();
+      bool known = false;
+      for (const auto& [key, reader] : StateKeys()) {
+        if (key != w[1]) continue;
+        known = true;
+        const std::string value = reader ? reader(ctx) : "-";
+        if (value != w[2]) {
+          err << "line " << number << ": expected " << w[1] << "=" << w[2] << ", got " << w[1] << "=" << value
+              << "\n";
+          return 1;
+        }
+      }
+      if (!known) return fail("unknown state key");
+    } else {
+      return fail("unknown line");
+    }
+  }
+  if (session.Ended()) return session.Status();
+  return 0;
+}
+
+}  // namespace brinwick::runner

@@ -1,0 +1,49 @@
+// The headless runner: plays a script of input events and checks against the real main window
+// running on the headless backend.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace plat::headless {
+class Backend;
+}
+
+namespace brinwick {
+
+class TForm1;
+struct ProgramState;
+
+namespace runner {
+
+struct Options {
+  // host:port of the web server the program talks to; empty for the built-in address.
+  std::string webHost;
+};
+
+// What a state key reads from the running program.
+struct Context {
+  plat::headless::Backend& backend;
+  TForm1& form;
+  ProgramState& state;
+};
+using StateReader = std::function<std::string(const Context&)>;
+
+// The keys of a `state` line in their order; a key without a reader prints "-".
+const std::vector<std::pair<std::string, StateReader>>& StateKeys();
+// The state line: key=value pairs separated by single spaces.
+std::string StateLine(const Context& context);
+
+// The DIK code of a key name (Escape, Enter, A, 7, 0x1C ...); false when unknown.
+bool KeyCodeFromName(const std::string& name, uint8_t* code);
+
+// Runs the script. Returns the exit status: 0 when the script ran to its end (the program is
+// then destroyed as at exit), the program's own status when it ended by itself, 1 when an
+// `expect` failed, 2 for a script error (message with the line number on `err`).
+int RunScript(std::istream& script, const Options& options, std::ostream& out, std::ostream& err);
+
+}  // namespace runner
+}  // namespace brinwick
