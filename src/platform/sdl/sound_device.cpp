@@ -1,5 +1,7 @@
 // The SDL audio device: opens the default output and runs our mixer in its callback.
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/dsound.h"
 
@@ -8,6 +10,28 @@ namespace plat::sdl {
 namespace {
 
 constexpr int kRate = 44100;
+
+// Sound libraries under SDL (ALSA above all) print their probing failures on stderr; a missing
+// audio device is not worth a message, so stderr points at /dev/null while the device opens.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    saved_ = dup(STDERR_FILENO);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
 
 class SdlSoundDevice final : public SoundDevice {
  public:
@@ -19,6 +43,7 @@ class SdlSoundDevice final : public SoundDevice {
 
   // False when no output can be opened; the object then stays a null device.
   bool Open() {
+    QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     subsystem_ = true;
     SDL_AudioSpec want{};
