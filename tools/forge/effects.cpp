@@ -188,7 +188,7 @@ std::vector<double> Rotor(size_t n, double rate) {
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / rate;
     double period = static_cast<double>(n) / rate / chops;
-    double p = std::fmod(t / period + 0.96, 1.0);  // position within the current chop
+    double p = std::fmod(t / period + 0.92, 1.0);  // position within the current chop
     double env = p < 0.06 ? p / 0.06 : Expo(p - 0.06, 0.13);
     air.Process(rng.Bipolar());
     double tc = p * period;
