@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/ddraw.h"
 
@@ -192,5 +195,27 @@ inline plat::Rect ChangedBox(const plat::Surface& s, uint32_t background) {
       }
   return any ? r : plat::Rect{};
 }
+
+}  // namespace gfx_test
+
+namespace gfx_test {
+
+// Runs each test in a folder of its own under the suite's working folder: CTest runs the tests
+// of a suite in parallel, and the pack path is relative.
+class OwnFolder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    home_ = std::filesystem::current_path();
+    const auto dir = home_ / (std::string(info->test_suite_name()) + "." + info->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::filesystem::current_path(dir);
+  }
+  void TearDown() override { std::filesystem::current_path(home_); }
+
+ private:
+  std::filesystem::path home_;
+};
 
 }  // namespace gfx_test
