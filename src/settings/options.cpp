@@ -8,6 +8,9 @@
 #include <iostream>
 #include <system_error>
 
+#include "graphics/text_draw.h"
+#include "platform/ddraw.h"
+
 namespace brinwick {
 
 namespace {
@@ -195,6 +198,10 @@ std::vector<ScoreText> HighScoreTexts(const HighScoreTable& table) {
     texts.push_back({430, y, 24, 16, std::to_string(table[k].Score), colour});
   }
   return texts;
+}
+
+void DrawHighScores(plat::Surface& surface, const HighScoreTable& table) {
+  for (const ScoreText& t : HighScoreTexts(table)) DrawShadowText(t.x, t.y, t.height, t.width, t.text, &surface, t.colour);
 }
 
 }  // namespace brinwick

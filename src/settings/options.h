@@ -87,4 +87,8 @@ struct ScoreText {
 // The thirty texts of the table's ten rows, rank 1 first, as DrawHighScores draws them.
 std::vector<ScoreText> HighScoreTexts(const HighScoreTable& table);
 
+// Draws the ten rows of the table into `surface`; every frame of the high-score screen, after
+// its background, frame picture and buttons.
+void DrawHighScores(plat::Surface& surface, const HighScoreTable& table);
+
 }  // namespace brinwick

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iterator>
 
+#include "platform/ddraw.h"
 #include "settings/options.h"
 
 namespace {
@@ -336,6 +337,30 @@ TEST_F(OptionsTest, TableRowsRankOneOrangeTheRestDarkBlue) {
     EXPECT_EQ(score.x, 430);
     EXPECT_EQ(score.width, 16);
   }
+}
+
+// Counts the pixels of exactly `colour` in rows [top, bottom).
+int CountColour(plat::Surface& s, plat::ColorRef colour, int top, int bottom) {
+  plat::LockedRect r;
+  if (plat::Failed(s.Lock(nullptr, &r, plat::DDLOCK_WAIT))) return -1;
+  int n = 0;
+  for (int y = top; y < bottom; ++y) {
+    const uint32_t* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r.bits) + y * r.pitch);
+    for (int x = 0; x < r.width; ++x) n += row[x] == plat::PixelFromColorRef(colour);
+  }
+  s.Unlock(nullptr);
+  return n;
+}
+
+TEST_F(OptionsTest, DrawnTableHasRankOneInOrangeAndTheOthersInDarkBlue) {
+  plat::Surface frame(800, 600);
+  DrawHighScores(frame, DefaultTable());
+  const plat::ColorRef orange = plat::RGB(255, 153, 0), blue = plat::RGB(0, 51, 153);
+  EXPECT_GT(CountColour(frame, orange, 224, 250), 50);
+  EXPECT_EQ(CountColour(frame, blue, 0, 250), 0);
+  EXPECT_EQ(CountColour(frame, orange, 250, 600), 0);
+  for (int k = 1; k < 10; ++k) EXPECT_GT(CountColour(frame, blue, 224 + 26 * k, 250 + 26 * k), 50) << "rank " << k + 1;
+  EXPECT_EQ(CountColour(frame, blue, 224 + 26 * 10 + 2, 600), 0);
 }
 
 }  // namespace
