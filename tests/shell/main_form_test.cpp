@@ -1,0 +1,397 @@
+// TForm1 on the headless backend: pacing, closing, activation, display placement, restore and
+// the release order at exit.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "shell/main_form.h"
+
+namespace {
+
+using brinwick::ProgramState;
+using brinwick::TForm1;
+using plat::headless::Backend;
+
+struct Program {
+  explicit Program(plat::headless::Options options = {}, bool windowed = true) : backend(options) {
+    state.Windowed = windowed;
+    form = std::make_unique<TForm1>(backend.platform(), state);
+    backend.app().CreateForm(*form);
+  }
+  // Index of the first recorded call starting with `prefix` at or after `from`, or -1.
+  int Find(const std::string& prefix, int from = 0) const {
+    const auto& calls = backend.Calls();
+    for (int i = std::max(from, 0); i < static_cast<int>(calls.size()); ++i)
+      if (calls[i].rfind(prefix, 0) == 0) return i;
+    return -1;
+  }
+  bool Called(const std::string& prefix) const { return Find(prefix) >= 0; }
+  // The id in a "surface.Create #N ..." line.
+  static std::string IdOf(const std::string& call) {
+    const size_t hash = call.find('#');
+    return call.substr(hash, call.find(' ', hash) - hash);
+  }
+
+  Backend backend;
+  ProgramState state;
+  std::unique_ptr<TForm1> form;
+};
+
+void Fill(plat::Surface& s, uint32_t base) {
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) s.SetPixel(x, y, base + static_cast<uint32_t>(y * 1000 + x));
+}
+
+TEST(TForm1, StartsInOrderDisplayThenInput) {
+  Program p;
+  const int dd = p.Find("ddraw.Create");
+  const int level = p.Find("ddraw.SetCooperativeLevel 0x8");
+  const int mode = p.Find("ddraw.SetDisplayMode 1024x768x32");
+  const int primary = p.Find("surface.Create", mode);
+  const int clipper = p.Find("clipper.Create", primary);
+  const int attach = p.Find("ddraw.SetClipper #", clipper);
+  const int frame = p.Find("surface.Create", attach);
+  const int snapshot = p.Find("surface.Create", frame + 1);
+  const int input = p.Find("input.Create");
+  const int keyboard = p.Find("keyboard.Acquire", input);
+  const int mouse = p.Find("mouse.Acquire", keyboard);
+  std::vector<int> order{dd, level, mode, primary, clipper, attach, frame, snapshot, input, keyboard, mouse};
+  for (int i : order) ASSERT_GE(i, 0);
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_NE(p.backend.Calls()[primary].find("primary"), std::string::npos);
+  EXPECT_NE(p.backend.Calls()[frame].find("800x600"), std::string::npos);
+  EXPECT_NE(p.backend.Calls()[snapshot].find("800x600"), std::string::npos);
+  EXPECT_TRUE(p.form->FActive);
+  EXPECT_FALSE(p.state.FirstCreate);
+  EXPECT_TRUE(p.backend.input().KeyboardAcquired());
+  EXPECT_TRUE(p.backend.input().MouseAcquired());
+
+  // A second creation call builds nothing.
+  p.backend.ClearCalls();
+  p.form->FormCreate();
+  EXPECT_TRUE(p.backend.Calls().empty());
+}
+
+TEST(TForm1, DesktopSizeIsTakenBeforeFullScreenChangesIt) {
+  Program p({}, /*windowed=*/false);
+  EXPECT_TRUE(p.Called("ddraw.SetDisplayMode 800x600x32"));
+  EXPECT_EQ(p.state.DesktopWidth, 1024);
+  EXPECT_EQ(p.state.DesktopHeight, 768);
+  p.backend.ClearCalls();
+  p.form->SetWindowed(true);
+  EXPECT_TRUE(p.Called("ddraw.SetDisplayMode 1024x768x32"));
+  EXPECT_TRUE(p.Called("app.SetWindowPos 112,84"));
+}
+
+// Pacing: frames need more than 5 ms between the end of one and the next idle turn, measured
+// on unsigned 32-bit differences.
+TEST(TForm1, PacingOnUnsignedTickDifferences) {
+  struct Case {
+    uint32_t lastFrame, now;
+    bool draws;
+  } cases[] = {
+      {1000, 1005, false},        {1000, 1006, true},       {1000, 1000, false},
+      {0xFFFFFFFEu, 3, false},    {0xFFFFFFFEu, 4, true},   {0xFFFFFFFFu, 5, true},
+      {10, 9, true},  // the clock went back: the difference is huge
+  };
+  for (const Case& c : cases) {
+    Program p;
+    p.form->FLastFrameTick = c.lastFrame;
+    p.backend.Advance(c.now - p.backend.Now());
+    const uint64_t frames = p.form->FramesDrawn();
+    const uint64_t presents = p.backend.Presents();
+    p.form->DrawFrame();
+    EXPECT_EQ(p.form->FramesDrawn() - frames, c.draws ? 1u : 0u) << c.lastFrame << " -> " << c.now;
+    EXPECT_EQ(p.backend.Presents() - presents, c.draws ? 1u : 0u) << c.lastFrame << " -> " << c.now;
+    EXPECT_EQ(p.form->FFrameStartTick, c.now);
+    EXPECT_EQ(p.form->FLastFrameTick, c.draws ? c.now : c.lastFrame);
+  }
+}
+
+TEST(TForm1, FrameRateIsTheSameAcrossTheTickWrap) {
+  auto framesIn = [](uint32_t startTick) {
+    plat::headless::Options o;
+    o.startTick = startTick;
+    Program p(o);
+    p.backend.RunFor(30);  // settle onto the 6 ms rhythm
+    const uint64_t before = p.form->FramesDrawn();
+    p.backend.RunFor(600);
+    return p.form->FramesDrawn() - before;
+  };
+  const uint64_t plain = framesIn(100000);
+  EXPECT_EQ(plain, 100u);
+  EXPECT_EQ(framesIn(0xFFFFFF00u), plain);  // wraps in the middle of the measured span
+}
+
+TEST(TForm1, CloseQueryOverEveryScreen) {
+  const int32_t blocked[] = {brinwick::ScreenIntro, brinwick::ScreenGame, brinwick::ScreenPause,
+                             brinwick::ScreenNameEntry, brinwick::ScreenSendScore};
+  const int32_t others[] = {brinwick::ScreenMenu,        brinwick::ScreenOptions,      brinwick::ScreenHighScores,
+                            brinwick::ScreenHelp1,       brinwick::ScreenHelp2,        brinwick::ScreenHelp3,
+                            brinwick::ScreenHelp4,       brinwick::ScreenHelp5,        brinwick::ScreenHelp6,
+                            brinwick::ScreenExitConfirm, brinwick::ScreenClearScores,  brinwick::ScreenQuitGame,
+                            brinwick::ScreenConnectFailed, brinwick::ScreenPleaseWait, brinwick::ScreenIntroSlide};
+  for (bool confirmed : {false, true}) {
+    for (int32_t screen : blocked) {
+      Program p;
+      p.state.ScreenState = screen;
+      p.state.ExitConfirmed = confirmed;
+      p.backend.Close();
+      EXPECT_FALSE(p.backend.app().Terminated()) << screen;
+      EXPECT_EQ(p.state.ScreenState, screen);
+      EXPECT_EQ(p.state.ExitConfirmed, confirmed);
+    }
+    for (int32_t screen : others) {
+      Program p;
+      p.state.ScreenState = screen;
+      p.state.ExitConfirmed = confirmed;
+      p.backend.Close();
+      EXPECT_EQ(p.backend.app().Terminated(), confirmed) << screen;
+      EXPECT_EQ(p.state.ScreenState, brinwick::ScreenExitConfirm) << screen;
+    }
+  }
+}
+
+TEST(TForm1, FullScreenDeactivationSequence) {
+  Program p({}, /*windowed=*/false);
+  p.backend.RunFor(50);
+  p.backend.Deactivate();  // the first one after start-up stays
+  EXPECT_FALSE(p.Called("app.Minimize"));
+  EXPECT_FALSE(p.form->FActive);
+  EXPECT_FALSE(p.backend.input().KeyboardAcquired());
+  p.backend.Activate();
+  EXPECT_TRUE(p.form->FActive);
+  EXPECT_TRUE(p.backend.input().KeyboardAcquired());
+  p.backend.Deactivate();  // the second minimises
+  EXPECT_TRUE(p.Called("app.Minimize"));
+  EXPECT_TRUE(p.backend.Minimized());
+
+  // Frames go on while minimised.
+  const uint64_t frames = p.form->FramesDrawn();
+  p.backend.RunFor(60);
+  EXPECT_GT(p.form->FramesDrawn(), frames);
+
+  p.backend.ClearCalls();
+  p.backend.Restore();  // rebuilds the display and shows the window
+  const int mode = p.Find("ddraw.SetCooperativeLevel 0x13");
+  const int primary = p.Find("surface.Create", mode);
+  const int shown = p.Find("app.ShowMainWindow", primary);
+  EXPECT_GE(mode, 0);
+  EXPECT_GE(primary, 0);
+  EXPECT_GE(shown, 0);
+  EXPECT_FALSE(p.backend.Minimized());
+  EXPECT_TRUE(p.form->FActive);
+  EXPECT_EQ(p.form->FPrimary->IsLost(), plat::DD_OK);
+
+  // Every later deactivation minimises again; a spell in windowed mode resets that.
+  p.backend.ClearCalls();
+  p.backend.Deactivate();
+  EXPECT_TRUE(p.Called("app.Minimize"));
+  p.backend.Restore();
+  p.form->SetWindowed(true);
+  p.backend.Deactivate();
+  p.backend.Activate();
+  p.form->SetWindowed(false);
+  p.backend.ClearCalls();
+  p.backend.Deactivate();
+  EXPECT_FALSE(p.Called("app.Minimize"));
+}
+
+TEST(TForm1, WindowedRestorePutsTheWindowBack) {
+  Program p;
+  p.backend.MoveWindow(50, 60);
+  p.backend.Deactivate();
+  EXPECT_FALSE(p.Called("app.Minimize"));
+  EXPECT_EQ(p.state.SavedWindowRect.left, 50);
+  EXPECT_EQ(p.state.SavedWindowRect.top, 60);
+  p.backend.Minimize();
+  p.backend.MoveWindow(-32000, -32000);  // where a minimised window is parked
+  p.backend.Restore();
+  const plat::Rect r = p.backend.app().WindowRect();
+  EXPECT_EQ(r.left, 50);
+  EXPECT_EQ(r.top, 60);
+  EXPECT_TRUE(p.form->FActive);
+}
+
+TEST(TForm1, WindowPlacementForDesktopSizes) {
+  struct Case {
+    int32_t w, h, left, top;
+  } cases[] = {{1024, 768, 112, 84}, {1920, 1080, 560, 240}, {1366, 768, 283, 84}, {801, 601, 0, 0}, {640, 480, -80, -60}};
+  for (const Case& c : cases) {
+    plat::headless::Options o;
+    o.desktopWidth = c.w;
+    o.desktopHeight = c.h;
+    Program p(o);
+    const plat::Rect window = p.backend.app().WindowRect();
+    EXPECT_EQ(window.left, c.left) << c.w << "x" << c.h;
+    EXPECT_EQ(window.top, c.top) << c.w << "x" << c.h;
+    EXPECT_EQ(p.backend.app().ClientRect(), (plat::Rect{0, 0, 800, 600}));
+    const plat::Point origin = p.backend.app().ClientToScreen({0, 0});
+    EXPECT_EQ(p.state.SourceRect, (plat::Rect{0, 0, 800, 600}));
+    EXPECT_EQ(p.state.TargetRect, (plat::Rect{origin.x, origin.y, origin.x + 800, origin.y + 600}));
+    EXPECT_TRUE(p.Called("ddraw.SetDisplayMode " + std::to_string(c.w) + "x" + std::to_string(c.h) + "x32"));
+  }
+}
+
+TEST(TForm1, PresentedFrameFollowsTheWindow) {
+  for (bool windowed : {true, false}) {
+    Program p({}, windowed);
+    if (windowed) p.backend.MoveWindow(300, 170);  // a full-screen window stays at (0, 0)
+    Fill(*p.form->FFrame, 0x100000);
+    p.form->PresentFrame();
+    const plat::Surface* screen = p.backend.Screen();
+    ASSERT_NE(screen, nullptr);
+    for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {0, 599}, {799, 599}, {400, 300}})
+      EXPECT_EQ(screen->Pixel(x, y), p.form->FFrame->Pixel(x, y)) << windowed << " " << x << "," << y;
+  }
+}
+
+TEST(TForm1, SnapshotCopiesTheFrame) {
+  Program p;
+  Fill(*p.form->FFrame, 0x200000);
+  p.form->TakeSnapshot();
+  for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {123, 456}})
+    EXPECT_EQ(p.form->FSnapshot->Pixel(x, y), p.form->FFrame->Pixel(x, y));
+}
+
+TEST(TForm1, MaximiseGoesFullScreenAndBack) {
+  Program p;
+  p.backend.ClearCalls();
+  EXPECT_FALSE(p.form->FormSysCommand(0xF020));  // minimise: default handling
+  EXPECT_TRUE(p.backend.Calls().empty());
+  p.backend.Maximize();
+  EXPECT_FALSE(p.state.Windowed);
+  EXPECT_TRUE(p.backend.FullScreen());
+  EXPECT_FALSE(p.Called("app.Maximized"));
+  EXPECT_TRUE(p.Called("app.SetBorderStyle none"));
+  EXPECT_TRUE(p.Called("ddraw.SetDisplayMode 800x600x32"));
+  EXPECT_TRUE(p.Called("app.SetWindowPos 0,0"));
+  EXPECT_FALSE(p.Called("clipper.Create"));
+  EXPECT_TRUE(p.Called("clipper.Release"));
+  EXPECT_EQ(p.form->FClipper, nullptr);
+
+  p.backend.ClearCalls();
+  p.form->SetWindowed(true);
+  EXPECT_TRUE(p.Called("app.SetBorderStyle sizeable"));
+  EXPECT_TRUE(p.Called("clipper.Create"));
+  EXPECT_TRUE(p.Called("ddraw.SetDisplayMode 1024x768x32"));
+  EXPECT_NE(p.form->FClipper, nullptr);
+  // Switching to the mode already in force still rebuilds.
+  p.backend.ClearCalls();
+  p.form->SetWindowed(true);
+  EXPECT_TRUE(p.Called("surface.Create"));
+}
+
+TEST(TForm1, ResizeRefusedOnlyWhileActiveAndWindowed) {
+  struct Case {
+    bool active, windowed, allowed;
+  } cases[] = {{true, true, false}, {false, true, true}, {true, false, true}, {false, false, true}};
+  for (const Case& c : cases) {
+    Program p({}, c.windowed);
+    p.form->FActive = c.active;
+    int32_t w = 1000, h = 700;
+    bool resize = true;
+    p.form->FormCanResize(w, h, resize);
+    EXPECT_EQ(resize, c.allowed) << c.active << c.windowed;
+  }
+}
+
+TEST(TForm1, RestoreSurfacesPaths) {
+  struct Case {
+    bool primaryRestoreFails;
+    int clearFailures;  // fills that fail after the first failed clear
+    int result;
+  } cases[] = {{false, 0, 0}, {false, 1, 1}, {true, 0, 0}, {true, 1, 0}};
+  for (const Case& c : cases) {
+    Program p;
+    p.form->FPrimary->MarkLost();
+    p.form->FPrimary->SetRestoreRefused(c.primaryRestoreFails);
+    Backend::FailColorFills(*p.form->FFrame, c.clearFailures);
+    EXPECT_EQ(p.form->RestoreSurfaces(), c.result);
+    EXPECT_EQ(p.form->FPrimary->IsLost() == plat::DD_OK, !c.primaryRestoreFails);
+  }
+}
+
+TEST(TForm1, FailedClearRestoresTheDisplayAndTheFrameGoesOn) {
+  struct Case {
+    bool primaryLost, clearFails, restoredAndShown;
+  } cases[] = {{true, true, true}, {true, false, false}, {false, true, true}};
+  for (const Case& c : cases) {
+    Program p;
+    p.backend.RunFor(10);
+    if (c.primaryLost) p.form->FPrimary->MarkLost();
+    if (c.clearFails) Backend::FailColorFills(*p.form->FFrame, 1);
+    p.form->FLastFrameTick = p.backend.Now() - 10;
+    const uint64_t presents = p.backend.Presents();
+    const uint64_t frames = p.form->FramesDrawn();
+    p.form->DrawFrame();
+    EXPECT_EQ(p.form->FramesDrawn(), frames + 1);
+    // A lost primary is only restored after a failed clear; until then nothing is shown.
+    EXPECT_EQ(p.form->FPrimary->IsLost() == plat::DD_OK, c.restoredAndShown || !c.primaryLost);
+    EXPECT_EQ(p.backend.Presents() > presents, c.restoredAndShown || !c.primaryLost);
+  }
+}
+
+TEST(TForm1, LostFrameSurfaceComesBackWithTheRestore) {
+  Program p;
+  p.backend.RunFor(10);
+  p.form->FFrame->MarkLost();
+  p.form->FLastFrameTick = p.backend.Now() - 10;
+  p.form->DrawFrame();
+  EXPECT_EQ(p.form->FFrame->IsLost(), plat::DD_OK);
+  EXPECT_EQ(p.form->ClearFrameSurface(), plat::DD_OK);
+}
+
+TEST(TForm1, ReleaseOrderAtExit) {
+  Program p;
+  std::vector<std::string> created;
+  for (const std::string& call : p.backend.Calls())
+    if (call.rfind("surface.Create", 0) == 0) created.push_back(Program::IdOf(call));
+  ASSERT_EQ(created.size(), 3u);  // primary, frame, snapshot
+  const std::string primary = created[0], frame = created[1], snapshot = created[2];
+  p.backend.ClearCalls();
+  p.form->FormDestroy();
+  const std::vector<std::string> expected = {
+      "surface.Release " + frame, "surface.Release " + snapshot, "surface.Release " + primary,
+      "ddraw.Release",            "mouse.Unacquire",             "mouse.Release",
+      "keyboard.Unacquire",       "keyboard.Release",            "input.Release",
+  };
+  EXPECT_EQ(p.backend.Calls(), expected);
+  // The clipper goes with the window object.
+  p.backend.ClearCalls();
+  p.form.reset();
+  ASSERT_EQ(p.backend.Calls().size(), 1u);
+  EXPECT_EQ(p.backend.Calls()[0].rfind("clipper.Release", 0), 0u);
+}
+
+TEST(TForm1, ActivationSetsFlagsAndKeyboard) {
+  Program p;
+  p.backend.Deactivate();
+  EXPECT_FALSE(p.form->FActive);
+  EXPECT_FALSE(p.form->MouseUsed);
+  EXPECT_FALSE(p.backend.input().KeyboardAcquired());
+  EXPECT_TRUE(p.backend.input().MouseAcquired());  // the mouse stays acquired
+  p.backend.Activate();
+  EXPECT_TRUE(p.form->FActive);
+  EXPECT_TRUE(p.form->MouseUsed);
+  EXPECT_TRUE(p.backend.input().KeyboardAcquired());
+}
+
+TEST(TForm1, TwoProgramsInOneProcessAreIndependent) {
+  Program a, b;
+  a.state.ScreenState = brinwick::ScreenMenu;
+  a.backend.RunFor(100);
+  EXPECT_EQ(b.form->FramesDrawn(), 0u);
+  EXPECT_EQ(b.state.ScreenState, brinwick::ScreenIntro);
+  b.backend.Close();
+  EXPECT_FALSE(b.backend.app().Terminated());
+  a.state.ExitConfirmed = true;
+  a.backend.Close();
+  EXPECT_TRUE(a.backend.app().Terminated());
+}
+
+}  // namespace
