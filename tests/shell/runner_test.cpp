@@ -1,0 +1,129 @@
+// The headless runner as a program: script lines, state line, exit statuses and screenshots.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "runner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Result {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+// Runs the runner on `script` in `dir`.
+Result RunScript(const std::string& script, const fs::path& dir = fs::current_path()) {
+  const fs::path scriptFile = fs::current_path() / "script.txt";
+  std::ofstream(scriptFile) << script;
+  const std::string cmd = std::string("'") + BRINWICK_HEADLESS + "' -C '" + dir.string() + "' '" +
+                          scriptFile.string() + "' >out.txt 2>err.txt";
+  const int raw = std::system(cmd.c_str());
+  Result r;
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = ReadFile("out.txt");
+  r.err = ReadFile("err.txt");
+  return r;
+}
+
+TEST(Runner, OneSecondInAFreshGameFolderDraws166Or167Frames) {
+  const char* game = std::getenv("BRINWICK_GAME_DIR");
+  ASSERT_NE(game, nullptr);
+  const fs::path copy = fs::current_path() / "game-copy";
+  fs::remove_all(copy);
+  fs::create_directories(copy);
+  if (fs::exists(game)) fs::copy(game, copy, fs::copy_options::recursive);
+  const Result r = RunScript("wait 1000\nstate\n", copy);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.find(" frames=166 ") != std::string::npos || r.out.find(" frames=167 ") != std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.rfind("screen=0 ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" windowed=1"), std::string::npos) << r.out;
+}
+
+TEST(Runner, StateLineHasEveryKeyInOrder) {
+  const Result r = RunScript("state\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream words(r.out);
+  std::string w, keys;
+  while (words >> w) keys += w.substr(0, w.find('=')) + ",";
+  EXPECT_EQ(keys, "screen,phase,level,kills,score,lives,energy,weapon,ammo,frames,windowed,music,sound,");
+}
+
+TEST(Runner, ExitStatuses) {
+  struct Case {
+    const char* script;
+    int status;
+    const char* message;  // expected in stderr, or empty
+  } cases[] = {
+      {"# a comment\n\nwait 5\nexpect screen 0\nexpect phase -\n", 0, ""},
+      {"bogus\n", 2, "line 1"},
+      {"wait 10\n\nfrob 3\n", 2, "line 3"},
+      {"wait ten\n", 2, "line 1"},
+      {"key Nope\n", 2, "line 1"},
+      {"event explode\n", 2, "line 1"},
+      {"expect nosuch 1\n", 2, "line 1"},
+      {"wait 20\nexpect screen 5\n", 1, "line 2"},
+      {"wait 20\nexpect frames 0\n", 1, "frames"},
+      // A close request on the intro is ignored: the script runs on.
+      {"event close\nexpect screen 0\nwait 10\n", 0, ""},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunScript(c.script);
+    EXPECT_EQ(r.status, c.status) << c.script << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.script << r.err;
+  }
+}
+
+TEST(Runner, ShotWritesThePresentedFrameAsPng) {
+  fs::remove("frame.png");
+  const Result r = RunScript("wait 20\nshot frame.png\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string png = ReadFile("frame.png");
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(png.substr(1, 3), "PNG");
+  auto be32 = [&](size_t at) {
+    return (static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+           (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+           static_cast<uint32_t>(static_cast<unsigned char>(png[at + 3]));
+  };
+  EXPECT_EQ(be32(16), 800u);
+  EXPECT_EQ(be32(20), 600u);
+}
+
+TEST(Runner, KeyNames) {
+  struct Case {
+    const char* name;
+    int code;  // -1: unknown
+  } cases[] = {{"Escape", 0x01}, {"Enter", 0x1C}, {"Space", 0x39}, {"Up", 0xC8},    {"Down", 0xD0},
+               {"Left", 0xCB},   {"Right", 0xCD}, {"Backspace", 0x0E}, {"LCtrl", 0x1D}, {"RCtrl", 0x9D},
+               {"Q", 0x10},      {"P", 0x19},     {"A", 0x1E},     {"L", 0x26},     {"Z", 0x2C},
+               {"M", 0x32},      {"Y", 0x15},     {"N", 0x31},     {"1", 0x02},     {"9", 0x0A},
+               {"0", 0x0B},      {"0x39", 0x39},  {"0xC8", 0xC8},  {"a", -1},       {"0x", -1},
+               {"0x100", -1},    {"0x00", -1},    {"Foo", -1},     {"", -1}};
+  for (const Case& c : cases) {
+    uint8_t code = 0;
+    const bool known = brinwick::runner::KeyCodeFromName(c.name, &code);
+    EXPECT_EQ(known, c.code >= 0) << c.name;
+    if (known) {
+      EXPECT_EQ(code, c.code) << c.name;
+    }
+  }
+}
+
+}  // namespace
