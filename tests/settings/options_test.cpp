@@ -135,6 +135,9 @@ TEST_F(OptionsTest, EverythingSurvivesAWriteAndARead) {
   Settings s{.Windowed = false, .SoundOn = false, .MusicOn = true, .PlayerName = "ACE"};
   hooks.fieldText = "ACE";
   ASSERT_TRUE(WriteConfig(config, s, t, hooks));
+  Bytes b = ReadBytes(config);
+  b.insert(b.end(), {7, 7, 7});  // leftovers after the tenth entry are ignored
+  WriteBytes(config, b);
   EXPECT_EQ(ReadConfig(config, settings, table, hooks), ConfigRead::Whole);
   EXPECT_EQ(settings.Windowed, false);
   EXPECT_EQ(settings.MusicOn, true);
@@ -263,6 +266,19 @@ TEST_P(FailedWrite, LeavesTheOldFileIntact) {
   ReadConfig(config, s, t, h);
   EXPECT_EQ(t[0].Name, "WINNER");
   EXPECT_EQ(s.PlayerName, "NEWNAME");
+}
+
+TEST_P(FailedWrite, FirstStartOnAFullDiskStillGivesDefaults) {
+  std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit full{GetParam(), RLIM_INFINITY}, unlimited{RLIM_INFINITY, RLIM_INFINITY};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
+  const ConfigRead read = ReadConfig(config, settings, table, hooks);
+  setrlimit(RLIMIT_FSIZE, &unlimited);
+  EXPECT_EQ(read, ConfigRead::Unreadable);
+  EXPECT_FALSE(fs::exists(config));
+  EXPECT_TRUE(settings.Windowed && settings.MusicOn && settings.SoundOn);
+  EXPECT_EQ(table, DefaultTable());
+  EXPECT_EQ(hooks.displays, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FailedWrite, testing::Values(0, 20, 143));

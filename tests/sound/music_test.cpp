@@ -82,6 +82,8 @@ TEST_F(MusicTest, MissingOrCorruptFileGivesNoSong) {
     music.PlaySong(name);  // the song before is freed first
     EXPECT_EQ(music.Handle(), 0u);
     EXPECT_EQ(Loudness(100), 0);
+    music.PlaySong("t.xm");  // a good track afterwards plays again
+    EXPECT_GT(Loudness(100), 0);
   }
   EXPECT_EQ(player->SongLoadFromFile((folder / "none.xm").c_str()), 0u);
   EXPECT_EQ(player->SongLoadFromFile(nullptr), 0u);
