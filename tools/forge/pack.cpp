@@ -4,6 +4,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "land.h"
 #include "pictures.h"
 
 namespace forge {
@@ -45,6 +46,8 @@ std::vector<std::string> CheckRecord(const PackEntry& entry, const Image& image)
   for (uint32_t p : image.pixels)
     if (IsNearMagenta(p)) ++fringe;
   if (fringe) problems.push_back(name + ": " + std::to_string(fringe) + " near-magenta pixels");
+  if (const LandPiece* piece = LandPieceForRecord(entry.record))
+    for (const auto& p : CheckLandPicture(*piece, image)) problems.push_back(name + ": " + p);
   return problems;
 }
 

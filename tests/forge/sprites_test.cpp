@@ -1,0 +1,245 @@
+// Checks of the game sprites (records 0-39): sizes, exact keying, land outlines, frames and mounts.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "land.h"
+#include "pictures.h"
+
+namespace {
+
+using forge::Image;
+using forge::kMagenta;
+
+std::filesystem::path Assets() {
+  const char* src = std::getenv("BRINWICK_SOURCE_DIR");
+  return std::filesystem::path(src ? src : ".") / "assets";
+}
+
+const std::vector<forge::PackEntry>& Entries() {
+  static const auto entries = forge::ReadPackList(Assets() / "pack.txt");
+  return entries;
+}
+
+// Each record is drawn once, the first time a test asks for it.
+const Image& Pic(int record) {
+  static std::map<int, Image> cache;
+  auto it = cache.find(record);
+  if (it == cache.end()) it = cache.emplace(record, forge::RenderRecord(Entries().at(record), Assets())).first;
+  return it->second;
+}
+
+bool Opaque(const Image& img, int x, int y) { return img.At(x, y) != kMagenta; }
+
+int OpaqueIn(const Image& img, int x0, int y0, int w, int h) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) n += Opaque(img, x, y);
+  return n;
+}
+
+class SpriteRecord : public ::testing::TestWithParam<int> {};
+
+TEST_P(SpriteRecord, DrawsAtItsListedSizeAndPassesTheChecks) {
+  const auto& e = Entries().at(GetParam());
+  const Image& img = Pic(GetParam());
+  EXPECT_EQ(img.width, e.width);
+  EXPECT_EQ(img.height, e.height);
+  for (const auto& p : forge::CheckRecord(e, img)) ADD_FAILURE() << p;
+  // Something is drawn, and nothing is merely close to the key colour.
+  EXPECT_GT(OpaqueIn(img, 0, 0, img.width, img.height), img.width * img.height / 20);
+  for (uint32_t p : img.pixels) ASSERT_FALSE(forge::IsNearMagenta(p)) << std::hex << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, SpriteRecord, ::testing::Range(0, 40));
+
+TEST(LandOutline, EvenOddRuleOnSmallShapes) {
+  // A square, a concave notch and a self-crossing star (whose middle is outside by even-odd).
+  const std::vector<forge::Corner> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
+  const std::vector<forge::Corner> notch = {{0, 0}, {10, 0}, {10, 10}, {5, 4}, {0, 10}};
+  const std::vector<forge::Corner> star = {{5, 0}, {8, 10}, {0, 3}, {10, 3}, {2, 10}};
+  struct Case {
+    const std::vector<forge::Corner>* shape;
+    double x, y;
+    bool inside;
+  } cases[] = {
+      {&square, 0.5, 0.5, true},  {&square, 9.5, 9.5, true}, {&square, 10.5, 5, false}, {&square, -0.5, 5, false},
+      {&notch, 5, 2, true},       {&notch, 5, 6, false},     {&notch, 1, 8, true},      {&star, 5, 1.5, true},
+      {&star, 5, 5, false},       {&star, 1.5, 3.5, true},   {&star, 5, 11, false},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(forge::InsideOutline(*c.shape, c.x, c.y), c.inside) << c.x << ", " << c.y;
+}
+
+TEST(LandOutline, PiecesSpanTheirPictures) {
+  // Every piece's outline touches the first and last column and row of its picture's land, and
+  // the pieces that meet the frame's right side reach its last column.
+  for (const auto& piece : forge::LandPieces()) {
+    const Image& img = Pic(piece.record);
+    int minX = img.width, maxX = -1, minY = img.height, maxY = -1;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (Opaque(img, x, y)) {
+          minX = std::min(minX, x), maxX = std::max(maxX, x);
+          minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    EXPECT_LE(maxX, img.width - 1) << piece.record;
+    EXPECT_GE(maxX, img.width - 2) << piece.record;
+    EXPECT_GE(maxY, img.height - 3) << piece.record;
+    EXPECT_LE(minY, 4) << piece.record;
+    EXPECT_LE(minX, 20) << piece.record;
+  }
+  const int placedX[] = {0, 0, 0, 0, 0, 592, 693};
+  for (size_t i : {0u, 5u, 6u}) {
+    const auto& piece = forge::LandPieces()[i];
+    EXPECT_EQ(placedX[i] + Pic(piece.record).width, 800) << piece.record;
+  }
+}
+
+// The check must catch a wrong picture: a land pixel cleared, land spilling outside the outline,
+// a near-magenta pixel, a wrong size.
+TEST(SpriteChecks, CatchWrongPictures) {
+  const auto& e = Entries().at(15);
+  const forge::LandPiece& piece = *forge::LandPieceForRecord(15);
+  Image good = Pic(15);
+  ASSERT_TRUE(forge::CheckRecord(e, good).empty());
+
+  int lx = -1, ly = -1, ox = -1, oy = -1;
+  for (int y = 0; y < good.height && (lx < 0 || ox < 0); ++y)
+    for (int x = 0; x < good.width; ++x) {
+      if (forge::IsLandPixel(piece, x, y) && lx < 0 && y > 40) lx = x, ly = y;
+      if (!forge::IsLandPixel(piece, x, y) && ox < 0 && y > 40 && forge::IsLandPixel(piece, x + 1, y)) ox = x, oy = y;
+    }
+  ASSERT_GE(lx, 0);
+  ASSERT_GE(ox, 0);
+
+  struct Case {
+    const char* what;
+    int x, y;
+    uint32_t colour;
+  } cases[] = {
+      {"land pixel cleared", lx, ly, kMagenta},
+      {"pixel outside the outline", ox, oy, 0x6DBA45},
+      {"near-magenta land pixel", lx, ly, 0xF810F0},
+  };
+  for (const auto& c : cases) {
+    Image bad = good;
+    bad.At(c.x, c.y) = c.colour;
+    EXPECT_FALSE(forge::CheckRecord(e, bad).empty()) << c.what;
+  }
+  Image unit = Pic(0);
+  unit.At(unit.width / 2, unit.height / 2) = 0xE020E0;
+  EXPECT_FALSE(forge::CheckRecord(Entries().at(0), unit).empty()) << "near-magenta unit pixel";
+  EXPECT_FALSE(forge::CheckRecord(Entries().at(0), Image(93, 29, 0x406080)).empty()) << "wrong size";
+}
+
+// Where a barrel's turning point lands on each owner, as drawn (facing left): the owner's
+// picture has its turret seat there.
+TEST(SpriteMounts, TurretSeatsUnderTheBarrels) {
+  struct Seat {
+    int record, x, y, frameHeight;
+  } seats[] = {
+      {0, 67, 11, 0},  {1, 36, 13, 0},  {2, 46, 18, 0},   {3, 47, 23, 0},  {4, 16, 13, 0},  {5, 20, 10, 0},
+      {6, 18, 13, 0},  {11, 80, 28, 85}, {11, 33, 34, 85}, {11, 127, 33, 85},
+  };
+  for (const auto& s : seats) {
+    const Image& img = Pic(s.record);
+    for (int f = 0; f < (s.frameHeight ? 2 : 1); ++f)
+      EXPECT_EQ(OpaqueIn(img, s.x - 2, s.y - 2 + f * s.frameHeight, 5, 5), 25)
+          << "record " << s.record << " seat " << s.x << ", " << s.y << " frame " << f;
+  }
+}
+
+// Barrels and projectiles point up: the turning point is solid, the muzzle or nose reaches the top
+// row, and the picture is centred on the turning point's column at the top.
+TEST(SpritePivots, BarrelsAndProjectilesPointUpFromTheirPivots) {
+  struct Pivot {
+    int record, x, y;
+  } pivots[] = {{19, 8, 25}, {20, 12, 34}, {21, 13, 22}, {22, 4, 17}, {23, 5, 22}, {24, 10, 25},
+                {36, 3, 8},  {37, 3, 8},   {38, 3, 14},  {39, 3, 12}};
+  for (const auto& p : pivots) {
+    const Image& img = Pic(p.record);
+    EXPECT_TRUE(Opaque(img, p.x, p.y)) << p.record;
+    int top = img.height;
+    for (int y = 0; y < img.height && top == img.height; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (Opaque(img, x, y)) top = y;
+    EXPECT_LE(top, 2) << p.record;
+    // The top rows hold a narrow muzzle or nose near the pivot's column.
+    int minX = img.width, maxX = -1;
+    for (int y = top; y < top + 3; ++y)
+      for (int x = 0; x < img.width; ++x)
+        if (Opaque(img, x, y)) minX = std::min(minX, x), maxX = std::max(maxX, x);
+    EXPECT_LE(maxX - minX, img.width * 3 / 4) << p.record;
+    EXPECT_LE(std::abs((minX + maxX) / 2 - p.x), 5) << p.record;
+  }
+}
+
+// Animation strips: every frame drawn, and the frames differ so the animation moves.
+TEST(SpriteFrames, StripsAnimate) {
+  struct Strip {
+    int record, frames, cw, ch;
+    bool vertical;
+    int drawnFrames;  // frames that must show something (effects may end empty)
+  } strips[] = {
+      {8, 4, 62, 74, false, 4},   {11, 2, 167, 85, true, 2},  {25, 15, 64, 64, false, 12},
+      {26, 15, 64, 64, false, 12}, {27, 15, 64, 64, false, 12}, {28, 15, 64, 64, false, 12},
+      {29, 15, 64, 64, false, 12}, {30, 15, 64, 64, false, 12}, {31, 10, 64, 64, false, 10},
+      {32, 8, 40, 38, false, 8},  {34, 5, 35, 51, false, 5},
+  };
+  for (const auto& s : strips) {
+    const Image& img = Pic(s.record);
+    ASSERT_EQ(img.width, s.vertical ? s.cw : s.cw * s.frames) << s.record;
+    ASSERT_EQ(img.height, s.vertical ? s.ch * s.frames : s.ch) << s.record;
+    for (int f = 0; f < s.drawnFrames; ++f) {
+      const int x0 = s.vertical ? 0 : f * s.cw, y0 = s.vertical ? f * s.ch : 0;
+      EXPECT_GT(OpaqueIn(img, x0, y0, s.cw, s.ch), 10) << "record " << s.record << " frame " << f;
+    }
+    for (int f = 1; f < s.frames; ++f) {
+      bool same = true;
+      for (int y = 0; y < s.ch && same; ++y)
+        for (int x = 0; x < s.cw && same; ++x) {
+          const int ax = s.vertical ? x : (f - 1) * s.cw + x, ay = s.vertical ? (f - 1) * s.ch + y : y;
+          const int bx = s.vertical ? x : f * s.cw + x, by = s.vertical ? f * s.ch + y : y;
+          same = img.At(ax, ay) == img.At(bx, by);
+        }
+      EXPECT_FALSE(same) << "record " << s.record << " frames " << f - 1 << " and " << f;
+    }
+  }
+}
+
+// The effects grow and fade: the explosion's last frames are thinner than its fullest one, and the
+// muzzle flash lies above its turning point.
+TEST(SpriteFrames, EffectsGrowThenFadeAndFlashPointsUp) {
+  for (int record = 26; record <= 30; ++record) {
+    const Image& img = Pic(record);
+    int most = 0, mostAt = 0;
+    for (int f = 0; f < 15; ++f) {
+      int n = OpaqueIn(img, f * 64, 0, 64, 64);
+      if (n > most) most = n, mostAt = f;
+    }
+    EXPECT_GT(mostAt, 0) << record;
+    EXPECT_LT(OpaqueIn(img, 14 * 64, 0, 64, 64), most / 3) << record;
+  }
+  const Image& flash = Pic(31);
+  for (int f = 0; f < 10; ++f) {
+    EXPECT_TRUE(Opaque(flash, f * 64 + 32, 31)) << f;
+    EXPECT_GT(OpaqueIn(flash, f * 64, 0, 64, 30), 4 * OpaqueIn(flash, f * 64, 36, 64, 28)) << f;
+  }
+}
+
+TEST(SpriteHud, EnergyBarIsOpaqueRedToGreen) {
+  const Image& bar = Pic(33);
+  ASSERT_GE(bar.width, 123);
+  ASSERT_GE(bar.height, 17);
+  EXPECT_EQ(OpaqueIn(bar, 0, 0, bar.width, bar.height), bar.width * bar.height);
+  auto red = [](uint32_t p) { return int((p >> 16) & 0xFF); };
+  auto green = [](uint32_t p) { return int((p >> 8) & 0xFF); };
+  const uint32_t left = bar.At(4, bar.height / 2), right = bar.At(118, bar.height / 2);
+  EXPECT_GT(red(left), green(left) + 60);
+  EXPECT_GT(green(right), red(right) + 60);
+}
+
+}  // namespace

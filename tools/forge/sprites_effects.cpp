@@ -1,0 +1,312 @@
+// Animated effects: hits, splashes, explosions and the muzzle flash. Pictures have no
+// translucency, so an effect fades by thinning out: its puffs shrink and break apart.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "art.h"
+#include "sprites_draw.h"
+
+namespace forge::sprites {
+namespace {
+
+using namespace art;
+
+constexpr int kFrames = 15;
+constexpr double kCell = 64;
+
+// A round puff lit from the top left.
+void Puff(cairo_t* cr, double x, double y, double r, uint32_t light, uint32_t dark, uint32_t line) {
+  if (r < 0.6) return;
+  Circle(cr, x, y, r);
+  SetRadial(cr, x - r * 0.45, y - r * 0.5, x, y, r * 1.15, {light, dark});
+  FillOutline(cr, line, r > 3 ? 1.0 : 0.6);
+}
+
+// Overlapping puffs drawn as one cartoon cloud: a single outer outline, then each puff's shading.
+class Cloud {
+ public:
+  void Add(double x, double y, double r, uint32_t light, uint32_t dark) {
+    if (r >= 0.8) puffs_.push_back({x, y, r, light, dark});
+  }
+  void Draw(cairo_t* cr, uint32_t line, double lineWidth = 1.2) const {
+    for (const auto& p : puffs_) Circle(cr, p.x, p.y, p.r + lineWidth);
+    SetColor(cr, line);
+    cairo_fill(cr);
+    for (const auto& p : puffs_) {
+      Circle(cr, p.x, p.y, p.r);
+      SetRadial(cr, p.x - p.r * 0.45, p.y - p.r * 0.5, p.x, p.y, p.r * 1.15, {p.light, p.dark});
+      cairo_fill(cr);
+    }
+  }
+
+ private:
+  struct P {
+    double x, y, r;
+    uint32_t light, dark;
+  };
+  std::vector<P> puffs_;
+};
+
+// Fire colour by heat: 1 white-yellow, 0.5 orange, 0 dark red.
+uint32_t Fire(double heat) {
+  heat = std::clamp(heat, 0.0, 1.0);
+  if (heat > 0.66) return Mix(0xFFA81E, 0xFFF6B0, (heat - 0.66) / 0.34);
+  if (heat > 0.33) return Mix(0xD8401A, 0xFFA81E, (heat - 0.33) / 0.33);
+  return Mix(0x6A2414, 0xD8401A, heat / 0.33);
+}
+
+uint32_t Smoke(double t) { return Mix(0x5A5A60, 0x9A9CA2, t); }
+
+// A star-shaped flash.
+void Flash(cairo_t* cr, double cx, double cy, double r, int points, double rot) {
+  if (r < 1) return;
+  for (int i = 0; i < 2 * points; ++i) {
+    double a = rot + M_PI * i / points;
+    double d = i % 2 ? r * 0.38 : r;
+    if (i == 0) cairo_move_to(cr, cx + std::cos(a) * d, cy + std::sin(a) * d);
+    else cairo_line_to(cr, cx + std::cos(a) * d, cy + std::sin(a) * d);
+  }
+  cairo_close_path(cr);
+  SetRadial(cr, cx, cy, cx, cy, r, {0xFFFFFF, 0xFFF07A, 0xFFA020});
+  FillOutline(cr, 0xC0501A, 0.8);
+}
+
+void Sparks(cairo_t* cr, double cx, double cy, double t, int count, double reach, int seed) {
+  Rng rng(static_cast<uint32_t>(seed));
+  for (int i = 0; i < count; ++i) {
+    double a = rng.Uniform(0, 2 * M_PI), speed = rng.Uniform(0.6, 1.0), life = rng.Uniform(0.5, 1.0);
+    if (t > life) continue;
+    double d = reach * speed * std::sqrt(t / life) + 3;
+    double x = cx + std::cos(a) * d, y = cy + std::sin(a) * d + 8 * t * t;  // sparks drop a little
+    double tail = 4 * (1 - t / life) + 1;
+    double heat = 1 - t / life;
+    Line(cr, x - std::cos(a) * tail, y - std::sin(a) * tail, x, y, Fire(0.4 + heat * 0.6), 1.6);
+  }
+}
+
+// A cloud of smoke puffs that grows, rises and thins out; `thin` in 0..1 removes puffs.
+void SmokeCloud(cairo_t* cr, double cx, double cy, double radius, double thin, int count, int seed,
+                uint32_t light, uint32_t dark) {
+  Rng rng(static_cast<uint32_t>(seed));
+  Cloud cloud;
+  for (int i = 0; i < count; ++i) {
+    double a = rng.Uniform(0, 2 * M_PI), d = std::sqrt(rng.Uniform()) * radius;
+    double r = radius * rng.Uniform(0.4, 0.65) * (1 - thin * 0.75);
+    double keep = rng.Uniform();
+    if (keep < thin) continue;
+    // Later puffs drift apart as the cloud breaks up.
+    d *= 1 + thin * 0.6;
+    cloud.Add(cx + std::cos(a) * d, cy + std::sin(a) * d * 0.8, r, light, dark);
+  }
+  cloud.Draw(cr, Darken(dark, 0.45));
+}
+
+void BulletHit(cairo_t* cr, int f) {
+  const double t = f / double(kFrames - 1);
+  if (f >= 3) SmokeCloud(cr, 32, 32 - t * 8, 5 + 12 * t, std::max(0.0, t * 1.2 - 0.2), 7, 260 + f % 2, Smoke(0.9), Smoke(0.4));
+  Sparks(cr, 32, 32, t, 14, 26, 26);
+  if (f < 5) Flash(cr, 32, 32, 13 - f * 2.2, 4 + f % 2, f * 0.4);
+}
+
+void HeavyHit(cairo_t* cr, int f) {
+  const double t = f / double(kFrames - 1);
+  // Shock ring.
+  if (f < 8) {
+    Circle(cr, 32, 32, 6 + f * 3.4);
+    SetColor(cr, f < 4 ? 0xFFF4C0 : 0xD8E0E8);
+    cairo_set_line_width(cr, std::max(1.0, 3.0 - f * 0.35));
+    cairo_stroke(cr);
+  }
+  if (f >= 2) {
+    double thin = std::max(0.0, t * 1.3 - 0.3);
+    SmokeCloud(cr, 32, 30 - t * 6, 8 + 16 * t, thin, 12, 300, Smoke(0.85), Smoke(0.3));
+  }
+  // Fireball core that cools.
+  if (f < 9) {
+    Rng rng(31);
+    double heat = 1 - f / 9.0;
+    Cloud fire;
+    for (int i = 0; i < 8; ++i) {
+      double a = rng.Uniform(0, 2 * M_PI), d = rng.Uniform(0, 6 + f);
+      fire.Add(32 + std::cos(a) * d, 32 + std::sin(a) * d, (6 + f * 0.9) * (1 - f / 11.0), Fire(heat + 0.2), Fire(heat - 0.2));
+    }
+    fire.Draw(cr, Fire(heat - 0.6));
+  }
+  Sparks(cr, 32, 32, t, 20, 30, 55);
+  if (f < 4) Flash(cr, 32, 32, 20 - f * 4, 6, 0.2 + f * 0.3);
+}
+
+void Splash(cairo_t* cr, int f) {
+  const double t = f / double(kFrames - 1);
+  const double baseY = 58;
+  const uint32_t water = 0xBCEAF4, waterDark = 0x5EB8D2, line = 0x2C7C9C;
+  // Foam ring spreading on the surface.
+  double rx = 8 + 22 * std::sqrt(t), ry = 3 + 4 * std::sqrt(t);
+  if (t < 0.55) {
+    Ellipse(cr, 32, baseY, rx, ry);
+    SetColor(cr, kFoam);
+    FillOutline(cr, line, 1.0);
+    Ellipse(cr, 32, baseY, rx * 0.6, ry * 0.55);
+    SetColor(cr, waterDark);
+    cairo_fill(cr);
+  } else {
+    Rng rng(77);
+    const int pieces = 14;
+    for (int i = 0; i < pieces; ++i) {
+      if (rng.Uniform() < (t - 0.55) * 2) continue;
+      double a0 = 2 * M_PI * i / pieces, a1 = a0 + 2 * M_PI / pieces * 0.6;
+      cairo_save(cr);
+      cairo_translate(cr, 32, baseY);
+      cairo_scale(cr, rx, ry);
+      cairo_arc(cr, 0, 0, 1, a0, a1);
+      cairo_restore(cr);
+      SetColor(cr, kFoam);
+      cairo_set_line_width(cr, 2.2);
+      cairo_stroke(cr);
+    }
+  }
+  // The column rises fast and falls back.
+  const double rise = std::sin(M_PI * std::min(1.0, t * 1.25));
+  const double height = 52 * rise;
+  if (height > 3) {
+    const double hw = 6 + 8 * t;
+    cairo_move_to(cr, 32 - hw - 3, baseY);
+    cairo_curve_to(cr, 32 - hw, baseY - height * 0.5, 32 - hw * 0.5, baseY - height * 0.9, 32, baseY - height);
+    cairo_curve_to(cr, 32 + hw * 0.5, baseY - height * 0.9, 32 + hw, baseY - height * 0.5, 32 + hw + 3, baseY);
+    cairo_close_path(cr);
+    SetGradient(cr, 26, 0, 40, 0, {kWhite, water, waterDark});
+    FillOutline(cr, line, 1.0);
+    Line(cr, 30, baseY - 3, 31, baseY - height * 0.8, kWhite, 1.4);
+  }
+  // Droplets thrown out in arcs.
+  Rng rng(99);
+  for (int i = 0; i < 16; ++i) {
+    double vx = rng.Uniform(-26, 26), vy = rng.Uniform(30, 58), r = rng.Uniform(1.2, 2.6);
+    double tt = t * 1.1;
+    double x = 32 + vx * tt, y = baseY - vy * tt + 62 * tt * tt;
+    if (y > baseY + 2 || tt > 1) continue;
+    Puff(cr, x, y, r * (1 - t * 0.5), kWhite, water, line);
+  }
+}
+
+void LandBurst(cairo_t* cr, int f) {
+  const double t = f / double(kFrames - 1);
+  const double baseY = 58;
+  // Dust cloud rising and spreading.
+  if (f >= 1) {
+    double thin = std::max(0.0, t * 1.25 - 0.25);
+    SmokeCloud(cr, 32, baseY - 8 - 20 * t, 9 + 17 * t, thin, 14, 410, 0xE0CCA0, 0x8A7650);
+  }
+  // Fire flash at the foot early on.
+  if (f < 6) {
+    double heat = 1 - f / 6.0;
+    Cloud fire;
+    for (int i = -1; i <= 1; ++i)
+      fire.Add(32 + i * (5 + f), baseY - 8 - f * 1.5 - (i == 0) * 5, 9 - f * 0.8, Fire(heat + 0.3), Fire(heat - 0.2));
+    fire.Draw(cr, Fire(heat - 0.6));
+    if (f < 3) Flash(cr, 32, baseY - 8, 14 - f * 3, 5, 0.5);
+  }
+  // Clods of earth flying in arcs.
+  Rng rng(123);
+  for (int i = 0; i < 14; ++i) {
+    double vx = rng.Uniform(-30, 30), vy = rng.Uniform(35, 62), r = rng.Uniform(1.3, 2.8);
+    double x = 32 + vx * t, y = baseY - 4 - vy * t + 70 * t * t;
+    if (y > baseY + 3) continue;
+    Puff(cr, x, y, r, 0x9A7040, 0x5A3A1C, 0x2E1C0E);
+  }
+  // Scorch at the base, shrinking away at the end.
+  if (t < 0.85) {
+    Ellipse(cr, 32, baseY + 1, (10 + 8 * std::min(1.0, t * 3)) * (1 - t * 0.6), 3 + 1.5 * std::min(1.0, t * 3));
+    SetColor(cr, 0x4A3A26);
+    cairo_fill(cr);
+  }
+}
+
+void LargeExplosion(cairo_t* cr, int f) {
+  const double t = f / double(kFrames - 1);
+  // Smoke behind, darkening as the fire dies.
+  if (f >= 2) {
+    double thin = std::max(0.0, t * 1.35 - 0.35);
+    SmokeCloud(cr, 32, 30 - t * 8, 12 + 14 * t, thin, 16, 520, Smoke(0.75), Smoke(0.1));
+  }
+  // Fireball of many puffs.
+  if (f < 11) {
+    Rng rng(42);
+    const double heat = 1 - f / 11.0, radius = 8 + f * 1.8;
+    Cloud fire;
+    for (int i = 0; i < 14; ++i) {
+      double a = rng.Uniform(0, 2 * M_PI), d = std::sqrt(rng.Uniform()) * radius;
+      double r = (radius * 0.6) * rng.Uniform(0.6, 1.0) * (f > 6 ? 1 - (f - 6) / 6.0 : 1);
+      double h = heat + rng.Uniform(-0.15, 0.2) + (1 - d / radius) * 0.25;
+      fire.Add(32 + std::cos(a) * d, 32 + std::sin(a) * d * 0.85, r, Fire(h + 0.25), Fire(h - 0.15));
+    }
+    fire.Draw(cr, Fire(heat - 0.6));
+  }
+  // Debris flung outwards.
+  Rng deb(7);
+  for (int i = 0; i < 10; ++i) {
+    double a = deb.Uniform(0, 2 * M_PI), s = deb.Uniform(18, 30);
+    double x = 32 + std::cos(a) * s * std::sqrt(t) * 1.1, y = 32 + std::sin(a) * s * std::sqrt(t) + 14 * t * t;
+    if (t > 0.85) continue;
+    Polygon(cr, {{x - 1.5, y - 1}, {x + 1.5, y - 1.5}, {x + 1, y + 1.5}, {x - 1, y + 1}});
+    SetColor(cr, 0x2A2A2E);
+    cairo_fill(cr);
+  }
+  if (f < 3) Flash(cr, 32, 32, 24 - f * 4, 8, 0.1);
+}
+
+void SmokePuff(cairo_t* cr, int f) {
+  const double t = f / double(kFrames - 1);
+  SmokeCloud(cr, 32, 34 - t * 10, 5 + 14 * t, std::max(0.0, t * 1.2 - 0.2), 9, 640, Smoke(0.95), Smoke(0.45));
+}
+
+void MuzzleFlashFrame(cairo_t* cr, int f) {
+  Rng rng(static_cast<uint32_t>(900 + f));
+  const double cx = 32, cy = 32;
+  const double len = rng.Uniform(20, 29), width = rng.Uniform(6, 9);
+  const double spread = rng.Uniform(0.45, 0.75);
+  // Side tongues.
+  for (int s = -1; s <= 1; s += 2) {
+    double a = -M_PI / 2 + s * spread, l = len * rng.Uniform(0.45, 0.65);
+    double tx = cx + std::cos(a) * l, ty = cy + std::sin(a) * l;
+    double nx = -std::sin(a) * width * 0.35, ny = std::cos(a) * width * 0.35;
+    cairo_move_to(cr, cx + nx, cy - 3 + ny);
+    cairo_curve_to(cr, cx + nx * 2, cy - 3 + ny * 2 - l * 0.4, tx + nx, ty + ny, tx, ty);
+    cairo_curve_to(cr, tx - nx, ty - ny, cx - nx * 2, cy - 3 - ny * 2 - l * 0.4, cx - nx, cy - 3 - ny);
+    cairo_close_path(cr);
+    SetRadial(cr, cx, cy, cx, cy, l, {0xFFF6C0, 0xFFB020, 0xE8501A});
+    FillOutline(cr, 0xA8380E, 0.8);
+  }
+  // Main tongue up from the centre.
+  const double top = cy - len;
+  cairo_move_to(cr, cx - width / 2, cy);
+  cairo_curve_to(cr, cx - width * 0.8, cy - len * 0.45, cx - width * 0.3, top + len * 0.2, cx, top);
+  cairo_curve_to(cr, cx + width * 0.3, top + len * 0.2, cx + width * 0.8, cy - len * 0.45, cx + width / 2, cy);
+  cairo_close_path(cr);
+  SetGradient(cr, 0, cy, 0, top, {0xFFFFFF, 0xFFE060, 0xFF9A1E, 0xE04A18});
+  FillOutline(cr, 0xA8380E, 0.9);
+  Ellipse(cr, cx, cy - len * 0.25, width * 0.22, len * 0.22);
+  SetColor(cr, 0xFFFFFF);
+  cairo_fill(cr);
+  // A few sparks ahead of the flame.
+  for (int i = 0; i < 4; ++i) {
+    double a = -M_PI / 2 + rng.Uniform(-0.5, 0.5), d = len + rng.Uniform(1, 7);
+    Circle(cr, cx + std::cos(a) * d, cy + std::sin(a) * d, rng.Uniform(0.8, 1.4));
+    SetColor(cr, 0xFFE070);
+    cairo_fill(cr);
+  }
+  // Small smoke ring around the muzzle.
+  for (int s = -1; s <= 1; s += 2) Puff(cr, cx + s * 6, cy - 2, 2.6, Smoke(0.95), Smoke(0.5), Smoke(0.1));
+}
+
+}  // namespace
+
+Image Hit(int kind) {
+  static void (*const kinds[])(cairo_t*, int) = {SmokePuff, BulletHit, Splash, LandBurst, LargeExplosion, HeavyHit};
+  return Strip(kFrames, static_cast<int>(kCell), static_cast<int>(kCell), kinds[std::clamp(kind, 0, 5)]);
+}
+
+Image MuzzleFlash() { return Strip(10, 64, 64, MuzzleFlashFrame); }
+
+}  // namespace forge::sprites
