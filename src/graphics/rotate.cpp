@@ -50,8 +50,8 @@ void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, cons
       const uint32_t p = srow[i];
       if (p == kTransparentPixel) continue;
       const long double dx = static_cast<long double>(i - px);
-      const int64_t rx = static_cast<int64_t>(std::nearbyint(dx * C - dyS));
-      const int64_t ry = static_cast<int64_t>(std::nearbyint(dx * S + dyC));
+      const int64_t rx = static_cast<int64_t>(std::rint(dx * C - dyS));
+      const int64_t ry = static_cast<int64_t>(std::rint(dx * S + dyC));
       const int64_t tx = baseX - rx, ty = baseY - ry;
       if (tx > maxX || ty < kMinY || ty > maxY || tx < 0) continue;
       uint32_t* at = d.bits + static_cast<size_t>(ty) * dstStride + static_cast<size_t>(tx);

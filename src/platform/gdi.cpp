@@ -10,16 +10,16 @@
 namespace plat {
 namespace {
 
-// Blends colour c over pixel p with coverage a (0..255); both 0x00RRGGBB.
+// Blends colour c over pixel p with coverage a (0..255); both 0x00RRGGBB. Red and blue are
+// worked together in one word; each channel is (c * a + p * (255 - a)) / 255 rounded.
 inline uint32_t Blend(uint32_t p, uint32_t c, uint32_t a) {
   if (a == 255) return c;
   const uint32_t na = 255 - a;
-  uint32_t out = 0;
-  for (int shift = 0; shift <= 16; shift += 8) {
-    const uint32_t v = (((c >> shift) & 0xFF) * a + ((p >> shift) & 0xFF) * na + 127) / 255;
-    out |= v << shift;
-  }
-  return out;
+  uint32_t rb = (c & 0x00FF00FFu) * a + (p & 0x00FF00FFu) * na + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  uint32_t g = ((c >> 8) & 0xFFu) * a + ((p >> 8) & 0xFFu) * na + 0x80u;
+  g = ((g + (g >> 8)) >> 8) & 0xFFu;
+  return rb | (g << 8);
 }
 
 }  // namespace

@@ -4,6 +4,19 @@
 #include "platform/ddraw.h"
 
 namespace plat {
+namespace {
+
+// One row of a keyed copy between two different surfaces, written without a branch per pixel
+// so that the compiler turns it into vector selects: sprites with ragged outlines otherwise
+// pay a mispredicted branch at every edge.
+void KeyedRowCopy(const uint32_t* __restrict src, uint32_t* __restrict dst, int32_t w, uint32_t key) {
+  for (int32_t i = 0; i < w; ++i) {
+    const uint32_t p = src[i];
+    dst[i] = p != key ? p : dst[i];
+  }
+}
+
+}  // namespace
 
 Surface::Surface(int32_t width, int32_t height)
     : width_(std::max(width, 0)),
@@ -76,6 +89,10 @@ HResult Surface::BltFast(int32_t x, int32_t y, Surface* src, const Rect* srcRect
     uint32_t* drow = Row(y + j) + x;
     if (!keyed) {
       std::copy(srow, srow + w, drow);
+      continue;
+    }
+    if (src != this) {
+      KeyedRowCopy(srow, drow, w, key);
       continue;
     }
     for (int32_t i = 0; i < w; ++i) {
