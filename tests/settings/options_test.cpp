@@ -7,6 +7,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 
 #include "platform/ddraw.h"
 #include "settings/options.h"
@@ -226,6 +227,42 @@ INSTANTIATE_TEST_SUITE_P(
       for (char& ch : n) if (ch == ' ') ch = '_';
       return n;
     });
+
+// Arbitrary files: whatever the bytes, reading returns with ten entries and leaves the file
+// as it was; reading what was then written gives the same record and table.
+TEST_F(OptionsTest, ArbitraryFilesReadSafelyAndRoundTrip) {
+  std::mt19937 random(7);
+  const Bytes good = Distinct();
+  for (int round = 0; round < 300; ++round) {
+    Bytes b = good;
+    if (round % 3 == 0) {
+      b.resize(random() % 120);
+      for (uint8_t& v : b) v = static_cast<uint8_t>(random());
+    } else {
+      for (int k = 0; k < 1 + round % 4; ++k) b[random() % b.size()] = static_cast<uint8_t>(random());
+      b.resize(random() % (b.size() + 1));
+    }
+    WriteBytes(config, b);
+    Settings s;
+    HighScoreTable t;
+    FakeHooks h;
+    const ConfigRead r = ReadConfig(config, s, t, h);
+    ASSERT_TRUE(r == ConfigRead::Whole || r == ConfigRead::Partial) << round;
+    ASSERT_EQ(ReadBytes(config), b) << round;
+    ASSERT_EQ(h.displays, 1);
+    h.fieldText = s.PlayerName;
+    ASSERT_TRUE(WriteConfig(config, s, t, h));
+    Settings s2;
+    HighScoreTable t2;
+    FakeHooks h2;
+    ASSERT_EQ(ReadConfig(config, s2, t2, h2), ConfigRead::Whole) << round;
+    ASSERT_EQ(t2, t) << round;
+    ASSERT_EQ(s2.PlayerName, s.PlayerName);
+    ASSERT_EQ(s2.Windowed, s.Windowed);
+    ASSERT_EQ(s2.MusicOn, s.MusicOn);
+    ASSERT_EQ(s2.SoundOn, s.SoundOn);
+  }
+}
 
 TEST_F(OptionsTest, UnreadableFileGivesInitialValuesAndIsLeftAlone) {
   fs::create_directory(config);  // exists, cannot be opened as a file
