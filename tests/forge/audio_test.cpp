@@ -231,9 +231,26 @@ TEST(XmWriter, TinyModuleReadsBackThroughLibxmp) {
   EXPECT_TRUE(s.flg & XMP_SAMPLE_LOOP);
   EXPECT_EQ(mod->xxi[0].sub[0].vol, 40);
   EXPECT_EQ(mod->xxi[0].sub[0].xpo, -3);
+  EXPECT_EQ(mod->xxi[0].sub[0].fin, 17);
   // The delta coding round-trips: the samples come back as written.
   const int16_t* data = reinterpret_cast<const int16_t*>(s.data);
   for (int i = 0; i < 100; i += 33) EXPECT_EQ(data[i], i * 600 - 30000);
+}
+
+TEST(XmWriter, TuningMakesNoteC4SoundC4) {
+  // (recording rate, pitch heard at that rate): C-4 must then play the sample at
+  // rate * 261.63 / pitch, and C-4 with no tuning plays at 8363 Hz.
+  const std::pair<double, double> cases[] = {
+      {44100, 261.6255653}, {44100, 440}, {22050, 1000}, {8363, 261.6255653}, {66977, 261.6255653}, {16744, 65.40639}, {11025, 7000},
+  };
+  for (const auto& [rate, pitch] : cases) {
+    forge::xm::Sample s;
+    forge::xm::Tune(s, rate, pitch);
+    EXPECT_GE(s.finetune, -128);
+    double played = 8363.0 * std::pow(2.0, (s.relativeNote + s.finetune / 128.0) / 12.0);
+    EXPECT_NEAR(played / (rate * 261.6255653 / pitch), 1.0, 0.0025) << rate << " Hz, " << pitch << " Hz";
+    EXPECT_LE(std::abs(s.finetune), 64) << "the nearest semitone is taken";
+  }
 }
 
 TEST(XmWriter, RefusesModulesOutsideTheFormat) {
