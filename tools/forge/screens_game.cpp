@@ -48,28 +48,70 @@ void Label(cairo_t* cr, double x, double baseline, const std::string& text, Alig
 
 }  // namespace
 
+// Value noise on a lattice of cellsX x cellsY cells that wraps round the tile.
+double TileNoise(double x, double y, int width, int height, int cellsX, int cellsY, int seed) {
+  const double fx = x / width * cellsX, fy = y / height * cellsY;
+  const int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
+  const double tx = fx - x0, ty = fy - y0;
+  auto at = [&](int i, int j) {
+    return Hash(((i % cellsX) + cellsX) % cellsX, ((j % cellsY) + cellsY) % cellsY, seed);
+  };
+  const double sx = tx * tx * (3 - 2 * tx), sy = ty * ty * (3 - 2 * ty);
+  const double top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
+  const double bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
+  return top + (bottom - top) * sy;
+}
+
 Image RenderWater(int width, int height) {
-  Image img(width, height, 0);
+  Image shade(width, height, 0);
   const double tau = 2 * M_PI;
+  auto field = [&](double x, double y) {
+    // Every term repeats a whole number of times across the tile, so the tile has no seam.
+    const double u = x / width, v = y / height;
+    const double wx = x + 9 * std::sin(tau * (2 * v + u)) + 4 * std::sin(tau * (3 * u - v));
+    const double wy = y + 5 * std::sin(tau * (2 * u + v) + 1.0);
+    return 0.55 * TileNoise(wx, wy, width, height, 5, 3, 71) + 0.3 * TileNoise(wx, wy, width, height, 10, 5, 72) +
+           0.15 * TileNoise(wx, wy, width, height, 20, 8, 73);
+  };
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      // Every term has whole periods across the tile, so the tile repeats without a seam.
-      const double u = (x + 0.5) / width, v = (y + 0.5) / height;
-      double h = 0.45 * std::sin(tau * (2 * u + v)) + 0.3 * std::sin(tau * (3 * u - 2 * v) + 1.3) +
-                 0.18 * std::sin(tau * (5 * u + 3 * v) + 2.1) + 0.12 * std::sin(tau * (u - 4 * v) + 0.7);
-      double c1 = std::sin(tau * (3 * v + u) + 1.4 * std::sin(tau * (4 * u - v)));
-      double c2 = std::sin(tau * (2 * v - 3 * u) + 1.1 * std::sin(tau * (3 * u + 2 * v)) + 2.0);
-      uint32_t col = Mix(0x1888AC, 0x28AAC2, Smooth(-0.9, 0.9, h));
-      col = Mix(col, 0x4CC2D2, 0.6 * Smooth(0.6, 0.98, h));
-      // Cartoon crest lines and a darker trough line beside them (light from the top left).
-      double crest = std::max(0.85 * Smooth(0.955, 0.99, c1), 0.45 * Smooth(0.97, 0.995, c2));
-      double trough = Smooth(0.80, 0.9, std::sin(tau * (3 * v + u) - 0.22 + 1.4 * std::sin(tau * (4 * u - v)))) *
-                      (1 - Smooth(0.9, 0.96, c1));
-      col = Mix(col, 0x12739A, 0.25 * trough);
-      col = Mix(col, 0xE4FAFA, crest);
-      img.At(x, y) = col;
+      const double n = field(x + 0.5, y + 0.5);
+      // Slopes facing the light (top left) are brighter.
+      const double slope = (field(x - 0.5, y - 0.5) - field(x + 1.5, y + 1.5)) * 12;
+      uint32_t col = Mix(0x167FA6, 0x27A9C2, Smooth(0.2, 0.8, n));
+      col = Mix(col, slope > 0 ? 0x5CCCDA : 0x10698F, std::min(1.0, std::abs(slope)) * 0.4);
+      shade.At(x, y) = col;
     }
-  return img;
+  cairo_surface_t* canvas = CanvasFromImage(shade);
+  cairo_t* cr = cairo_create(canvas);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  // Little wave marks, each drawn at its place and shifted by a tile in every direction so
+  // that the marks cut by an edge carry on across the opposite edge.
+  for (int i = 0; i < 16; ++i) {
+    const double cx = width * ((i * 7 % 16) + Hash(i, 0, 90)) / 16.0, cy = height * (i + Hash(i, 1, 90)) / 16.0;
+    const double len = 14 + 16 * Hash(i, 2, 90), lift = 2.5 + 2 * Hash(i, 3, 90);
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) {
+        const double x = cx + dx * width, y = cy + dy * height;
+        auto wave = [&](double oy) {
+          cairo_move_to(cr, x - len / 2, y + oy);
+          cairo_curve_to(cr, x - len / 4, y + oy - lift, x - len / 8, y + oy - lift, x, y + oy);
+          cairo_curve_to(cr, x + len / 8, y + oy + lift * 0.6, x + len / 4, y + oy + lift * 0.6, x + len / 2, y + oy - 0.5);
+        };
+        wave(1.5);
+        SetColor(cr, 0x0C5C82, 0.35);
+        cairo_set_line_width(cr, 2);
+        cairo_stroke(cr);
+        wave(0);
+        SetColor(cr, 0xEFFCFC, 0.55 + 0.3 * Hash(i, 4, 90));
+        cairo_set_line_width(cr, 1.8);
+        cairo_stroke(cr);
+      }
+  }
+  cairo_destroy(cr);
+  Image out = CropOpaque(canvas, 0, 0, width, height);
+  cairo_surface_destroy(canvas);
+  return out;
 }
 
 Image RenderTopPanel(int width, int height) {

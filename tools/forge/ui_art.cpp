@@ -1,6 +1,8 @@
 // Cairo helpers for the menu and panel art: palette, shapes, wood, rope, brass and Comfortaa text.
 #include "ui_art.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -50,7 +52,23 @@ double Hash(int x, int y, int seed) {
   return (h & 0xFFFFFF) / 16777216.0;
 }
 
+namespace {
+
+// Text drawing loads fontconfig through cairo's font cache; both are emptied when the program
+// ends so that a leak checker sees only the program's own memory.
+struct FontCacheRelease {
+  ~FontCacheRelease() {
+    if (!used) return;
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+  bool used = false;
+} fontCacheRelease;
+
+}  // namespace
+
 static void SelectFont(cairo_t* cr, double size) {
+  fontCacheRelease.used = true;
   cairo_select_font_face(cr, "Comfortaa", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
   cairo_set_font_size(cr, size);
 }
