@@ -50,6 +50,8 @@ void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, cons
       const uint32_t p = srow[i];
       if (p == kTransparentPixel) continue;
       const long double dx = static_cast<long double>(i - px);
+      // In the default rounding mode rint rounds halves to even exactly as nearbyint does; it
+      // differs only in the inexact flag, which nobody reads, and costs one instruction.
       const int64_t rx = static_cast<int64_t>(std::rint(dx * C - dyS));
       const int64_t ry = static_cast<int64_t>(std::rint(dx * S + dyC));
       const int64_t tx = baseX - rx, ty = baseY - ry;
