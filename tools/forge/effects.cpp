@@ -101,7 +101,7 @@ std::vector<double> SadPhrase(size_t n, double rate) {
       x[Samples(starts[k], rate) + i] += wah.low;
     }
   }
-  for (double& v : x) v = Drive(v, 1.3);
+  for (double& v : x) v = Drive(v, 0.8);
   return x;
 }
 

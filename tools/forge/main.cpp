@@ -4,6 +4,7 @@
 //   forge music SOURCE.txt OUT.xm       write a tracker module from its notation
 //   forge wav-effects DIR               write the ten effects as WAV files (for listening)
 //   forge render IN.xm SECONDS OUT.wav  render a module with libxmp into a WAV file
+//   (both listening commands print peak and RMS levels in dBFS)
 #include <cstdio>
 #include <cstring>
 #include <exception>

@@ -3,6 +3,8 @@
 
 #include <xmp.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -40,6 +42,20 @@ bool WriteWav(const std::filesystem::path& out, const void* data, uint32_t bytes
   Put32(f, bytes);
   f.write(static_cast<const char*>(data), bytes);
   return static_cast<bool>(f);
+}
+
+// Peak and RMS in dBFS of samples given as offsets from silence, full scale `full`.
+template <class T>
+void PrintLevels(const char* label, const std::vector<T>& v, double silence, double full) {
+  double peak = 0, sum = 0;
+  for (T x : v) {
+    double d = (static_cast<double>(x) - silence) / full;
+    peak = std::max(peak, std::fabs(d));
+    sum += d * d;
+  }
+  double rms = v.empty() ? 0 : std::sqrt(sum / static_cast<double>(v.size()));
+  std::printf("%-10s peak %6.1f dBFS  rms %6.1f dBFS\n", label, 20 * std::log10(std::max(peak, 1e-9)),
+              20 * std::log10(std::max(rms, 1e-9)));
 }
 
 }  // namespace
@@ -94,6 +110,8 @@ int WriteEffectWavs(const std::filesystem::path& dir) {
       std::fprintf(stderr, "forge: cannot write %s\n", path.string().c_str());
       return 1;
     }
+    std::printf("%zu %-9s %5u Hz %6zu samples  ", i, effects[i].name.c_str(), effects[i].rate, effects[i].samples.size());
+    PrintLevels("", effects[i].samples, 128.0, 128.0);
   }
   return 0;
 }
@@ -106,6 +124,7 @@ int RenderModuleWav(const std::filesystem::path& module, double seconds, const s
   }
   std::printf("%s: %d channels, %d orders, one pass %.2f s\n", module.string().c_str(), r.channels, r.orders,
               r.totalTimeMs / 1000.0);
+  PrintLevels("rendered", r.frames, 0.0, 32768.0);
   if (!WriteWav16Stereo(out, r.frames, 44100)) {
     std::fprintf(stderr, "forge: cannot write %s\n", out.string().c_str());
     return 1;
