@@ -128,7 +128,100 @@ void Choice(cairo_t* cr, const Rect& r, const std::string& caption) {
   DrawTextInBox(cr, r.left, r.top, w, r.Height(), caption, style, Align::Center);
 }
 
+// A ship's wheel: rim, eight spokes with handles and a brass hub, lit from the top left.
+void ShipsWheel(cairo_t* cr, double cx, double cy, double r) {
+  cairo_save(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (int i = 0; i < 8; ++i) {
+    const double a = i * M_PI / 4 + M_PI / 8;
+    const double x0 = cx + std::cos(a) * r * 0.2, y0 = cy + std::sin(a) * r * 0.2;
+    const double x1 = cx + std::cos(a) * r * 1.28, y1 = cy + std::sin(a) * r * 1.28;
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_set_line_width(cr, r * 0.16 + 3);
+    SetColor(cr, kOutline);
+    cairo_stroke(cr);
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+    cairo_set_line_width(cr, r * 0.16);
+    SetColor(cr, kWoodLight);
+    cairo_stroke(cr);
+  }
+  cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+  cairo_set_line_width(cr, r * 0.2 + 3);
+  SetColor(cr, kOutline);
+  cairo_stroke(cr);
+  cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+  cairo_set_line_width(cr, r * 0.2);
+  SetGradient(cr, cx - r, cy - r, cx + r, cy + r, 0xD8A060, 0x7A4A22);
+  cairo_stroke(cr);
+  cairo_arc(cr, cx, cy, r * 0.93, M_PI * 1.05, M_PI * 1.45);
+  cairo_set_line_width(cr, 2);
+  SetColor(cr, 0xFFFFFF, 0.5);
+  cairo_stroke(cr);
+  for (int i = 0; i < 8; ++i) {
+    const double a = i * M_PI / 4 + M_PI / 8;
+    Rivet(cr, cx + std::cos(a) * r, cy + std::sin(a) * r, 2.5);
+  }
+  cairo_restore(cr);
+  Rivet(cr, cx, cy, r * 0.24);
+}
+
+void MonitorIcon(cairo_t* cr, double x, double y) {
+  RoundedRectPath(cr, x - 14, y - 11, 28, 19, 3);
+  SetColor(cr, 0x8FD0EA);
+  cairo_fill_preserve(cr);
+  SetColor(cr, kTextBlue);
+  cairo_set_line_width(cr, 2.5);
+  cairo_stroke(cr);
+  cairo_move_to(cr, x, y + 8);
+  cairo_line_to(cr, x, y + 12);
+  cairo_move_to(cr, x - 7, y + 13);
+  cairo_line_to(cr, x + 7, y + 13);
+  cairo_stroke(cr);
+}
+
+void NoteIcon(cairo_t* cr, double x, double y) {
+  SetColor(cr, kTextBlue);
+  cairo_set_line_width(cr, 2.5);
+  cairo_move_to(cr, x - 5, y + 8);
+  cairo_line_to(cr, x - 5, y - 11);
+  cairo_line_to(cr, x + 10, y - 14);
+  cairo_line_to(cr, x + 10, y + 5);
+  cairo_stroke(cr);
+  for (double nx : {x - 9.0, x + 6.0}) {
+    cairo_save(cr);
+    cairo_translate(cr, nx, nx < x ? y + 9 : y + 6);
+    cairo_scale(cr, 1.3, 1);
+    cairo_arc(cr, 0, 0, 4, 0, 2 * M_PI);
+    cairo_restore(cr);
+    cairo_fill(cr);
+  }
+}
+
+void SpeakerIcon(cairo_t* cr, double x, double y) {
+  cairo_move_to(cr, x - 12, y - 5);
+  cairo_line_to(cr, x - 6, y - 5);
+  cairo_line_to(cr, x + 2, y - 12);
+  cairo_line_to(cr, x + 2, y + 12);
+  cairo_line_to(cr, x - 6, y + 5);
+  cairo_line_to(cr, x - 12, y + 5);
+  cairo_close_path(cr);
+  SetColor(cr, kTextBlue);
+  cairo_fill(cr);
+  cairo_set_line_width(cr, 2.2);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (double rr : {6.0, 11.0}) {
+    cairo_arc(cr, x + 3, y, rr, -0.8, 0.8);
+    cairo_stroke(cr);
+  }
+}
+
 void OptionsContent(cairo_t* cr) {
+  ShipsWheel(cr, 672, 330, 62);
+  MonitorIcon(cr, 76, 236);
+  NoteIcon(cr, 54, 306);
+  SpeakerIcon(cr, 54, 375);
   Title(cr, "Options", 176);
   DrawTextInBox(cr, 40, 222, 150, 28, "Display:", kLabel, Align::Right);
   Choice(cr, kWindowChoice, "Window");
