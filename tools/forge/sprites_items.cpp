@@ -17,12 +17,13 @@ struct BarrelShape {
   double muzzleY;      // top of the barrel
   bool twin;           // two barrels side by side
   double rear;         // length of a turret body behind the pivot, 0 for a round turret
+  bool land;           // painted like the land vehicles
 };
 
 const BarrelShape kBarrels[6] = {
-    {16, 32, 8, 25, 6.5, 3.0, 1, false, 0},  {26, 47, 12, 34, 10.5, 3.4, 1, true, 0},
-    {26, 35, 13, 22, 11, 6.0, 1, false, 0},  {9, 22, 4, 17, 4, 2.2, 1, false, 0},
-    {11, 28, 5, 22, 4.8, 2.8, 1, false, 0},  {20, 51, 10, 25, 8.5, 4.0, 0.5, false, 24},
+    {16, 32, 8, 25, 6.5, 3.6, 1, false, 0, false},  {26, 47, 12, 34, 10.5, 3.8, 1, true, 0, false},
+    {26, 35, 13, 22, 11, 6.5, 1, false, 0, false},  {9, 22, 4, 17, 4, 2.4, 1, false, 0, true},
+    {11, 28, 5, 22, 4.8, 2.8, 1, false, 0, true},   {20, 51, 10, 25, 8.5, 4.0, 0.5, false, 17, true},
 };
 
 void Tube(cairo_t* cr, double cx, double top, double bottom, double width) {
@@ -37,33 +38,39 @@ void Tube(cairo_t* cr, double cx, double top, double bottom, double width) {
 
 void DrawBarrel(cairo_t* cr, const BarrelShape& b) {
   const double top = b.muzzleY;
-  const double base = b.py - b.dome * 0.4;
+  const double foot = b.py - b.dome * 0.4;
   if (b.twin) {
-    Tube(cr, b.px - 3, top, base, b.bore);
-    Tube(cr, b.px + 3, top + 1.5, base, b.bore);
+    Tube(cr, b.px - 3, top, foot, b.bore);
+    Tube(cr, b.px + 3, top + 1.5, foot, b.bore);
   } else {
-    Tube(cr, b.px, top, base, b.bore);
+    Tube(cr, b.px, top, foot, b.bore);
   }
   if (b.rear > 0) {
     RoundedRect(cr, b.px - b.dome, b.py - b.dome * 0.8, 2 * b.dome, b.rear, 3);
-    SetGradient(cr, b.px - b.dome, 0, b.px + b.dome, 0, {0xA8B09A, 0x6E7452, 0x464A32});
+    SetGradient(cr, b.px - b.dome, 0, b.px + b.dome, 0, {0xD2C088, 0xB09A62, 0x7A6840});
     FillOutline(cr, kBrownLine, 1.0);
     for (double y = b.py + 6; y < b.py + b.rear - 4; y += 4)
-      Line(cr, b.px - b.dome + 3, y, b.px + b.dome - 3, y, 0x464A32, 0.9);
+      Line(cr, b.px - b.dome + 3, y, b.px + b.dome - 3, y, 0x6A5A38, 0.9);
   }
+  // Turret seen from above: a dark ring, a flat lighter roof, a mantlet where the barrel leaves.
+  const bool olive = b.land;
+  const uint32_t base = olive ? 0x9A8656 : 0x8A96A8;
+  const uint32_t line = olive ? kBrownLine : kNavyLine;
   Circle(cr, b.px, b.py, b.dome);
-  SetRadial(cr, b.px - b.dome * 0.4, b.py - b.dome * 0.45, b.px, b.py, b.dome,
-            b.rear > 0 ? std::initializer_list<uint32_t>{0xC4C8A8, 0x7A8058, 0x4A4E34}
-                       : std::initializer_list<uint32_t>{0xE2E8F0, 0x96A2B2, 0x56606E});
-  FillOutline(cr, b.rear > 0 ? kBrownLine : kNavyLine, 1.0);
-  if (b.dome >= 6) {  // hatch on the bigger turrets
-    Circle(cr, b.px + b.dome * 0.3, b.py + b.dome * 0.3, b.dome * 0.25);
-    SetColor(cr, 0x5A6472);
-    FillOutline(cr, kNavyLine, 0.7);
-  }
-  Circle(cr, b.px - b.dome * 0.35, b.py - b.dome * 0.4, std::max(0.8, b.dome * 0.18));
-  SetColor(cr, 0xFFFFFF, 0.8);
+  SetGradient(cr, b.px - b.dome, b.py - b.dome, b.px + b.dome, b.py + b.dome, {Lighten(base, 0.2), Darken(base, 0.45)});
+  FillOutline(cr, line, 1.0);
+  Circle(cr, b.px - b.dome * 0.08, b.py - b.dome * 0.08, b.dome * 0.72);
+  SetGradient(cr, b.px - b.dome, b.py - b.dome, b.px + b.dome, b.py + b.dome, {Lighten(base, 0.5), base});
   cairo_fill(cr);
+  const double mw = b.twin ? 6 + b.bore + 2 : b.bore + 3;
+  RoundedRect(cr, b.px - mw / 2, b.py - b.dome - 1.5, mw, std::max(3.0, b.dome * 0.55), 1.2);
+  SetGradient(cr, b.px - mw / 2, 0, b.px + mw / 2, 0, {Lighten(base, 0.35), Darken(base, 0.3)});
+  FillOutline(cr, line, 0.9);
+  if (b.dome >= 6) {  // hatch on the bigger turrets
+    Circle(cr, b.px + b.dome * 0.3, b.py + b.dome * 0.25, b.dome * 0.22);
+    SetColor(cr, Darken(base, 0.3));
+    FillOutline(cr, line, 0.7);
+  }
 }
 
 // Shells and bullets upright, nose at the top, inside (x, y, w, h).

@@ -120,10 +120,10 @@ void Tree(cairo_t* cr, double x, double y, double r, Rng& rng, bool pine) {
     // A conifer from above: a star of needles in two rings.
     for (int ring = 0; ring < 2; ++ring) {
       const double rr = ring ? r * 0.6 : r;
-      const int spikes = 11;
+      const int spikes = 16;
       for (int i = 0; i < 2 * spikes; ++i) {
         double a = M_PI * i / spikes + ring * 0.3;
-        double d = i % 2 ? rr * 0.82 : rr;
+        double d = i % 2 ? rr * 0.9 : rr;
         double px = x + std::cos(a) * d, py = y + std::sin(a) * d;
         if (i == 0) cairo_move_to(cr, px, py);
         else cairo_line_to(cr, px, py);

@@ -228,15 +228,15 @@ void LargeShip(cairo_t* cr) {
   Portholes(cr, 24, 165, 36, 9, 1.5);
 }
 
-// Camouflage patches clipped to the current path (which is kept).
+// Camouflage patches clipped to the current path (which is consumed).
 void Camo(cairo_t* cr, double x, double y, double w, double h, int seed) {
   cairo_save(cr);
-  cairo_clip_preserve(cr);
+  cairo_clip(cr);
   Rng rng(static_cast<uint32_t>(seed));
   for (int i = 0; i < 7; ++i) {
     double cx = x + rng.Uniform(0, w), cy = y + rng.Uniform(0, h);
-    Ellipse(cr, cx, cy, rng.Uniform(3, 6), rng.Uniform(2, 3.5));
-    SetColor(cr, i % 2 ? kOliveDark : kTan);
+    Ellipse(cr, cx, cy, rng.Uniform(2.5, 5), rng.Uniform(1.8, 3));
+    SetColor(cr, i % 2 ? 0x4E5A2C : 0x6A4E2C);
     cairo_fill(cr);
   }
   cairo_restore(cr);
@@ -273,7 +273,7 @@ void LightLandUnit(cairo_t* cr) {
   Wheel(cr, 9, 5, 3.5);
   Wheel(cr, 30, 5, 3.5);
   Polygon(cr, {{2, 12}, {7, 5}, {36, 5}, {38, 9}, {38, 25}, {2, 25}});
-  SetGradient(cr, 0, 5, 0, 25, {0x8A9A4C, kOlive, kOliveDark});
+  SetGradient(cr, 0, 5, 0, 25, {0xD2C088, 0xB09A62, 0x8A7646});
   cairo_path_t* body = cairo_copy_path(cr);
   cairo_fill_preserve(cr);
   Camo(cr, 2, 5, 36, 20, 4);
@@ -285,7 +285,7 @@ void LightLandUnit(cairo_t* cr) {
   cairo_path_destroy(body);
   // Side skirt in shade with the wheels in front.
   cairo_rectangle(cr, 2, 20, 36, 5);
-  SetColor(cr, kOliveDark);
+  SetColor(cr, 0x7A6840);
   FillOutline(cr, kBrownLine, 1.0);
   Wheel(cr, 9, 26, 4.5);
   Wheel(cr, 30, 26, 4.5);
@@ -293,14 +293,14 @@ void LightLandUnit(cairo_t* cr) {
   SetColor(cr, kGlassDark);
   cairo_fill(cr);
   Line(cr, 36, 7, 39, 1, kBrownLine, 1.0);  // whip antenna
-  TurretSeat(cr, 16, 13, 4.5, kOliveDark);
+  TurretSeat(cr, 16, 13, 4.5, 0x7A6840);
 }
 
 void LandUnit(cairo_t* cr) {
   // Medium tank.
   Tracks(cr, 1, 42, 1.5, 18, 8);
   Polygon(cr, {{2, 8}, {6, 4}, {40, 4}, {42, 8}, {42, 19}, {2, 19}});
-  SetGradient(cr, 0, 4, 0, 19, {0x8E9E52, kOlive, kOliveDark});
+  SetGradient(cr, 0, 4, 0, 19, {0xD2C088, 0xB09A62, 0x8A7646});
   cairo_path_t* body = cairo_copy_path(cr);
   cairo_fill_preserve(cr);
   Camo(cr, 2, 4, 40, 15, 5);
@@ -310,11 +310,11 @@ void LandUnit(cairo_t* cr) {
   cairo_set_line_width(cr, 1.2);
   cairo_stroke(cr);
   cairo_path_destroy(body);
-  Line(cr, 3, 16, 41, 16, kOliveDark, 1.2);
+  Line(cr, 3, 16, 41, 16, 0x7A6840, 1.2);
   Circle(cr, 36, 8, 1.6);  // hatch
-  SetColor(cr, kOliveDark);
+  SetColor(cr, 0x7A6840);
   FillOutline(cr, kBrownLine, 0.7);
-  TurretSeat(cr, 20, 10, 6, kOliveDark);
+  TurretSeat(cr, 20, 10, 6, 0x7A6840);
 }
 
 void HeavyLandUnit(cairo_t* cr) {
@@ -547,7 +547,19 @@ Image PlayerShip() {
     SetColor(cr, kFoam);
     FillOutline(cr, 0x8CC8D8, 0.9);
     Hull(cr, w, 42, 72, 12, 5, kPlayerHull);
-    Portholes(cr, 30, 150, 58, 9, 1.8);
+    Portholes(cr, 36, 150, 57, 9, 1.8);
+    Line(cr, 12, 65.5, 163, 65.5, kNavyLine, 1.0);
+    // Anchor at the bow and a hull number drawn as strokes.
+    Circle(cr, 17, 49, 1.6);
+    SetColor(cr, kNavyLine);
+    cairo_set_line_width(cr, 1.1);
+    cairo_stroke(cr);
+    Line(cr, 17, 50.5, 17, 58, kNavyLine, 1.4);
+    cairo_arc_negative(cr, 17, 54.5, 4, M_PI * 0.95, M_PI * 0.05);
+    SetColor(cr, kNavyLine);
+    cairo_set_line_width(cr, 1.4);
+    cairo_stroke(cr);
+    Line(cr, 14.5, 52.5, 19.5, 52.5, kNavyLine, 1.1);
     // Forward turret, bridge, middle turret house, funnel, mast with flag, aft turret.
     Barbette(cr, 33, 34, 38.5, 10, 0xC4CCD6);
     TurretSeat(cr, 33, 34, 10, 0xA8B2BE);
@@ -564,18 +576,18 @@ Image PlayerShip() {
     // Mast and flag streaming back (to the right) in the wind.
     Mast(cr, 59, 0, 8, 6);
     Line(cr, 114, 38, 114, 5, kNavyLine, 1.4);
-    const double wave = frame ? 1.6 : -1.6;
-    cairo_move_to(cr, 114.5, 5);
-    cairo_curve_to(cr, 119, 5 - wave, 123, 5 + wave, 128, 5 + wave * 0.5);
-    cairo_line_to(cr, 128, 13 + wave * 0.5);
-    cairo_curve_to(cr, 123, 13 + wave, 119, 13 - wave, 114.5, 13);
+    // A long pennant that ripples between the frames.
+    const double wave = frame ? 1.8 : -1.8;
+    cairo_move_to(cr, 114.5, 4);
+    cairo_curve_to(cr, 120, 4 - wave, 126, 7 + wave, 133, 8 + wave * 0.3);
+    cairo_curve_to(cr, 126, 10 + wave, 120, 13 - wave, 114.5, 13);
     cairo_close_path(cr);
-    SetColor(cr, kRed);
+    SetGradient(cr, 114, 0, 133, 0, {0xF04A3A, kRed, 0xA82A20});
     FillOutline(cr, kNavyLine, 0.9);
-    cairo_move_to(cr, 114.5, 9);
-    cairo_curve_to(cr, 119, 9 - wave, 123, 9 + wave, 128, 9 + wave * 0.5);
-    SetColor(cr, kWhite);
-    cairo_set_line_width(cr, 2.2);
+    cairo_move_to(cr, 114.5, 8.5);
+    cairo_curve_to(cr, 119, 8.5 - wave * 0.6, 123, 8.5 + wave * 0.6, 127, 8.5 + wave * 0.3);
+    SetColor(cr, kYellow);
+    cairo_set_line_width(cr, 1.6);
     cairo_stroke(cr);
     Barbette(cr, 127, 33, 38.5, 10, 0xC4CCD6);
     TurretSeat(cr, 127, 33, 10, 0xA8B2BE);
