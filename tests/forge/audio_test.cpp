@@ -393,7 +393,7 @@ TEST(Instruments, PitchedKindsPlayTheWrittenNote) {
 }
 
 TEST(Instruments, EveryKindMakesSoundAndUnknownKindsAreRefused) {
-  for (const char* kind : {"kick", "snare", "rim", "hat", "openhat", "crash", "bass", "lead", "pad", "pluck", "epiano", "flute"}) {
+  for (const char* kind : {"kick", "snare", "rim", "clap", "hat", "openhat", "crash", "bass", "lead", "pad", "pluck", "epiano", "flute"}) {
     forge::xm::Instrument in;
     ASSERT_TRUE(forge::synth::MakeInstrument(kind, in)) << kind;
     EXPECT_GT(Rms(in.sample.data), 0.05) << kind;

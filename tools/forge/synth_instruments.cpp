@@ -1,4 +1,5 @@
 // The forge's tracker instruments: drums from noise and swept sines, tones from additive synthesis.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -89,6 +90,22 @@ void Snare(xm::Instrument& in) {
     double tone = (std::sin(kTwoPi * 185 * t) + 0.6 * std::sin(kTwoPi * 330 * t)) * Expo(t, 0.045);
     double rattle = (hp.high * 1.2 + 0.3 * hp.band) * Expo(t, 0.09);
     return Drive(0.6 * tone + rattle, 1.4) * std::min(1.0, t / 0.0005);
+  });
+}
+
+// A hand clap: three quick bursts of band-passed noise and a short tail.
+void Clap(xm::Instrument& in) {
+  const double rate = 44100;
+  Svf bp;
+  bp.Set(1300, 1.8, rate);
+  Drum(in, static_cast<size_t>(0.25 * rate), rate, [&](double t, Rng& rng) {
+    double env = 0;
+    for (double at : {0.0, 0.009, 0.018}) {
+      if (t >= at) env = std::max(env, Expo(t - at, 0.006));
+    }
+    env = std::max(env, 0.5 * Expo(std::max(0.0, t - 0.02), 0.07) * (t >= 0.02 ? 1.0 : 0.0));
+    bp.Process(rng.Bipolar());
+    return bp.band * env * std::min(1.0, t / 0.0005);
   });
 }
 
@@ -248,6 +265,7 @@ bool MakeInstrument(const std::string& kind, xm::Instrument& out) {
       {"kick", Kick},
       {"snare", Snare},
       {"rim", Rim},
+      {"clap", Clap},
       {"hat", [](xm::Instrument& i) { Hat(i, 0.03, 0.12); }},
       {"openhat", [](xm::Instrument& i) { Hat(i, 0.16, 0.45); }},
       {"crash", Crash},
