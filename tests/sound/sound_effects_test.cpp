@@ -1,7 +1,10 @@
 // The effect list: copy limits, the position rule, the effect switch and positional loudness.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "platform/dsound.h"
@@ -12,7 +15,7 @@ namespace {
 
 using namespace brinwick;
 
-struct Fixture : testing::Test {
+struct SoundEffectsTest : testing::Test {
   std::unique_ptr<plat::SoundDevice> device = plat::headless::CreateSoundDevice(44100);
   bool soundOn = true;
   SoundEffects effects{*device, soundOn};
@@ -30,7 +33,7 @@ struct PositionCase {
   int32_t pan, volume;
 };
 
-class Position : public Fixture, public testing::WithParamInterface<PositionCase> {};
+class Position : public SoundEffectsTest, public testing::WithParamInterface<PositionCase> {};
 
 TEST_P(Position, PlaySoundAtSetsPanAndVolumeAndPlays) {
   const PositionCase c = GetParam();
@@ -47,14 +50,14 @@ INSTANTIATE_TEST_SUITE_P(SoundEffects, Position,
                          testing::Values(PositionCase{400, 300, 0, -500}, PositionCase{0, 600, -4000, -200},
                                          PositionCase{800, 0, 4000, -800}));
 
-TEST_F(Fixture, ListMatchesTheRecordings) {
+TEST_F(SoundEffectsTest, ListMatchesTheRecordings) {
   ASSERT_EQ(device->ItemCount(), kEffectCount);
   EXPECT_STREQ(kEffectRecordings[effect::Shot].name, "Shot");
   EXPECT_STREQ(kEffectRecordings[effect::Vert].name, "Vert");
   EXPECT_STREQ(kEffectRecordings[effect::Bonus].name, "Bonus");
 }
 
-TEST_F(Fixture, SetSoundPositionNeitherPlaysNorLooksAtTheSwitch) {
+TEST_F(SoundEffectsTest, SetSoundPositionNeitherPlaysNorLooksAtTheSwitch) {
   effects.SetSoundEnabled(false);
   effects.SetSoundPosition(100, 500, effect::Vert);
   const int item = effects.DeviceItem(effect::Vert);
@@ -63,7 +66,7 @@ TEST_F(Fixture, SetSoundPositionNeitherPlaysNorLooksAtTheSwitch) {
   EXPECT_EQ(Playing(effect::Vert), 0);
 }
 
-TEST_F(Fixture, PositionOutsideTheFrameIsStoredUnclampedAndRefusedByTheDevice) {
+TEST_F(SoundEffectsTest, PositionOutsideTheFrameIsStoredUnclampedAndRefusedByTheDevice) {
   effects.SetSoundPosition(400, 300, effect::Expl);
   effects.SetSoundPosition(1500, 900, effect::Expl);  // pan 11000, volume +100
   const int item = effects.DeviceItem(effect::Expl);
@@ -73,7 +76,7 @@ TEST_F(Fixture, PositionOutsideTheFrameIsStoredUnclampedAndRefusedByTheDevice) {
   EXPECT_EQ(device->EffectiveVolume(item), -500);
 }
 
-TEST_F(Fixture, ThirdShotNeverMakesAThirdCopy) {
+TEST_F(SoundEffectsTest, ThirdShotNeverMakesAThirdCopy) {
   for (int i = 0; i < 5; ++i) {
     effects.PlaySoundAt(400, 300, effect::Shot);
     Mix(50);
@@ -83,7 +86,7 @@ TEST_F(Fixture, ThirdShotNeverMakesAThirdCopy) {
   EXPECT_EQ(Playing(effect::Shot), 2);
 }
 
-TEST_F(Fixture, SecondVertRestartsTheFirst) {
+TEST_F(SoundEffectsTest, SecondVertRestartsTheFirst) {
   effects.PlaySoundAt(400, 300, effect::Vert);
   Mix(2000);
   auto copies = device->Copies(effects.DeviceItem(effect::Vert));
@@ -96,12 +99,12 @@ TEST_F(Fixture, SecondVertRestartsTheFirst) {
   EXPECT_EQ(copies[0].position, 0u);
 }
 
-TEST_F(Fixture, UnlimitedEffectStartsAFurtherCopy) {
+TEST_F(SoundEffectsTest, UnlimitedEffectStartsAFurtherCopy) {
   for (int i = 0; i < 3; ++i) effects.PlaySoundAt(400, 300, effect::Expl);
   EXPECT_EQ(Playing(effect::Expl), 3);
 }
 
-TEST_F(Fixture, SoundOffStartsNoPositionalEffectAndSilentPlainOnes) {
+TEST_F(SoundEffectsTest, SoundOffStartsNoPositionalEffectAndSilentPlainOnes) {
   effects.SetSoundEnabled(false);
   EXPECT_FALSE(soundOn);
   effects.PlaySoundAt(400, 300, effect::Shot);
@@ -112,7 +115,7 @@ TEST_F(Fixture, SoundOffStartsNoPositionalEffectAndSilentPlainOnes) {
   for (int16_t s : Mix(2000)) ASSERT_EQ(s, 0);
 }
 
-TEST_F(Fixture, OffThenOnLeavesEveryItemAtFullVolume) {
+TEST_F(SoundEffectsTest, OffThenOnLeavesEveryItemAtFullVolume) {
   effects.SetSoundPosition(0, 0, effect::Shot);
   effects.SetSoundPosition(800, 100, effect::Expl);
   effects.SetSoundEnabled(false);
@@ -125,7 +128,7 @@ TEST_F(Fixture, OffThenOnLeavesEveryItemAtFullVolume) {
 }
 
 // x = 0 pans 40 dB towards the left: the right channel carries a hundredth of the left.
-TEST_F(Fixture, PannedEffectIsLouderOnItsSide) {
+TEST_F(SoundEffectsTest, PannedEffectIsLouderOnItsSide) {
   for (int x : {0, 800}) {
     SCOPED_TRACE(x);
     device->StopAll();
@@ -140,6 +143,31 @@ TEST_F(Fixture, PannedEffectIsLouderOnItsSide) {
     const double louder = x == 0 ? left : right, softer = x == 0 ? right : left;
     EXPECT_NEAR(softer / louder, 0.01, 0.002);
   }
+}
+
+// The audio thread mixes while the main thread plays and moves effects, as in a game frame.
+TEST_F(SoundEffectsTest, EffectsChangeWhileAnotherThreadMixes) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> peak{0};
+  std::thread mixer([&] {
+    std::vector<int16_t> out(2 * 256);
+    while (!stop) {
+      device->Mix(out.data(), 256);
+      for (int16_t v : out) peak = std::max<long>(peak, std::abs(v));
+    }
+  });
+  for (int i = 0; i < 2000; ++i) {
+    effects.PlaySoundAt(i % 800, i % 600, i % kEffectCount);
+    effects.SetSoundPosition(800 - i % 800, 300, effect::Vert);
+    if (i % 500 == 0) effects.SetSoundEnabled(i % 1000 == 0);
+  }
+  stop = true;
+  mixer.join();
+  EXPECT_FALSE(soundOn);  // switched off last, at i = 1500
+  EXPECT_GT(peak, 0);
+  for (int i = 0; i < kEffectCount; ++i) EXPECT_LE(device->PlayingCopies(effects.DeviceItem(i)), plat::kMaxCopiesPerItem);
+  EXPECT_LE(Playing(effect::Shot), 2);
+  EXPECT_LE(Playing(effect::Vert), 1);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // One second of 44.1 kHz stereo mixed from 16 effect copies and a playing module.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/dsound.h"
@@ -12,7 +15,6 @@
 namespace {
 
 constexpr uint32_t kRate = 44100;
-constexpr int kCopies = 16;
 
 // Longer than a second, so every copy plays for the whole measured second.
 std::vector<uint8_t> TwoSecondTone(uint32_t rate) {
@@ -21,7 +23,10 @@ std::vector<uint8_t> TwoSecondTone(uint32_t rate) {
   return s;
 }
 
+// Arguments: effect copies playing, module playing (1) or not (0).
 void BM_MixOneSecond(benchmark::State& state) {
+  const int copies = static_cast<int>(state.range(0));
+  const bool withMusic = state.range(1) != 0;
   auto device = std::make_unique<plat::SoundDevice>(kRate);  // the null device, drained here
   auto player = plat::CreateMusicPlayer(*device);
   // The game's own list, then two long items at the recordings' two rates.
@@ -30,9 +35,15 @@ void BM_MixOneSecond(benchmark::State& state) {
   const auto slow = TwoSecondTone(8000), fast = TwoSecondTone(11025);
   const int items[2] = {device->AddItem(slow.data(), static_cast<uint32_t>(slow.size()), 8000, 0),
                         device->AddItem(fast.data(), static_cast<uint32_t>(fast.size()), 11025, 0)};
-  testing_xm::WriteFile("bench.xm", testing_xm::TinyXm(16, 64));
-  const plat::SongHandle song = player->SongLoadFromFile("bench.xm");
-  if (song == 0 || !player->SongPlay(song)) {
+  // The game track when BRINWICK_GAME_DIR names a built game folder, else a tiny module.
+  std::string module = "bench.xm";
+  if (const char* game = std::getenv("BRINWICK_GAME_DIR"); game && std::filesystem::exists(std::filesystem::path(game) / "sound/1.xm"))
+    module = (std::filesystem::path(game) / "sound/1.xm").string();
+  else
+    testing_xm::WriteFile(module, testing_xm::TinyXm(16, 64));
+  state.SetLabel(module);
+  const plat::SongHandle song = player->SongLoadFromFile(module.c_str());
+  if (song == 0 || (withMusic && !player->SongPlay(song))) {
     state.SkipWithError("module did not load");
     return;
   }
@@ -40,7 +51,7 @@ void BM_MixOneSecond(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     device->StopAll();
-    for (int i = 0; i < kCopies; ++i) {
+    for (int i = 0; i < copies; ++i) {
       device->SetPan(items[i % 2], (i - 8) * 1000);
       device->Play(items[i % 2]);
     }
@@ -49,10 +60,11 @@ void BM_MixOneSecond(benchmark::State& state) {
     for (uint32_t f = 0; f < kRate; f += 1024) device->Mix(out.data() + 2 * f, std::min<uint32_t>(1024, kRate - f));
     benchmark::DoNotOptimize(out.data());
   }
-  state.counters["copies"] = kCopies;
+  state.counters["copies"] = copies;
   player->SongFree(song);
 }
 
-BENCHMARK(BM_MixOneSecond)->Unit(benchmark::kMillisecond);
+// The target case is {16, 1}; the others show where the time goes.
+BENCHMARK(BM_MixOneSecond)->Args({16, 1})->Args({16, 0})->Args({0, 1})->Args({64, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace
