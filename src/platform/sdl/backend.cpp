@@ -1,0 +1,515 @@
+// The SDL backend: window, message loop, system calls, presenting display and input.
+#include <SDL.h>
+
+#include <cstdio>
+
+#include "platform/dinput.h"
+#include "platform/dsound.h"
+#include "platform/music.h"
+#include "platform/primary.h"
+#include "platform/sdl/keymap.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/sdl/presenter.h"
+#include "platform/sdl/sdl_backend.h"
+#include "platform/system.h"
+
+namespace plat::sdl {
+
+namespace {
+
+constexpr int32_t kFrameWidth = 800;
+constexpr int32_t kFrameHeight = 600;
+constexpr const char* kCaption = "Brinwick";
+
+class SdlBackend;
+
+ShiftState ShiftFromMods(uint16_t mod, uint32_t buttons) {
+  ShiftState s = 0;
+  if (mod & KMOD_SHIFT) s |= ssShift;
+  if (mod & KMOD_ALT) s |= ssAlt;
+  if (mod & KMOD_CTRL) s |= ssCtrl;
+  if (buttons & SDL_BUTTON_LMASK) s |= ssLeft;
+  if (buttons & SDL_BUTTON_RMASK) s |= ssRight;
+  if (buttons & SDL_BUTTON_MMASK) s |= ssMiddle;
+  return s;
+}
+
+class SdlApp final : public App {
+ public:
+  explicit SdlApp(SdlBackend& b) : b_(b) {}
+  void Initialize() override {}
+  void SetTitle(const std::string& title) override;
+  void CreateForm(FormEvents& form) override;
+  int Run() override;
+  void Close() override;
+  void Terminate(int status) override {
+    if (terminated_) return;
+    terminated_ = true;
+    status_ = status;
+  }
+  bool Terminated() const override { return terminated_; }
+  void Minimize() override;
+  void ShowMainWindow() override;
+  void SetBorderStyle(BorderStyle style) override;
+  void SetClientSize(int32_t width, int32_t height) override;
+  void SetWindowPos(int32_t left, int32_t top) override;
+  Rect WindowRect() const override;
+  Rect ClientRect() const override;
+  Point ClientToScreen(Point p) const override;
+  int32_t ScreenWidth() const override;
+  int32_t ScreenHeight() const override;
+  void MessageBox(const std::string& text, const std::string& caption) override;
+
+  // Runs a handler of the main form, guarded.
+  template <class F>
+  void Dispatch(F&& f) {
+    if (!form_ || terminated_) return;
+    DispatchGuarded(*this, kCaption, [&] { f(*form_); });
+  }
+  void HandleEvent(const SDL_Event& e);
+
+ private:
+  void HandleWindowEvent(const SDL_WindowEvent& e);
+  void Borders(int* left, int* top, int* right, int* bottom) const;
+  Rect Fit() const;
+
+  SdlBackend& b_;
+  FormEvents* form_ = nullptr;
+  bool terminated_ = false;
+  int status_ = 0;
+  bool active_ = true;
+  bool minimized_ = false;
+};
+
+class SdlSystem final : public System {
+ public:
+  explicit SdlSystem(SdlBackend& b) : b_(b) {}
+  uint32_t GetTickCount() override { return SDL_GetTicks(); }
+  void Sleep(uint32_t ms) override { SDL_Delay(ms); }
+  int32_t ShowCursor(bool show) override {
+    count_ += show ? 1 : -1;
+    SDL_ShowCursor(count_ >= 0 ? SDL_ENABLE : SDL_DISABLE);
+    return count_;
+  }
+  bool SetCursorPos(int32_t x, int32_t y) override;
+  void OpenUrl(const std::string& url) override { SDL_OpenURL(url.c_str()); }
+
+ private:
+  SdlBackend& b_;
+  int32_t count_ = 0;
+};
+
+class SdlDraw final : public DirectDraw {
+ public:
+  explicit SdlDraw(SdlBackend& b) : b_(b) {}
+  HResult SetCooperativeLevel(uint32_t flags) override;
+  HResult SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override;
+  HResult CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) override;
+  HResult CreateClipper(std::unique_ptr<Clipper>* out) override {
+    if (!out) return DDERR_INVALIDPARAMS;
+    *out = std::make_unique<Clipper>();
+    return DD_OK;
+  }
+  HResult SetClipper(Surface* primary, Clipper*) override { return primary ? DD_OK : DDERR_INVALIDPARAMS; }
+
+ private:
+  SdlBackend& b_;
+};
+
+class SdlBackend final : public Backend {
+ public:
+  SdlBackend() : app(*this), system(*this), ddraw(*this), input([] { return SDL_GetTicks(); }) {}
+  ~SdlBackend() override {
+    music.reset();
+    sound.reset();
+    presenter.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+
+  bool Open(std::string* error) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Minimising on focus loss is the program's decision, not SDL's.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+      *error = std::string("cannot open the display: ") + SDL_GetError();
+      return false;
+    }
+    // SDL falls back to drivers that draw nowhere when no display can be reached.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string name = driver ? driver : "";
+    if (name.empty() || name == "offscreen" || name == "dummy" || name == "evdev") {
+      const char* display = SDL_getenv("DISPLAY");
+      *error = display && *display ? std::string("cannot reach the display ") + display
+                                   : std::string("no display to open a window on (DISPLAY is not set)");
+      return false;
+    }
+    window = SDL_CreateWindow(kCaption, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kFrameWidth, kFrameHeight,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+    if (!window) {
+      *error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    // No vsync: the frame loop paces itself, and the game's speed follows its frame rate.
+    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+      *error = std::string("no renderer for the window: ") + SDL_GetError();
+      return false;
+    }
+    presenter = std::make_unique<Presenter>(renderer, kFrameWidth, kFrameHeight);
+    if (!presenter->Valid()) {
+      *error = std::string("cannot make the frame texture: ") + SDL_GetError();
+      return false;
+    }
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0) {
+      screenWidth = mode.w;
+      screenHeight = mode.h;
+    }
+    sound = CreateSoundDevice();
+    music = CreateMusicPlayer(*sound);
+    return true;
+  }
+
+  Platform platform() override { return Platform{app, system, ddraw, input, *sound, *music}; }
+
+  // The desktop's size now (not the program's virtual full-screen display).
+  void DesktopSize(int32_t* w, int32_t* h) const {
+    SDL_DisplayMode mode{};
+    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0) {
+      *w = mode.w;
+      *h = mode.h;
+    } else {
+      *w = screenWidth;
+      *h = screenHeight;
+    }
+  }
+
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<Presenter> presenter;
+  SdlApp app;
+  SdlSystem system;
+  SdlDraw ddraw;
+  InputHub input;
+  std::unique_ptr<SoundDevice> sound;
+  std::unique_ptr<MusicPlayer> music;
+
+  bool fullScreen = false;
+  BorderStyle border = BorderStyle::Sizeable;
+  // The client size the program asked for, and the display size it set.
+  int32_t clientWidth = kFrameWidth, clientHeight = kFrameHeight;
+  int32_t screenWidth = kFrameWidth, screenHeight = kFrameHeight;
+  // Where the program put the window while in full screen (the window covers the display).
+  Point fullScreenPos;
+  // A pointer warp whose motion event must not count as the player's motion.
+  bool warpPending = false;
+  Point warpTarget;
+};
+
+// --- App ---
+
+void SdlApp::SetTitle(const std::string& title) { SDL_SetWindowTitle(b_.window, title.c_str()); }
+
+void SdlApp::CreateForm(FormEvents& form) {
+  form_ = &form;
+  Dispatch([](FormEvents& f) { f.FormCreate(); });
+  SDL_ShowWindow(b_.window);
+  SDL_RaiseWindow(b_.window);
+}
+
+int SdlApp::Run() {
+  SDL_Event e;
+  while (!terminated_) {
+    while (!terminated_ && SDL_PollEvent(&e)) HandleEvent(e);
+    if (terminated_) break;
+    bool done = true;
+    Dispatch([&](FormEvents& f) { f.ApplicationEvents1Idle(done); });
+    if (done && !terminated_ && SDL_WaitEvent(&e)) HandleEvent(e);
+  }
+  return status_;
+}
+
+void SdlApp::Close() {
+  bool canClose = true;
+  Dispatch([&](FormEvents& f) { f.FormCloseQuery(canClose); });
+  if (canClose) Terminate(0);
+}
+
+void SdlApp::Minimize() {
+  if (minimized_) return;
+  SDL_MinimizeWindow(b_.window);
+}
+
+void SdlApp::ShowMainWindow() {
+  SDL_ShowWindow(b_.window);
+  if (SDL_GetWindowFlags(b_.window) & SDL_WINDOW_MINIMIZED) SDL_RestoreWindow(b_.window);
+  SDL_RaiseWindow(b_.window);
+  minimized_ = false;
+}
+
+void SdlApp::SetBorderStyle(BorderStyle style) {
+  b_.border = style;
+  SDL_SetWindowBordered(b_.window, style == BorderStyle::Sizeable ? SDL_TRUE : SDL_FALSE);
+  SDL_SetWindowResizable(b_.window, style == BorderStyle::Sizeable ? SDL_TRUE : SDL_FALSE);
+}
+
+void SdlApp::SetClientSize(int32_t width, int32_t height) {
+  b_.clientWidth = width;
+  b_.clientHeight = height;
+  if (!b_.fullScreen) SDL_SetWindowSize(b_.window, width, height);
+}
+
+void SdlApp::Borders(int* left, int* top, int* right, int* bottom) const {
+  *left = *top = *right = *bottom = 0;
+  if (b_.fullScreen || b_.border == BorderStyle::None) return;
+  if (SDL_GetWindowBordersSize(b_.window, top, left, bottom, right) != 0) *left = *top = *right = *bottom = 0;
+}
+
+void SdlApp::SetWindowPos(int32_t left, int32_t top) {
+  if (b_.fullScreen) {
+    b_.fullScreenPos = {left, top};
+    return;
+  }
+  int bl, bt, br, bb;
+  Borders(&bl, &bt, &br, &bb);
+  SDL_SetWindowPosition(b_.window, left + bl, top + bt);
+}
+
+Rect SdlApp::WindowRect() const {
+  if (b_.fullScreen)
+    return {b_.fullScreenPos.x, b_.fullScreenPos.y, b_.fullScreenPos.x + b_.clientWidth,
+            b_.fullScreenPos.y + b_.clientHeight};
+  int x = 0, y = 0, w = 0, h = 0, bl, bt, br, bb;
+  SDL_GetWindowPosition(b_.window, &x, &y);
+  SDL_GetWindowSize(b_.window, &w, &h);
+  Borders(&bl, &bt, &br, &bb);
+  return {x - bl, y - bt, x + w + br, y + h + bb};
+}
+
+Rect SdlApp::ClientRect() const {
+  if (b_.fullScreen) return {0, 0, b_.clientWidth, b_.clientHeight};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(b_.window, &w, &h);
+  return {0, 0, w, h};
+}
+
+Point SdlApp::ClientToScreen(Point p) const {
+  if (b_.fullScreen) return {p.x + b_.fullScreenPos.x, p.y + b_.fullScreenPos.y};
+  int x = 0, y = 0;
+  SDL_GetWindowPosition(b_.window, &x, &y);
+  return {p.x + x, p.y + y};
+}
+
+int32_t SdlApp::ScreenWidth() const {
+  if (b_.fullScreen) return b_.screenWidth;
+  int32_t w, h;
+  b_.DesktopSize(&w, &h);
+  return w;
+}
+
+int32_t SdlApp::ScreenHeight() const {
+  if (b_.fullScreen) return b_.screenHeight;
+  int32_t w, h;
+  b_.DesktopSize(&w, &h);
+  return h;
+}
+
+void SdlApp::MessageBox(const std::string& text, const std::string& caption) {
+  std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), b_.window);
+}
+
+Rect SdlApp::Fit() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(b_.window, &w, &h);
+  return FitFrame(w, h, kFrameWidth, kFrameHeight);
+}
+
+void SdlApp::HandleWindowEvent(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      Close();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      if (!active_) {
+        active_ = true;
+        Dispatch([](FormEvents& f) { f.ApplicationEvents1Activate(); });
+      }
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      if (active_) {
+        active_ = false;
+        b_.input.ReleaseAllKeys();
+        Dispatch([](FormEvents& f) { f.ApplicationEvents1Deactivate(); });
+      }
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      minimized_ = true;
+      break;
+    case SDL_WINDOWEVENT_MAXIMIZED: {
+      bool handled = false;
+      Dispatch([&](FormEvents& f) { handled = f.FormSysCommand(SC_MAXIMIZE); });
+      break;
+    }
+    case SDL_WINDOWEVENT_RESTORED:
+      if (minimized_) {
+        minimized_ = false;
+        Dispatch([](FormEvents& f) { f.ApplicationEvents1Restore(); });
+      }
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+      if (!b_.fullScreen) Dispatch([](FormEvents& f) { f.FormWindowMoved(); });
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      if (b_.fullScreen) break;
+      int32_t w = e.data1, h = e.data2;
+      if (w == b_.clientWidth && h == b_.clientHeight) break;
+      bool resize = true;
+      Dispatch([&](FormEvents& f) { f.FormCanResize(w, h, resize); });
+      if (!resize) SDL_SetWindowSize(b_.window, b_.clientWidth, b_.clientHeight);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void SdlApp::HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID == SDL_GetWindowID(b_.window)) HandleWindowEvent(e.window);
+      break;
+    case SDL_KEYDOWN: {
+      const uint8_t dik = DikFromScancode(e.key.keysym.scancode);
+      if (!e.key.repeat) b_.input.KeyDown(dik);
+      uint16_t vk = VirtualKeyFromDik(dik);
+      const ShiftState shift = ShiftFromMods(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+      if (vk != 0) Dispatch([&](FormEvents& f) { f.FormKeyDown(vk, shift); });
+      // Alt+F4 asks the window to close, as the window manager's shortcut does.
+      if (!e.key.repeat && (shift & ssAlt) && e.key.keysym.scancode == SDL_SCANCODE_F4) Close();
+      break;
+    }
+    case SDL_KEYUP:
+      b_.input.KeyUp(DikFromScancode(e.key.keysym.scancode));
+      break;
+    case SDL_MOUSEMOTION: {
+      if (b_.warpPending && e.motion.x == b_.warpTarget.x && e.motion.y == b_.warpTarget.y) {
+        b_.warpPending = false;  // our own warp: not the player's motion
+      } else {
+        b_.input.MouseMotion(e.motion.xrel, e.motion.yrel);
+      }
+      const Point p = WindowToFrame(Fit(), kFrameWidth, kFrameHeight, e.motion.x, e.motion.y);
+      const ShiftState shift = ShiftFromMods(SDL_GetModState(), e.motion.state);
+      Dispatch([&](FormEvents& f) { f.FormMouseMove(shift, p.x, p.y); });
+      break;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+      const int index = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
+                        : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 3;
+      b_.input.MouseButton(index, down);
+      if (!down) break;
+      const MouseButton button = index == 1 ? MouseButton::Right : index == 2 ? MouseButton::Middle : MouseButton::Left;
+      const Point p = WindowToFrame(Fit(), kFrameWidth, kFrameHeight, e.button.x, e.button.y);
+      const ShiftState shift = ShiftFromMods(SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr));
+      Dispatch([&](FormEvents& f) { f.FormMouseDown(button, shift, p.x, p.y); });
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int notches = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) notches = -notches;
+      if (notches == 0) break;
+      b_.input.MouseWheel(notches * 120);
+      int mx = 0, my = 0;
+      SDL_GetMouseState(&mx, &my);
+      const Point p = WindowToFrame(Fit(), kFrameWidth, kFrameHeight, mx, my);
+      const ShiftState shift = ShiftFromMods(SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr));
+      for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
+        bool handled = false;
+        if (notches > 0) Dispatch([&](FormEvents& f) { f.FormMouseWheelUp(shift, p, handled); });
+        else Dispatch([&](FormEvents& f) { f.FormMouseWheelDown(shift, p, handled); });
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+// --- System ---
+
+bool SdlSystem::SetCursorPos(int32_t x, int32_t y) {
+  const Point origin = b_.app.ClientToScreen({0, 0});
+  int w = 0, h = 0;
+  SDL_GetWindowSize(b_.window, &w, &h);
+  const Point target =
+      FrameToWindow(FitFrame(w, h, kFrameWidth, kFrameHeight), kFrameWidth, kFrameHeight, x - origin.x, y - origin.y);
+  b_.warpPending = true;
+  b_.warpTarget = target;
+  SDL_WarpMouseInWindow(b_.window, target.x, target.y);
+  return true;
+}
+
+// --- DirectDraw ---
+
+HResult SdlDraw::SetCooperativeLevel(uint32_t flags) {
+  const bool full = (flags & DDSCL_FULLSCREEN) != 0;
+  if (full == b_.fullScreen) return DD_OK;
+  if (full) {
+    // The frame is scaled onto the desktop as it is; the display mode never changes.
+    SDL_SetWindowFullscreen(b_.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(b_.window, 0);
+    if (SDL_GetWindowFlags(b_.window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(b_.window);
+  }
+  b_.fullScreen = full;
+  return DD_OK;
+}
+
+HResult SdlDraw::SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) {
+  if (width <= 0 || height <= 0 || bitsPerPixel != 32) return DDERR_INVALIDPARAMS;
+  b_.screenWidth = width;
+  b_.screenHeight = height;
+  return DD_OK;
+}
+
+HResult SdlDraw::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) {
+  if (!out) return DDERR_INVALIDPARAMS;
+  if (desc.caps & DDSCAPS_PRIMARYSURFACE) {
+    SdlBackend& b = b_;
+    *out = std::make_unique<PrimarySurface>(
+        kFrameWidth, kFrameHeight, [&b] { return b.app.ClientToScreen({0, 0}); },
+        [&b](const Surface& s) {
+          b.presenter->Upload(s);
+          b.presenter->Show();
+        });
+    return DD_OK;
+  }
+  if (!(desc.flags & DDSD_WIDTH) || !(desc.flags & DDSD_HEIGHT) || desc.width <= 0 || desc.height <= 0 ||
+      desc.width > 16384 || desc.height > 16384) {
+    out->reset();
+    return DDERR_INVALIDPARAMS;
+  }
+  *out = std::make_unique<Surface>(desc.width, desc.height);
+  return DD_OK;
+}
+
+}  // namespace
+
+std::unique_ptr<Backend> CreateBackend(std::string* error) {
+  std::string ignored;
+  if (!error) error = &ignored;
+  auto b = std::make_unique<SdlBackend>();
+  if (!b->Open(error)) return nullptr;
+  return b;
+}
+
+bool ShowStartupError(const std::string& caption, const std::string& text) {
+  return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) == 0;
+}
+
+}  // namespace plat::sdl

@@ -1,0 +1,11 @@
+// SDL scancodes to the key codes the program reads (DIK).
+#pragma once
+
+#include <cstdint>
+
+namespace plat::sdl {
+
+// The DIK code of an SDL scancode; 0 for keys the program has no code for.
+uint8_t DikFromScancode(int scancode);
+
+}  // namespace plat::sdl
