@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -58,6 +59,8 @@ void InitFontsLocked(Cache& c) {
   c.fontsReady = true;
   if (FcInit()) {
     FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kFontRules), FcFalse);
+    // Fontconfig's own tables go at exit (matches made here keep no fontconfig object).
+    std::atexit(FcFini);
   }
   if (FT_Init_FreeType(&c.library) != 0) c.library = nullptr;
 }

@@ -41,7 +41,7 @@ inline uint32_t ToMask(uint32_t value8, uint32_t mask) {
   int shift = 0;
   while (!((mask >> shift) & 1)) ++shift;
   int bits = 0;
-  while ((mask >> (shift + bits)) & 1) ++bits;
+  while (shift + bits < 32 && ((mask >> (shift + bits)) & 1)) ++bits;
   const uint32_t v = bits >= 8 ? value8 << (bits - 8) : value8 >> (8 - bits);
   return (v << shift) & mask;
 }
@@ -80,7 +80,7 @@ inline std::vector<uint8_t> MakeBmp(int w, int h, const std::vector<uint32_t>& p
     Put16(v, 26, 1);
     Put16(v, 28, L.bpp);
     Put32(v, 30, L.bitfields ? 3 : 0);
-    Put32(v, 46, static_cast<uint32_t>(palette.size() == (1u << L.bpp) ? 0 : palette.size()));
+    Put32(v, 46, static_cast<uint32_t>(L.bpp <= 8 && palette.size() == (1u << L.bpp) ? 0 : palette.size()));
     if (L.bitfields) {
       // Right after the 40-byte part of the header, inside the longer headers.
       for (int i = 0; i < 3; ++i) Put32(v, 54 + 4 * i, L.masks[i]);
