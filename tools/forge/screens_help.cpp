@@ -44,6 +44,18 @@ class Sprites {
     cairo_paint(cr);
     cairo_restore(cr);
   }
+  // A gun barrel (records 19-24) as the game turns it: the pivot on (x, y), angle pi upright,
+  // angle 0 hanging straight down.
+  void Barrel(cairo_t* cr, int gunType, double x, double y, double angle) {
+    static const int kPivots[6][2] = {{8, 25}, {12, 34}, {13, 22}, {4, 17}, {5, 22}, {10, 25}};
+    cairo_surface_t* s = Canvas(19 + gunType);
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle + M_PI);
+    cairo_set_source_surface(cr, s, -kPivots[gunType][0], -kPivots[gunType][1]);
+    cairo_paint(cr);
+    cairo_restore(cr);
+  }
   int Width(int record) const { return list_.at(record).width; }
   int Height(int record) const { return list_.at(record).height; }
 
@@ -96,6 +108,9 @@ void Page1(cairo_t* cr, Sprites& sprites) {
   }
   // The ship as the game shows it, facing right, with its three guns named.
   sprites.Draw(cr, 11, 0, 0, 167, 85, 540, 262, true);
+  // Its guns at rest, on the turret bases of the ship as the game shows it.
+  const double turrets[3][2] = {{86, 28}, {133, 34}, {39, 33}};
+  for (int g = 0; g < 3; ++g) sprites.Barrel(cr, g, 540 + turrets[g][0], 262 + turrets[g][1], 3.15);
   DrawText(cr, 623, 372, "Your gunship", kName, Align::Center);
   DrawParagraph(cr, 520, 396, 230, 19,
                 "Three guns: machine gun in front, shell gun in the middle, heavy gun at the back. The gun "
@@ -109,7 +124,7 @@ void Page2(cairo_t* cr, Sprites& sprites) {
       {"Machine gun", "Fast bullets from the front gun. It never runs out."},
       {"Shell", "A shell from the middle gun, harder than bullets."},
       {"Double shells", "Two shells at once from the middle gun."},
-      {"Heavy shell", "A slow, heavy shell from the rear gun: it hits hard."},
+      {"Heavy shell", "A heavy shell from the rear gun: it hits hard but reloads slowly."},
       {"Triple heavy shells", "Three heavy shells in a fan from the rear gun."},
   };
   for (int i = 0; i < 5; ++i) {
@@ -136,16 +151,20 @@ void Page3(cairo_t* cr, Sprites& sprites) {
     int record;
     const char* name;
     const char* text;
+    int gunType, turretX, turretY;
   };
-  const Ship ships[] = {{0, "Patrol boat", "10 points. Fires bullets."},
-                        {1, "Gunboat", "15 points. Fires shells."},
-                        {2, "Twin-gun cruiser", "30 points. Fires double shells."},
-                        {3, "Battleship", "50 points. Fires heavy shells."}};
+  const Ship ships[] = {{0, "Patrol boat", "10 points. Fires bullets.", 0, 67, 11},
+                        {1, "Gunboat", "15 points. Fires shells.", 1, 36, 13},
+                        {2, "Twin-gun cruiser", "30 points. Fires double shells.", 1, 46, 18},
+                        {3, "Battleship", "50 points. Fires heavy shells.", 2, 47, 23}};
   for (int i = 0; i < 4; ++i) {
     const double y = 240 + 62 * i;
     const Ship& s = ships[i];
     int w = sprites.Width(s.record), h = sprites.Height(s.record);
-    sprites.Draw(cr, s.record, 0, 0, w, h, 136 - w / 2.0, y + 54 - h);
+    const double sx = 136 - w / 2.0, sy = y + 54 - h;
+    sprites.Draw(cr, s.record, 0, 0, w, h, sx, sy);
+    // The gun turned a little towards the player below.
+    sprites.Barrel(cr, s.gunType, sx + s.turretX, sy + s.turretY, 0.6);
     DrawText(cr, 246, y + 24, s.name, kName);
     DrawText(cr, 246, y + 45, s.text, kSmall);
   }
@@ -167,14 +186,17 @@ void Page4(cairo_t* cr, Sprites& sprites) {
     int record, frameWidth;
     const char* name;
     const char* text;
+    int gunType = -1, turretX = 0, turretY = 0;
   };
-  const Unit land[] = {{4, 40, "Scout car", "10 points, bullets"},
-                       {5, 44, "Tank", "15 points, shells"},
-                       {6, 39, "Heavy gun", "15 points, heavy shells"}};
+  const Unit land[] = {{4, 40, "Armoured car", "10 points, bullets", 3, 16, 13},
+                       {5, 44, "Tank", "15 points, shells", 4, 20, 10},
+                       {6, 39, "Assault gun", "15 points, heavy shells", 5, 18, 13}};
   for (int i = 0; i < 3; ++i) {
     const double y = 244 + 62 * i;
     int h = sprites.Height(land[i].record);
-    sprites.Draw(cr, land[i].record, 0, 0, land[i].frameWidth, h, 64 - land[i].frameWidth / 2.0, y + 36 - h);
+    const double ux = 64 - land[i].frameWidth / 2.0, uy = y + 40 - h;
+    sprites.Draw(cr, land[i].record, 0, 0, land[i].frameWidth, h, ux, uy);
+    sprites.Barrel(cr, land[i].gunType, ux + land[i].turretX, uy + land[i].turretY, 0.5);
     DrawText(cr, 100, y + 16, land[i].name, kName);
     DrawText(cr, 100, y + 36, land[i].text, kSmall);
   }
@@ -196,7 +218,7 @@ void Page5(cairo_t* cr, Sprites& sprites) {
   Heading(cr, "Supply crates", 5);
   sprites.Draw(cr, 9, 0, 0, 99, 96, 52, 244);
   DrawParagraph(cr, 44, 370, 200, 19,
-                "The friendly supply carrier rises from the bottom and drops a crate. Sail over it within "
+                "A friendly supply plane flies up from the bottom and drops a crate. Sail over it within "
                 "8 seconds to take it.",
                 kSmall);
   const char* const crates[][2] = {
