@@ -1,0 +1,171 @@
+// The game on a real X display (its own Xvfb): one window with an 800 x 600 client area at its
+// place, still running after a close request on the intro, until it is killed.
+#include <gtest/gtest.h>
+// Xlib's macros would break gtest's templates: it comes after.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string FindOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string all = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= all.size()) {
+    const size_t end = all.find(':', start);
+    const std::string dir = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
+    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return "";
+}
+
+// An Xvfb of our own on a display number it picks itself.
+class Xvfb {
+ public:
+  explicit Xvfb(const std::string& binary) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execl(binary.c_str(), binary.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
+            "tcp", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 10000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// Top-level windows named `name`.
+std::vector<Window> WindowsNamed(Display* dpy, const std::string& name) {
+  std::vector<Window> found;
+  Window root = DefaultRootWindow(dpy), parent = 0, *children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(dpy, root, &root, &parent, &children, &count)) return found;
+  for (unsigned int i = 0; i < count; ++i) {
+    char* title = nullptr;
+    if (XFetchName(dpy, children[i], &title) && title) {
+      if (name == title) found.push_back(children[i]);
+      XFree(title);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
+  const std::string xvfb = FindOnPath("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  Xvfb server(xvfb);
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+
+  // A fresh copy of the runnable folder as the working folder.
+  const fs::path work = fs::current_path() / "game-run";
+  fs::remove_all(work);
+  fs::create_directories(work);
+  const char* game = std::getenv("BRINWICK_GAME_DIR");
+  if (game && fs::exists(game)) fs::copy(game, work, fs::copy_options::recursive);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(work.c_str()) != 0) _exit(126);
+    setenv("DISPLAY", server.Display().c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    execl(BRINWICK_GAME, BRINWICK_GAME, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(pid, 0);
+  struct Killer {
+    pid_t pid;
+    ~Killer() {
+      if (pid <= 0) return;
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } killer{pid};
+
+  Display* dpy = XOpenDisplay(server.Display().c_str());
+  ASSERT_NE(dpy, nullptr);
+  std::vector<Window> windows;
+  for (int i = 0; i < 200 && windows.empty() && Running(pid); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    windows = WindowsNamed(dpy, "Brinwick");
+  }
+  ASSERT_EQ(windows.size(), 1u);
+  // The window maps once the form is created; wait for it to be viewable.
+  XWindowAttributes a{};
+  for (int i = 0; i < 100; ++i) {
+    XGetWindowAttributes(dpy, windows[0], &a);
+    if (a.map_state == IsViewable) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_EQ(a.map_state, IsViewable);
+  EXPECT_EQ(a.width, 800);
+  EXPECT_EQ(a.height, 600);
+  // Without a window manager there is no frame: the client area is the window, centred.
+  EXPECT_EQ(a.x, 1024 / 2 - 400);
+  EXPECT_EQ(a.y, 768 / 2 - 300);
+
+  // A close request (what the close button sends) on the intro is ignored.
+  XEvent close{};
+  close.xclient.type = ClientMessage;
+  close.xclient.window = windows[0];
+  close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  close.xclient.format = 32;
+  close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+  close.xclient.data.l[1] = CurrentTime;
+  XSendEvent(dpy, windows[0], False, NoEventMask, &close);
+  XSync(dpy, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  EXPECT_TRUE(Running(pid));
+  EXPECT_EQ(WindowsNamed(dpy, "Brinwick").size(), 1u);
+  XCloseDisplay(dpy);
+
+  kill(pid, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  killer.pid = 0;
+}
+
+}  // namespace
