@@ -166,18 +166,28 @@ void Splash(cairo_t* cr, int f) {
       cairo_stroke(cr);
     }
   }
-  // The column rises fast and falls back.
+  // The column rises fast and falls back; it is built of foamy lumps, with two side jets.
   const double rise = std::sin(M_PI * std::min(1.0, t * 1.25));
-  const double height = 52 * rise;
+  const double height = 50 * rise;
   if (height > 3) {
-    const double hw = 6 + 8 * t;
-    cairo_move_to(cr, 32 - hw - 3, baseY);
-    cairo_curve_to(cr, 32 - hw, baseY - height * 0.5, 32 - hw * 0.5, baseY - height * 0.9, 32, baseY - height);
-    cairo_curve_to(cr, 32 + hw * 0.5, baseY - height * 0.9, 32 + hw, baseY - height * 0.5, 32 + hw + 3, baseY);
-    cairo_close_path(cr);
-    SetGradient(cr, 26, 0, 40, 0, {kWhite, water, waterDark});
-    FillOutline(cr, line, 1.0);
-    Line(cr, 30, baseY - 3, 31, baseY - height * 0.8, kWhite, 1.4);
+    Cloud column;
+    Rng jit(55);
+    const double spreadOut = 1 + t * 1.2;  // the lumps drift apart as the column collapses
+    const int lumps = 16;
+    for (int k = 0; k < lumps; ++k) {
+      const double u = k / double(lumps - 1);
+      const double r = (8 - 4.5 * u) * (1 - t * 0.35);
+      const double x = 32 + jit.Uniform(-2, 2) * spreadOut;
+      const double y = baseY - 3 - u * height;
+      column.Add(x, y, r, u > 0.6 ? kWhite : water, waterDark);
+    }
+    for (int side = -1; side <= 1; side += 2)
+      for (int k = 1; k <= 8; ++k) {
+        const double u = k / 8.0;
+        const double x = 32 + side * (5 + u * 14 * spreadOut), y = baseY - 4 - u * height * 0.5 + u * u * 8 * t;
+        column.Add(x, y, 4.2 - u * 2.2, water, waterDark);
+      }
+    column.Draw(cr, line, 1.0);
   }
   // Droplets thrown out in arcs.
   Rng rng(99);
@@ -248,7 +258,7 @@ void LargeExplosion(cairo_t* cr, int f) {
   for (int i = 0; i < 10; ++i) {
     double a = deb.Uniform(0, 2 * M_PI), s = deb.Uniform(18, 30);
     double x = 32 + std::cos(a) * s * std::sqrt(t) * 1.1, y = 32 + std::sin(a) * s * std::sqrt(t) + 14 * t * t;
-    if (t > 0.85) continue;
+    if (t > 0.85 || std::hypot(x - 32, y - 32) < 10 + f * 1.8) continue;  // only outside the fireball
     Polygon(cr, {{x - 1.5, y - 1}, {x + 1.5, y - 1.5}, {x + 1, y + 1.5}, {x - 1, y + 1}});
     SetColor(cr, 0x2A2A2E);
     cairo_fill(cr);
