@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "graphics/graphics_support.h"
@@ -212,6 +213,24 @@ TEST(RotateDraw, FillStepFollowsTheQuarter) {
     RotateDraw(dot.get(), f.get(), {0, 0}, c.angle, 1, 1, 300, 300);
     EXPECT_EQ(Changes(*f), (std::vector<Written>{{300, 300, 0x55}, {300 + c.fx, 300 + c.fy, 0x55}}))
         << static_cast<double>(c.angle);
+  }
+}
+
+TEST(RotateDraw, RoundsHalvesToTheEvenNeighbour) {
+  // At a twelfth of a turn the sine is exactly 0.5, so pixel i of the top row has ry = i / 2:
+  // 0.5 goes to 0 and 2.5 to 2 (not 1 and 3), while 1.5 goes to 2.
+  ASSERT_EQ(std::sin(kPi / 6), 0.5L);
+  struct Case {
+    int i;
+    int x, y;  // first write, relative to (X0, Y0)
+  } cases[] = {{1, -1, 0}, {3, -3, -2}, {5, -4, -2}};
+  for (const Case& c : cases) {
+    auto row = std::make_unique<plat::Surface>(6, 1);
+    for (int i = 0; i < 6; ++i) row->SetPixel(i, 0, i == c.i ? 0x99u : kTransparentPixel);
+    const auto f = Frame();
+    RotateDraw(row.get(), f.get(), {0, 0}, kPi / 6, 6, 1, 300, 300);
+    EXPECT_EQ(Changes(*f), (std::vector<Written>{{300 + c.x, 300 + c.y, 0x99}, {300 + c.x, 301 + c.y, 0x99}}))
+        << "pixel " << c.i;
   }
 }
 
