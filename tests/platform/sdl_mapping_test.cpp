@@ -1,0 +1,74 @@
+// The SDL backend's pure parts: scancodes to key codes, and the letterbox with its pointer
+// mapping.
+#include <gtest/gtest.h>
+
+#include <SDL_scancode.h>
+
+#include <set>
+
+#include "platform/dinput.h"
+#include "platform/sdl/keymap.h"
+#include "platform/sdl/letterbox.h"
+
+namespace {
+
+using namespace plat;
+
+TEST(SdlKeymap, KeysTheGameReads) {
+  struct Case {
+    SDL_Scancode sc;
+    uint8_t dik;
+  } cases[] = {{SDL_SCANCODE_ESCAPE, 0x01},   {SDL_SCANCODE_Y, 0x15},     {SDL_SCANCODE_P, 0x19},
+               {SDL_SCANCODE_RETURN, 0x1C},   {SDL_SCANCODE_N, 0x31},     {SDL_SCANCODE_SPACE, 0x39},
+               {SDL_SCANCODE_UP, 0xC8},       {SDL_SCANCODE_LEFT, 0xCB},  {SDL_SCANCODE_RIGHT, 0xCD},
+               {SDL_SCANCODE_DOWN, 0xD0},     {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_Q, 0x10},
+               {SDL_SCANCODE_A, 0x1E},        {SDL_SCANCODE_Z, 0x2C},     {SDL_SCANCODE_M, 0x32},
+               {SDL_SCANCODE_1, 0x02},        {SDL_SCANCODE_9, 0x0A},     {SDL_SCANCODE_0, 0x0B},
+               {SDL_SCANCODE_LCTRL, 0x1D},    {SDL_SCANCODE_RCTRL, 0x9D}, {SDL_SCANCODE_LALT, 0x38},
+               {SDL_SCANCODE_RALT, 0xB8},     {SDL_SCANCODE_LSHIFT, 0x2A}, {SDL_SCANCODE_F1, 0x3B},
+               {SDL_SCANCODE_F4, 0x3E},       {SDL_SCANCODE_F12, 0x58},   {SDL_SCANCODE_KP_ENTER, 0x9C},
+               {SDL_SCANCODE_TAB, 0x0F},      {SDL_SCANCODE_UNKNOWN, 0}};
+  for (const Case& c : cases) EXPECT_EQ(sdl::DikFromScancode(c.sc), c.dik) << int(c.sc);
+}
+
+TEST(SdlKeymap, EveryLetterAndDigitHasItsOwnCodeAndVirtualKey) {
+  std::set<uint8_t> seen;
+  for (int i = 0; i < 26; ++i) {
+    const uint8_t dik = sdl::DikFromScancode(SDL_SCANCODE_A + i);
+    EXPECT_TRUE(seen.insert(dik).second) << char('A' + i);
+    EXPECT_EQ(VirtualKeyFromDik(dik), 'A' + i);
+  }
+  for (int i = 0; i < 10; ++i) {
+    const uint8_t dik = sdl::DikFromScancode(SDL_SCANCODE_1 + i);
+    EXPECT_TRUE(seen.insert(dik).second) << i;
+    EXPECT_EQ(VirtualKeyFromDik(dik), i == 9 ? '0' : '1' + i);
+  }
+}
+
+TEST(Letterbox, FrameFitsWithItsAspect) {
+  struct Case {
+    int32_t w, h;
+    Rect fit;
+  } cases[] = {{800, 600, {0, 0, 800, 600}},         {1024, 768, {0, 0, 1024, 768}},
+               {1920, 1080, {240, 0, 1680, 1080}},   {1280, 1024, {0, 32, 1280, 992}},
+               {2560, 1440, {320, 0, 2240, 1440}},   {1366, 768, {171, 0, 1195, 768}},
+               {0, 600, {0, 0, 0, 0}}};
+  for (const Case& c : cases) EXPECT_EQ(sdl::FitFrame(c.w, c.h, 800, 600), c.fit) << c.w << "x" << c.h;
+}
+
+TEST(Letterbox, PointerPositionsInFramePixels) {
+  const Rect fit = sdl::FitFrame(1920, 1080, 800, 600);
+  struct Case {
+    int32_t x, y;
+    Point frame;
+  } cases[] = {{240, 0, {0, 0}}, {1679, 1079, {799, 599}}, {960, 540, {400, 300}}, {239, 540, {-1, 300}}, {1680, 0, {800, 0}}};
+  for (const Case& c : cases) EXPECT_EQ(sdl::WindowToFrame(fit, 800, 600, c.x, c.y), c.frame) << c.x << "," << c.y;
+  // A frame pixel sent to the window comes back as itself.
+  for (const Rect& f : {fit, sdl::FitFrame(800, 600, 800, 600), sdl::FitFrame(1280, 1024, 800, 600)})
+    for (auto [x, y] : {std::pair{0, 0}, {200, 200}, {799, 599}, {401, 17}}) {
+      const Point w = sdl::FrameToWindow(f, 800, 600, x, y);
+      EXPECT_EQ(sdl::WindowToFrame(f, 800, 600, w.x, w.y), (Point{x, y})) << x << "," << y;
+    }
+}
+
+}  // namespace
