@@ -8,6 +8,9 @@
 #include <iostream>
 #include <system_error>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "graphics/text_draw.h"
 #include "platform/ddraw.h"
 
@@ -75,20 +78,28 @@ class Reader {
   size_t pos_ = 0;
 };
 
-// Writes `bytes` to a temporary file beside `path` and renames it over `path`.
+// Writes `bytes` to a temporary file beside `path`, flushes it to the disk and renames it over
+// `path`, so that the old file stays whole until the new one is.
 bool WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::path temp = path;
   temp += ".new";
   std::string problem;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      problem = std::string("cannot create ") + temp.string() + ": " + std::strerror(errno);
-    } else {
-      out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      out.close();
-      if (!out) problem = std::string("cannot write ") + temp.string() + ": " + std::strerror(errno);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    problem = "cannot create " + temp.string() + ": " + std::strerror(errno);
+  } else {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        problem = "cannot write " + temp.string() + ": " + std::strerror(n < 0 ? errno : ENOSPC);
+        break;
+      }
+      done += static_cast<size_t>(n);
     }
+    if (problem.empty() && ::fsync(fd) != 0) problem = "cannot write " + temp.string() + ": " + std::strerror(errno);
+    if (::close(fd) != 0 && problem.empty()) problem = "cannot write " + temp.string() + ": " + std::strerror(errno);
   }
   std::error_code ec;
   if (problem.empty()) {
