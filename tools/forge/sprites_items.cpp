@@ -257,32 +257,33 @@ void BonusCell(cairo_t* cr, int kind) {
   }
 }
 
+// The panel prints the weapon's number in each well's lower right corner: icons keep clear of it.
 void WeaponCell(cairo_t* cr, int weapon) {
   switch (weapon) {
     case 0:  // bullets: three cartridges
       for (int i = 0; i < 3; ++i) {
-        double cx = 9.5 + i * 8;
-        ShellBody(cr, cx, 14, 8, 4.4, kCopper, kCopper, 0.9, false);
-        cairo_rectangle(cr, cx - 2.6, 21, 5.2, 17);
-        SetGradient(cr, cx - 2.6, 0, cx + 2.6, 0, {0xFFE890, kBrass, 0x8A6418});
+        double cx = 8 + i * 9.5;
+        ShellBody(cr, cx, 6 + (i == 2) * 2, 11, 5.6, kCopper, kCopper, 0.9, false);
+        cairo_rectangle(cr, cx - 3.2, 16 + (i == 2) * 2, 6.4, 22 - (i == 2) * 4);
+        SetGradient(cr, cx - 3.2, 0, cx + 3.2, 0, {0xFFE890, kBrass, 0x8A6418});
         FillOutline(cr, kNavyLine, 1.0);
-        Line(cr, cx - 2.6, 35.5, cx + 2.6, 35.5, 0x8A6418, 1.0);
+        Line(cr, cx - 3.2, 34.5 - (i == 2) * 2, cx + 3.2, 34.5 - (i == 2) * 2, 0x8A6418, 1.0);
       }
       break;
     case 1:
-      ShellBody(cr, 17.5, 6, 40, 11, kBrass, kCopper, 0.35, true);
+      ShellBody(cr, 16, 4, 38, 11, kBrass, kCopper, 0.35, true);
       break;
     case 2:
-      ShellBody(cr, 11.5, 8, 36, 9, kBrass, kCopper, 0.35, true);
-      ShellBody(cr, 23.5, 8, 36, 9, kBrass, kCopper, 0.35, true);
+      ShellBody(cr, 10.5, 5, 35, 9, kBrass, kCopper, 0.35, true);
+      ShellBody(cr, 22.5, 5, 32, 9, kBrass, kCopper, 0.35, true);
       break;
     case 3:
-      ShellBody(cr, 17.5, 3, 45, 11, kHeavyBody, kRed, 0.28, true);
+      ShellBody(cr, 16, 2, 40, 11, kHeavyBody, kRed, 0.28, true);
       break;
     default:
-      ShellBody(cr, 8.5, 9, 36, 7.5, kHeavyBody, kRed, 0.28, true);
-      ShellBody(cr, 26.5, 9, 36, 7.5, kHeavyBody, kRed, 0.28, true);
-      ShellBody(cr, 17.5, 4, 40, 8, kHeavyBody, kRed, 0.28, true);
+      ShellBody(cr, 7.5, 8, 32, 7.5, kHeavyBody, kRed, 0.28, true);
+      ShellBody(cr, 25.5, 8, 28, 7.5, kHeavyBody, kRed, 0.28, true);
+      ShellBody(cr, 16.5, 3, 37, 8, kHeavyBody, kRed, 0.28, true);
       break;
   }
 }

@@ -265,12 +265,24 @@ Image Land(const LandPiece& piece) {
       if (std::hypot(s.x - x, s.y - y) < (s.r + r) * 0.9) return false;
     return true;
   };
-  const int trees = std::max(2, area / 1800);
+  const int trees = std::max(2, area / 2400);
   for (int i = 0, placed = 0; i < 3000 && placed < trees; ++i) {
     double r = rng.Uniform(6, 11);
     double x = rng.Uniform(0, w), y = rng.Uniform(0, h);
     if (!inside(x, y, r + 3) || MinDist(shore.water, x, y) < beach + r + 1 || !free(x, y, r)) continue;
     spots.push_back({x, y, r});
+    ++placed;
+  }
+  // Flower patches in the meadow.
+  for (int i = 0, placed = 0; i < 800 && placed < area / 1500 + 1; ++i) {
+    double x = rng.Uniform(0, w), y = rng.Uniform(0, h);
+    if (!inside(x, y, 5) || MinDist(shore.water, x, y) < beach + 5) continue;
+    const uint32_t petal = rng.Int(3) == 0 ? 0xFFE45A : (rng.Int(2) ? 0xFFFFFF : 0xA8D8FF);
+    for (int k = 0; k < 5; ++k) {
+      Circle(cr, x + rng.Uniform(-4, 4), y + rng.Uniform(-3, 3), 0.9);
+      SetColor(cr, petal);
+      cairo_fill(cr);
+    }
     ++placed;
   }
   std::sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.y < b.y; });
