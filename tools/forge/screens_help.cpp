@@ -124,7 +124,7 @@ void Page2(cairo_t* cr, Sprites& sprites) {
       {"Machine gun", "Fast bullets from the front gun. It never runs out."},
       {"Shell", "A shell from the middle gun, harder than bullets."},
       {"Double shells", "Two shells at once from the middle gun."},
-      {"Heavy shell", "A heavy shell from the rear gun: it hits hard but reloads slowly."},
+      {"Heavy shell", "Hits hard from the rear gun, but reloads slowly."},
       {"Triple heavy shells", "Three heavy shells in a fan from the rear gun."},
   };
   for (int i = 0; i < 5; ++i) {
