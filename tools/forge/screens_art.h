@@ -7,6 +7,7 @@
 #include <string>
 
 #include "image.h"
+#include "ui_art.h"
 
 namespace forge::screens {
 
@@ -68,15 +69,6 @@ Image RenderSpare(int width, int height, int variant);
 void PaintPlaque(cairo_t* cr, const Rect& r, const std::string& caption, bool lit);
 
 // Draws a frame scene on an 800 x 600 canvas and crops the rectangle out of it.
-template <typename Paint>
-Image CropScene(const Rect& r, Paint paint);
-
-}  // namespace forge::screens
-
-#include "ui_art.h"
-
-namespace forge::screens {
-
 template <typename Paint>
 Image CropScene(const Rect& r, Paint paint) {
   cairo_surface_t* canvas = NewCanvas(kFrameWidth, kFrameHeight);
