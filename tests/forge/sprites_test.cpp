@@ -74,8 +74,8 @@ TEST(LandOutline, EvenOddRuleOnSmallShapes) {
 }
 
 TEST(LandOutline, PiecesSpanTheirPictures) {
-  // Every piece's outline touches the first and last column and row of its picture's land, and
-  // the pieces that meet the frame's right side reach its last column.
+  // Every piece's land reaches the last column and row of its picture (the picture is the
+  // outline's bounding box), and the pieces that meet the frame's right side end at x = 799.
   for (const auto& piece : forge::LandPieces()) {
     const Image& img = Pic(piece.record);
     int minX = img.width, maxX = -1, minY = img.height, maxY = -1;
@@ -85,7 +85,6 @@ TEST(LandOutline, PiecesSpanTheirPictures) {
           minX = std::min(minX, x), maxX = std::max(maxX, x);
           minY = std::min(minY, y), maxY = std::max(maxY, y);
         }
-    EXPECT_LE(maxX, img.width - 1) << piece.record;
     EXPECT_GE(maxX, img.width - 2) << piece.record;
     EXPECT_GE(maxY, img.height - 3) << piece.record;
     EXPECT_LE(minY, 4) << piece.record;

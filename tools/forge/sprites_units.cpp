@@ -1,6 +1,8 @@
 // The units and the player's gunship: ships seen from the side and a little above, land vehicles,
 // aircraft seen from above. Everything faces left as drawn; the game mirrors for the right.
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "art.h"
 #include "sprites_draw.h"
@@ -38,6 +40,23 @@ void Wake(cairo_t* cr, double w, double waterY, double bowX, int phase, double s
   SetColor(cr, kFoam);
   FillOutline(cr, 0x8CC8D8, 0.8);
 }
+
+// White foam puffs merged under one outline.
+class Cloud {
+ public:
+  void Add(double x, double y, double r) { puffs_.push_back({x, y, r}); }
+  void Draw(cairo_t* cr) const {
+    for (const auto& p : puffs_) Circle(cr, p[0], p[1], p[2] + 1);
+    SetColor(cr, 0x6FB8CE);
+    cairo_fill(cr);
+    for (const auto& p : puffs_) Circle(cr, p[0], p[1], p[2]);
+    SetColor(cr, kFoam);
+    cairo_fill(cr);
+  }
+
+ private:
+  std::vector<std::array<double, 3>> puffs_;
+};
 
 // The hull of a ship facing left: bow tip at (bowX, sheerY - rise), stern at x = w - 3.
 void Hull(cairo_t* cr, double w, double sheerY, double waterY, double rise, double deckDepth, const HullStyle& s) {
@@ -533,19 +552,29 @@ Image Unit(int kind) {
 Image PlayerShip() {
   return Strip(2, 167, 85, [](cairo_t* cr, int frame) {
     const double w = 167;
-    // Wake: bow wave and a churning wash behind the stern that moves between the frames.
+    // Wake: a band of foam along the waterline whose ripples move on between the frames, a bow
+    // wave and a churning wash behind the stern.
+    const double shift = frame * 5.0;
+    cairo_move_to(cr, 6, 70);
+    cairo_line_to(cr, 166, 68);
+    for (double x = 166; x >= 6; x -= 1) cairo_line_to(cr, x, 76 + 1.6 * std::sin((x + shift) / 4.2) + (166 - x) * 0.01);
+    cairo_close_path(cr);
+    SetColor(cr, kFoam);
+    FillOutline(cr, 0x6FB8CE, 1.0);
     Rng rng(static_cast<uint32_t>(11 + frame));
-    for (int i = 0; i < 14; ++i) {
-      double x = 14 + i * 11 + (frame ? 5 : 0);
-      double y = 72 + ((i + frame) % 3) * 2.5;
-      Line(cr, x, y, x + rng.Uniform(5, 9), y + 0.5, kFoam, 1.6);
+    for (int i = 0; i < 16; ++i) {
+      double x = 10 + i * 10 + rng.Uniform(0, 5);
+      Ellipse(cr, x, 74.5 + rng.Uniform(-0.5, 0.8), rng.Uniform(1.5, 3), 0.9);
+      SetColor(cr, 0x9CD8E6);
+      cairo_fill(cr);
     }
-    Ellipse(cr, 160, 73, 7, 4 + frame);
+    Cloud wash;
+    for (int i = 0; i < 7; ++i)
+      wash.Add(154 + rng.Uniform(0, 10), 66 + rng.Uniform(0, 12), rng.Uniform(2.5, 4.5));
+    wash.Draw(cr);
+    Polygon(cr, {{0, 70}, {6, 62 + frame}, {14, 66}, {30, 71}, {34, 76 + frame}, {10, 79}, {0, 76}});
     SetColor(cr, kFoam);
-    FillOutline(cr, 0x8CC8D8, 0.9);
-    Polygon(cr, {{0, 68}, {10, 64}, {26, 70}, {30, 74 + frame}, {8, 76}, {0, 73}});
-    SetColor(cr, kFoam);
-    FillOutline(cr, 0x8CC8D8, 0.9);
+    FillOutline(cr, 0x6FB8CE, 1.0);
     Hull(cr, w, 42, 72, 12, 5, kPlayerHull);
     Portholes(cr, 36, 150, 57, 9, 1.8);
     Line(cr, 12, 65.5, 163, 65.5, kNavyLine, 1.0);
