@@ -20,10 +20,16 @@ constexpr int kSheetWidth = 1660;
 constexpr uint32_t kSheetBack = 0x00283038;
 
 std::string SlotName(int record) {
-  if (record >= 40 && record < 70) return "ScreenPics " + std::to_string(record - 40);
-  if (record < 12) return "SpritePics/MirroredPics " + std::to_string(record);
-  if (record < 40) return "SpritePics " + std::to_string(record);
-  return "not loaded";
+  char line[64];
+  if (record >= 40 && record < 70)
+    std::snprintf(line, sizeof line, "ScreenPics %d", record - 40);
+  else if (record < 12)
+    std::snprintf(line, sizeof line, "SpritePics/MirroredPics %d", record);
+  else if (record < 40)
+    std::snprintf(line, sizeof line, "SpritePics %d", record);
+  else
+    std::snprintf(line, sizeof line, "not loaded");
+  return line;
 }
 
 bool WritePng(const std::string& path, const plat::Surface& s) {
@@ -65,8 +71,12 @@ struct Entry {
 plat::Font LabelFont() { return plat::Font({"DejaVu Sans", 14, 0, plat::FW_BOLD}); }
 
 std::string SizeLine(const Entry& e) {
-  return "#" + std::to_string(e.record) + "  " +
-         (e.problem.empty() ? std::to_string(e.bitmap.width) + " x " + std::to_string(e.bitmap.height) : e.problem);
+  char line[96];
+  if (e.problem.empty())
+    std::snprintf(line, sizeof line, "#%d  %d x %d", e.record, e.bitmap.width, e.bitmap.height);
+  else
+    std::snprintf(line, sizeof line, "#%d  %s", e.record, e.problem.c_str());
+  return line;
 }
 
 }  // namespace
