@@ -275,7 +275,14 @@ class HeadlessDraw final : public DirectDraw {
   HResult SetClipper(Surface* primary, Clipper* clipper) override {
     if (!primary) return DDERR_INVALIDPARAMS;
     auto* c = dynamic_cast<HeadlessClipper*>(clipper);
-    s_.Log("ddraw.SetClipper " + (c ? "#" + std::to_string(c->Id()) : std::string("none")));
+    std::string line = "ddraw.SetClipper ";
+    if (c) {
+      line += '#';
+      line += std::to_string(c->Id());
+    } else {
+      line += "none";
+    }
+    s_.Log(line);
     return DD_OK;
   }
 
