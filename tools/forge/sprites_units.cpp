@@ -172,6 +172,31 @@ void Lifeboat(cairo_t* cr, double x, double y, double w) {
   FillOutline(cr, kNavyLine, 0.9);
 }
 
+// An enemy ensign at the stern: an orange and dark pennant on a short staff.
+void SternFlag(cairo_t* cr, double x, double deckY, double size) {
+  Line(cr, x, deckY, x + size * 0.4, deckY - size * 1.6, kNavyLine, 1.0);
+  const double fx = x + size * 0.4, fy = deckY - size * 1.6;
+  Polygon(cr, {{fx, fy}, {fx + size * 1.4, fy + size * 0.4}, {fx, fy + size * 0.8}});
+  SetColor(cr, kOrange);
+  FillOutline(cr, kNavyLine, 0.7);
+  Line(cr, fx + 0.5, fy + size * 0.4, fx + size * 0.9, fy + size * 0.4, 0x2A2A30, 0.9);
+}
+
+// Dazzle camouflage on the hull side: dark wedges clipped between sheer and boot line.
+void Dazzle(cairo_t* cr, double x0, double x1, double top, double bottom, int seed) {
+  Rng rng(static_cast<uint32_t>(seed));
+  cairo_save(cr);
+  cairo_rectangle(cr, x0, top, x1 - x0, bottom - top);
+  cairo_clip(cr);
+  for (double x = x0 + rng.Uniform(0, 10); x < x1; x += rng.Uniform(18, 28)) {
+    const double wdt = rng.Uniform(6, 11), lean = rng.Uniform(-8, 8);
+    Polygon(cr, {{x, top}, {x + wdt, top}, {x + wdt + lean, bottom}, {x + lean, bottom}});
+    SetColor(cr, 0x4E5868);
+    cairo_fill(cr);
+  }
+  cairo_restore(cr);
+}
+
 void SmallShip(cairo_t* cr) {
   const double w = 94;
   Wake(cr, w, 26, 2, 0, 0.8);
@@ -202,6 +227,7 @@ void MediumShip(cairo_t* cr) {
   Funnel(cr, 82, 4, 17.5, 8, 0x6A7484, kOrange);
   Block(cr, 94, 12, 13, 6, 0xB8C0CA, 1);
   Portholes(cr, 20, 100, 25.5, 8, 1.3);
+  SternFlag(cr, 105, 17, 5.5);
 }
 
 void TwinGunShip(cairo_t* cr) {
@@ -220,12 +246,14 @@ void TwinGunShip(cairo_t* cr) {
   Lifeboat(cr, 124, 16, 12);
   Block(cr, 134, 14, 14, 7, 0xB0BAC8, 1);
   Portholes(cr, 22, 140, 29, 8, 1.3);
+  SternFlag(cr, 145, 20, 6);
 }
 
 void LargeShip(cairo_t* cr) {
   const double w = 181;
   Wake(cr, w, 48, 2, 3, 1.2);
   Hull(cr, w, 30, 48, 7, 5, {0xA0AAB8, 0x5A6476, kRust, 0xB6AE9A, 0});
+  Dazzle(cr, 30, 176, 31.2, 44, 3);
   Barbette(cr, 47, 22, 25.5, 11, 0x7E8A9C);
   TurretSeat(cr, 47, 23, 11, 0x7E8A9C);
   Block(cr, 66, 17, 86, 9, 0xAAB4C2);
@@ -245,6 +273,7 @@ void LargeShip(cairo_t* cr) {
   Line(cr, 166, 10, 172, 18, kNavyLine, 0.8);
   Block(cr, 156, 20, 12, 6, 0xAAB4C2, 1);
   Portholes(cr, 24, 165, 36, 9, 1.5);
+  SternFlag(cr, 168, 25, 6.5);
 }
 
 // Camouflage patches clipped to the current path (which is consumed).
