@@ -8,7 +8,7 @@ void DrawShadowText(int32_t x, int32_t y, int32_t height, int32_t width, std::st
   plat::DeviceContext dc(surface);
   if (!dc.Valid()) return;
   // The font cache makes this a look-up after the first call with the same size.
-  const plat::Font font(plat::FontSpec{kTextFace, height, width, plat::FW_EXTRABOLD, false});
+  const plat::Font font(plat::LogFont{kTextFace, height, width, plat::FW_EXTRABOLD, false});
   dc.SelectFont(font);
   dc.SetTextColor(kShadowColour);
   dc.SetBkMode(plat::TRANSPARENT);

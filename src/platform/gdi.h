@@ -22,7 +22,7 @@ constexpr int32_t FW_EXTRABOLD = 800;
 // negative one the character height (em size); 0 takes a default of 16. A width of 0 keeps the
 // face's own proportions; otherwise glyphs are scaled horizontally so that the average
 // character width comes out as the width.
-struct FontSpec {
+struct LogFont {
   std::string face;
   int32_t height = 0;
   int32_t width = 0;
@@ -50,7 +50,7 @@ class FontFace;  // a matched face at one size, shared through the font cache
 // process, so making the same font again costs a table look-up and opens no file.
 class Font {
  public:
-  explicit Font(const FontSpec& spec);
+  explicit Font(const LogFont& request);
   ~Font();
   Font(const Font&) = default;
   Font& operator=(const Font&) = default;

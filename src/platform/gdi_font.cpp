@@ -65,15 +65,15 @@ void InitFontsLocked(Cache& c) {
   if (FT_Init_FreeType(&c.library) != 0) c.library = nullptr;
 }
 
-MatchResult MatchLocked(Cache& c, const FontSpec& spec) {
-  const auto key = std::make_tuple(spec.face, spec.weight, spec.italic);
+MatchResult MatchLocked(Cache& c, const LogFont& request) {
+  const auto key = std::make_tuple(request.face, request.weight, request.italic);
   if (auto it = c.matches.find(key); it != c.matches.end()) return it->second;
   MatchResult m;
   if (FcPattern* pat = FcPatternCreate()) {
-    if (!spec.face.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(spec.face.c_str()));
-    const int weight = spec.weight <= 0 ? FW_NORMAL : std::min(spec.weight, 1000);
+    if (!request.face.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(request.face.c_str()));
+    const int weight = request.weight <= 0 ? FW_NORMAL : std::min(request.weight, 1000);
     FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pat, FC_SLANT, spec.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddInteger(pat, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
     FcConfigSubstitute(nullptr, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
@@ -89,7 +89,7 @@ MatchResult MatchLocked(Cache& c, const FontSpec& spec) {
       if (FcPatternGetBool(found, FC_EMBOLDEN, 0, &b) == FcResultMatch) m.embolden = b;
       int slant = FC_SLANT_ROMAN;
       FcPatternGetInteger(found, FC_SLANT, 0, &slant);
-      m.oblique = spec.italic && slant == FC_SLANT_ROMAN;
+      m.oblique = request.italic && slant == FC_SLANT_ROMAN;
       FcPatternDestroy(found);
     }
     FcPatternDestroy(pat);
@@ -143,15 +143,15 @@ FontFace::~FontFace() {
   }
 }
 
-std::shared_ptr<const FontFace> AcquireFontFace(const FontSpec& spec) {
+std::shared_ptr<const FontFace> AcquireFontFace(const LogFont& request) {
   Cache& c = TheCache();
   std::lock_guard lock(c.mu);
   InitFontsLocked(c);
-  const auto key = std::make_tuple(spec.face, spec.height, spec.width, spec.weight, spec.italic);
+  const auto key = std::make_tuple(request.face, request.height, request.width, request.weight, request.italic);
   if (auto it = c.sized.find(key); it != c.sized.end()) return it->second;
 
   auto ff = std::make_shared<FontFace>();
-  const MatchResult m = MatchLocked(c, spec);
+  const MatchResult m = MatchLocked(c, request);
   ff->path = m.path;
   ff->family = m.family;
   FT_Face face = FaceLocked(c, m);
@@ -170,8 +170,8 @@ std::shared_ptr<const FontFace> AcquireFontFace(const FontSpec& spec) {
       desc = upem * 0.2;
     }
     // Sizes beyond any screen are cut down rather than refused.
-    const int32_t height = std::clamp(spec.height == 0 ? 16 : spec.height, -2048, 2048);
-    const int32_t width = std::clamp(spec.width, 0, 2048);
+    const int32_t height = std::clamp(request.height == 0 ? 16 : request.height, -2048, 2048);
+    const int32_t width = std::clamp(request.width, 0, 2048);
     const double yppem = height > 0 ? height * upem / (asc + desc) : -height;
     const double avgUnits = AverageWidthUnits(face);
     const double xppem = width > 0 ? width * upem / avgUnits : yppem;
@@ -231,7 +231,7 @@ void FontFace::Render(uint8_t ch) const {
   ready_[ch].store(true, std::memory_order_release);
 }
 
-Font::Font(const FontSpec& spec) : face_(AcquireFontFace(spec)) {}
+Font::Font(const LogFont& request) : face_(AcquireFontFace(request)) {}
 Font::~Font() = default;
 std::string Font::FilePath() const { return face_ ? face_->path : std::string(); }
 std::string Font::FamilyName() const { return face_ ? face_->family : std::string(); }

@@ -38,7 +38,7 @@ class FontFace {
   const Glyph& GlyphFor(uint8_t ch) const;
 
  private:
-  friend std::shared_ptr<const FontFace> AcquireFontFace(const FontSpec& spec);
+  friend std::shared_ptr<const FontFace> AcquireFontFace(const LogFont& request);
   void Render(uint8_t ch) const;
 
   void* ftFace_ = nullptr;  // FT_Face, owned by the font cache
@@ -49,7 +49,7 @@ class FontFace {
   mutable std::array<std::atomic<bool>, 256> ready_{};
 };
 
-// The process-wide font cache: the same spec gives the same face object.
-std::shared_ptr<const FontFace> AcquireFontFace(const FontSpec& spec);
+// The process-wide font cache: the same request gives the same face object.
+std::shared_ptr<const FontFace> AcquireFontFace(const LogFont& request);
 
 }  // namespace plat

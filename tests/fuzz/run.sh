@@ -15,4 +15,4 @@ clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
 clang++ -std=c++20 -O1 -I"$root/src" -I"$root/tests" "$here/make_seeds.cpp" -o "$out/make_seeds"
 "$out/make_seeds" "$out/corpus"
 "$out/pack_fuzz" "$out/corpus" -artifact_prefix="$out/artifacts/" -max_total_time="$seconds" \
-  -rss_limit_mb=1024 -malloc_limit_mb=256 -max_len=4096 -print_final_stats=1
+  -rss_limit_mb=1024 -malloc_limit_mb=256 -max_len="${FUZZ_MAX_LEN:-4096}" -print_final_stats=1

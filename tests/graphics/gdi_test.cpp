@@ -212,12 +212,12 @@ TEST(Font, CellHeightAndAverageWidthComeOutAsAsked) {
 }
 
 // Draws text white on the background and gives the surface.
-std::unique_ptr<plat::Surface> Draw(const plat::FontSpec& spec, std::string_view text, int x, int y, int w = 400,
+std::unique_ptr<plat::Surface> Draw(const plat::LogFont& request, std::string_view text, int x, int y, int w = 400,
                                     int h = 80) {
   auto s = std::make_unique<plat::Surface>(w, h);
   Fill(*s, kBack);
   plat::DeviceContext dc(s.get());
-  dc.SelectFont(plat::Font(spec));
+  dc.SelectFont(plat::Font(request));
   dc.SetBkMode(plat::TRANSPARENT);
   dc.SetTextColor(plat::RGB(255, 255, 255));
   dc.TextOut(x, y, text);
