@@ -4,9 +4,12 @@
 #include <cairo.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "image.h"
+#include "pictures.h"
 #include "ui_art.h"
 
 namespace forge::screens {
@@ -51,15 +54,40 @@ inline constexpr Rect kHelpPage{20, 185, 780, 505};
 // Which button of a panel is drawn lit; None draws all unlit.
 enum class Lit { None, Back, Clear, World, Previous, Next };
 
+// Draws game sprites (records 0-39) into the screen pictures, magenta kept transparent.
+class Sprites {
+ public:
+  explicit Sprites(const std::filesystem::path& assets);
+  ~Sprites();
+  Sprites(const Sprites&) = delete;
+  Sprites& operator=(const Sprites&) = delete;
+
+  // Frame rectangle (sx, sy, sw, sh) of the record at (x, y); mirrored turns it to face right.
+  void Draw(cairo_t* cr, int record, int sx, int sy, int sw, int sh, double x, double y, bool mirrored = false);
+  // A gun barrel (records 19-24) as the game turns it: the pivot on (x, y), angle pi upright,
+  // angle 0 hanging straight down.
+  void Barrel(cairo_t* cr, int gunType, double x, double y, double angle);
+  // The player's gunship facing right with its three guns at rest, top-left at (x, y).
+  void PlayerShip(cairo_t* cr, double x, double y);
+  int Width(int record) const { return list_.at(record).width; }
+  int Height(int record) const { return list_.at(record).height; }
+
+ private:
+  cairo_surface_t* Canvas(int record);
+  std::filesystem::path assets_;
+  std::vector<PackEntry> list_;
+  std::map<int, cairo_surface_t*> canvases_;
+};
+
 // Menu background of the whole frame with its six buttons, one of them lit (or -1 for none).
-void PaintMenuScene(cairo_t* cr, int litButton);
+void PaintMenuScene(cairo_t* cr, int litButton, Sprites& sprites);
 // The menu background with a panel over it, as the frame shows them, one button lit.
-void PaintPanelScene(cairo_t* cr, Panel panel, Lit lit);
+void PaintPanelScene(cairo_t* cr, Panel panel, Lit lit, Sprites& sprites);
 // The content of help page 1-6 over the help panel area it covers (frame coordinates).
-void PaintHelpPage(cairo_t* cr, int page, const std::filesystem::path& assets);
+void PaintHelpPage(cairo_t* cr, int page, Sprites& sprites);
 
 // Option marks: the choice's look when it is in force, magenta outside its pill.
-Image RenderMark(const Rect& choice, const std::string& caption);
+Image RenderMark(const Rect& choice, const std::string& caption, Sprites& sprites);
 Image RenderDialogBox(int width, int height);
 Image RenderWater(int width, int height);
 Image RenderTopPanel(int width, int height);

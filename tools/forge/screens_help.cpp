@@ -1,9 +1,6 @@
 // The six help pages: text and small sprite pictures over the help panel's sheet.
 #include <cmath>
-#include <map>
-#include <memory>
 
-#include "pictures.h"
 #include "screens_art.h"
 
 namespace forge::screens {
@@ -17,60 +14,6 @@ const TextStyle kBody{15, 0x2A2A3A};
 const TextStyle kName{17, kTextBlue};
 const TextStyle kSmall{13, 0x3A3A4A};
 const TextStyle kKey{15, 0x7A3A00};
-
-// Draws part of a game sprite (records 0-39), magenta kept transparent.
-class Sprites {
- public:
-  explicit Sprites(const std::filesystem::path& assets) : assets_(assets), list_(ReadPackList(assets / "pack.txt")) {}
-  ~Sprites() {
-    for (auto& [record, canvas] : canvases_) cairo_surface_destroy(canvas);
-  }
-  Sprites(const Sprites&) = delete;
-  Sprites& operator=(const Sprites&) = delete;
-
-  // Frame rectangle (sx, sy, sw, sh) of the record at (x, y); mirrored turns it to face right.
-  void Draw(cairo_t* cr, int record, int sx, int sy, int sw, int sh, double x, double y, bool mirrored = false) {
-    cairo_surface_t* s = Canvas(record);
-    cairo_save(cr);
-    cairo_rectangle(cr, x, y, sw, sh);
-    cairo_clip(cr);
-    if (mirrored) {
-      cairo_translate(cr, x + sw, y);
-      cairo_scale(cr, -1, 1);
-      cairo_set_source_surface(cr, s, -sx, -sy);
-    } else {
-      cairo_set_source_surface(cr, s, x - sx, y - sy);
-    }
-    cairo_paint(cr);
-    cairo_restore(cr);
-  }
-  // A gun barrel (records 19-24) as the game turns it: the pivot on (x, y), angle pi upright,
-  // angle 0 hanging straight down.
-  void Barrel(cairo_t* cr, int gunType, double x, double y, double angle) {
-    static const int kPivots[6][2] = {{8, 25}, {12, 34}, {13, 22}, {4, 17}, {5, 22}, {10, 25}};
-    cairo_surface_t* s = Canvas(19 + gunType);
-    cairo_save(cr);
-    cairo_translate(cr, x, y);
-    cairo_rotate(cr, angle + M_PI);
-    cairo_set_source_surface(cr, s, -kPivots[gunType][0], -kPivots[gunType][1]);
-    cairo_paint(cr);
-    cairo_restore(cr);
-  }
-  int Width(int record) const { return list_.at(record).width; }
-  int Height(int record) const { return list_.at(record).height; }
-
- private:
-  cairo_surface_t* Canvas(int record) {
-    auto it = canvases_.find(record);
-    if (it != canvases_.end()) return it->second;
-    cairo_surface_t* s = CanvasFromImage(RenderSpriteRecord(list_.at(record), assets_));
-    canvases_[record] = s;
-    return s;
-  }
-  std::filesystem::path assets_;
-  std::vector<PackEntry> list_;
-  std::map<int, cairo_surface_t*> canvases_;
-};
 
 void Heading(cairo_t* cr, const std::string& text, int page) {
   DrawText(cr, 44, 216, text, kHeading);
@@ -107,10 +50,7 @@ void Page1(cairo_t* cr, Sprites& sprites) {
     y += 26;
   }
   // The ship as the game shows it, facing right, with its three guns named.
-  sprites.Draw(cr, 11, 0, 0, 167, 85, 540, 262, true);
-  // Its guns at rest, on the turret bases of the ship as the game shows it.
-  const double turrets[3][2] = {{86, 28}, {133, 34}, {39, 33}};
-  for (int g = 0; g < 3; ++g) sprites.Barrel(cr, g, 540 + turrets[g][0], 262 + turrets[g][1], 3.15);
+  sprites.PlayerShip(cr, 540, 262);
   DrawText(cr, 623, 372, "Your gunship", kName, Align::Center);
   DrawParagraph(cr, 520, 396, 230, 19,
                 "Three guns: machine gun in front, shell gun in the middle, heavy gun at the back. The gun "
@@ -300,8 +240,7 @@ void Page6(cairo_t* cr) {
 
 }  // namespace
 
-void PaintHelpPage(cairo_t* cr, int page, const std::filesystem::path& assets) {
-  Sprites sprites(assets);
+void PaintHelpPage(cairo_t* cr, int page, Sprites& sprites) {
   switch (page) {
     case 1: Page1(cr, sprites); break;
     case 2: Page2(cr, sprites); break;

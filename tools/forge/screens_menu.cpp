@@ -510,11 +510,13 @@ void Board(cairo_t* cr, const Rect& r, const std::string& caption, bool lit) {
 
 }  // namespace
 
-void PaintMenuScene(cairo_t* cr, int litButton) {
+void PaintMenuScene(cairo_t* cr, int litButton, Sprites& sprites) {
   Sky(cr);
   Sea(cr);
   Lighthouse(cr);
-  Sailboat(cr, 585, 486);
+  Sailboat(cr, 590, 384);
+  // The player's gunship on patrol in front of the lighthouse.
+  sprites.PlayerShip(cr, 540, 505);
   Gull(cr, 478, 254, 1.0);
   Gull(cr, 506, 240, 0.8);
   Gull(cr, 770, 128, 0.9);

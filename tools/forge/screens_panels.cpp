@@ -351,8 +351,8 @@ void PaintPlaque(cairo_t* cr, const Rect& r, const std::string& caption, bool li
   cairo_restore(cr);
 }
 
-void PaintPanelScene(cairo_t* cr, Panel panel, Lit lit) {
-  PaintMenuScene(cr, -1);
+void PaintPanelScene(cairo_t* cr, Panel panel, Lit lit, Sprites& sprites) {
+  PaintMenuScene(cr, -1, sprites);
   PanelBody(cr, PanelRect(panel));
   switch (panel) {
     case Panel::Options: OptionsContent(cr); break;
@@ -362,7 +362,7 @@ void PaintPanelScene(cairo_t* cr, Panel panel, Lit lit) {
   ButtonsOf(cr, panel, lit);
 }
 
-Image RenderMark(const Rect& choice, const std::string& caption) {
+Image RenderMark(const Rect& choice, const std::string& caption, Sprites& sprites) {
   double width = 0;
   auto pill = [&](cairo_t* cr) {
     if (width == 0) width = PillWidth(cr, choice, caption);
@@ -370,7 +370,7 @@ Image RenderMark(const Rect& choice, const std::string& caption) {
   };
   // Drawn over the options panel so its soft edge blends with the sheet, never with magenta.
   Image img = CropScene(choice, [&](cairo_t* cr) {
-    PaintPanelScene(cr, Panel::Options, Lit::None);
+    PaintPanelScene(cr, Panel::Options, Lit::None, sprites);
     pill(cr);
     SetGradient(cr, 0, choice.top, 0, choice.bottom, 0x2E5FB0, kNavy);
     cairo_fill_preserve(cr);
