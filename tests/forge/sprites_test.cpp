@@ -13,9 +13,10 @@ namespace {
 using forge::Image;
 using forge::kMagenta;
 
+// The source tree's assets: from the environment when set, else the folder the build names.
 std::filesystem::path Assets() {
   const char* src = std::getenv("BRINWICK_SOURCE_DIR");
-  return std::filesystem::path(src ? src : ".") / "assets";
+  return src ? std::filesystem::path(src) / "assets" : std::filesystem::path(SPRITES_TEST_ASSETS);
 }
 
 const std::vector<forge::PackEntry>& Entries() {
