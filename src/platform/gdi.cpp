@@ -103,7 +103,8 @@ bool DeviceContext::TextOut(int32_t x, int32_t y, std::string_view text) {
     for (int32_t r = r0; r < r1; ++r) {
       const uint8_t* cov = g.coverage.data() + static_cast<size_t>(r) * g.width;
       uint32_t* row = surface_->Row(static_cast<int32_t>(gy + r)) + gx;
-      for (int32_t c = c0; c < c1; ++c)
+      const auto [first, last] = g.inked[static_cast<size_t>(r)];
+      for (int32_t c = std::max(c0, first); c < std::min(c1, last); ++c)
         if (cov[c]) row[c] = Blend(row[c], color, cov[c]);
     }
   }

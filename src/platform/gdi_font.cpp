@@ -220,9 +220,14 @@ void FontFace::Render(uint8_t ch) const {
         g.left = slot->bitmap_left;
         g.top = slot->bitmap_top;
         g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+        g.inked.resize(static_cast<size_t>(g.rows));
         for (int32_t r = 0; r < g.rows; ++r) {
           const unsigned char* src = b.buffer + static_cast<ptrdiff_t>(r) * b.pitch;
           std::copy(src, src + g.width, g.coverage.begin() + static_cast<ptrdiff_t>(r) * g.width);
+          int32_t first = 0, last = g.width;
+          while (first < last && src[first] == 0) ++first;
+          while (last > first && src[last - 1] == 0) --last;
+          g.inked[static_cast<size_t>(r)] = {first, last};
         }
       }
     }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gdi.h"
@@ -21,6 +22,8 @@ struct Glyph {
   int32_t top = 0;
   int32_t advance = 0;  // whole pixels
   std::vector<uint8_t> coverage;
+  // Per row, the columns [first, last) outside which the coverage is 0.
+  std::vector<std::pair<int32_t, int32_t>> inked;
 };
 
 class FontFace {
