@@ -260,7 +260,7 @@ void ScoresContent(cairo_t* cr) {
     double y = 222 + 26 * k;
     if (k % 2 == 0) {
       RoundedRectPath(cr, 50, y, 510, 26, 6);
-      SetColor(cr, k == 0 ? 0xFFE7A8 : 0xE9D9B0, k == 0 ? 0.8 : 0.45);
+      SetColor(cr, k == 0 ? 0xD2E2F2 : 0xE9D9B0, k == 0 ? 0.9 : 0.45);
       cairo_fill(cr);
     }
   }
