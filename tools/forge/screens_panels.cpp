@@ -403,36 +403,60 @@ Image RenderMark(const Rect& choice, const std::string& caption, Sprites& sprite
   return img;
 }
 
+// A faint compass rose printed on the dialog's sheet.
+void CompassRose(cairo_t* cr, double cx, double cy, double r) {
+  cairo_save(cr);
+  for (int i = 0; i < 8; ++i) {
+    const double a = i * M_PI / 4 - M_PI / 2, len = i % 2 ? r * 0.55 : r, half = i % 2 ? 0.22 : 0.16;
+    cairo_move_to(cr, cx, cy);
+    cairo_line_to(cr, cx + std::cos(a - half) * r * 0.28, cy + std::sin(a - half) * r * 0.28);
+    cairo_line_to(cr, cx + std::cos(a) * len, cy + std::sin(a) * len);
+    cairo_line_to(cr, cx + std::cos(a + half) * r * 0.28, cy + std::sin(a + half) * r * 0.28);
+    cairo_close_path(cr);
+  }
+  SetColor(cr, 0x8A6A3A, 0.07);
+  cairo_fill(cr);
+  cairo_arc(cr, cx, cy, r * 0.78, 0, 2 * M_PI);
+  cairo_set_line_width(cr, 2);
+  SetColor(cr, 0x8A6A3A, 0.07);
+  cairo_stroke(cr);
+  cairo_restore(cr);
+}
+
 Image RenderDialogBox(int width, int height) {
   cairo_surface_t* canvas = NewCanvas(width, height);
   cairo_t* cr = cairo_create(canvas);
   // Square outer edge: the box is drawn opaque over menus, paused games and the sea alike.
+  // The dialogs write from 6 pixels inside the left edge, so the sides stay thin; the wood is
+  // wider above and below, where no text goes.
   WoodPlanks(cr, 0, 0, width, height, 12, kWood, 9);
   cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
   SetColor(cr, kOutline);
   cairo_set_line_width(cr, 1);
   cairo_stroke(cr);
-  const double b = 4;
-  cairo_rectangle(cr, b, b, width - 2 * b, height - 2 * b);
+  const double side = 4, top = 16, bottom = 14;
+  const double sx = side + 1, sy = top + 1, sw = width - 2 * side - 2, sh = height - top - bottom - 2;
+  cairo_rectangle(cr, sx - 1, sy - 1, sw + 2, sh + 2);
   SetColor(cr, kOutline);
   cairo_fill(cr);
-  cairo_rectangle(cr, b + 1, b + 1, width - 2 * b - 2, height - 2 * b - 2);
+  cairo_rectangle(cr, sx, sy, sw, sh);
   cairo_pattern_t* p = cairo_pattern_create_radial(width / 2.0, height / 2.0, 30, width / 2.0, height / 2.0, width * 0.7);
   cairo_pattern_add_color_stop_rgb(p, 0, 0.99, 0.96, 0.87);
   cairo_pattern_add_color_stop_rgb(p, 1, 0.93, 0.86, 0.69);
   cairo_set_source(cr, p);
   cairo_fill(cr);
   cairo_pattern_destroy(p);
+  CompassRose(cr, width / 2.0, height / 2.0 + 2, 74);
   for (int i = 0; i < 3; ++i) {
     SetColor(cr, 0x7A5A30, 0.09 - i * 0.025);
-    cairo_rectangle(cr, b + 1, b + 1 + i, width - 2 * b - 2, 1);
-    cairo_rectangle(cr, b + 1 + i, b + 1, 1, height - 2 * b - 2);
+    cairo_rectangle(cr, sx, sy + i, sw, 1);
+    cairo_rectangle(cr, sx + i, sy, 1, sh);
     cairo_fill(cr);
   }
-  // Rope across the top and small brass corners; the texts of the dialogs start lower down.
-  Rope(cr, 40, 20, width - 40, 20, 5);
-  for (double cx : {16.0, width - 16.0}) Rivet(cr, cx, 20, 5);
-  for (double cx : {16.0, width - 16.0}) Rivet(cr, cx, height - 16, 4);
+  Rope(cr, 24, 8, width - 24, 8, 5);
+  for (double cx : {11.0, width - 11.0}) Rivet(cr, cx, 8, 4);
+  for (double cx : {11.0, width - 11.0}) Rivet(cr, cx, height - 7, 3.5);
+  Rope(cr, 60, height - 7, width - 60, height - 7, 3);
   cairo_destroy(cr);
   Image out = CropOpaque(canvas, 0, 0, width, height);
   cairo_surface_destroy(canvas);
