@@ -62,6 +62,7 @@ struct Backend::State {
   uint64_t presents = 0;
   int nextId = 1;
   int32_t cursorCount = 0;
+  Point pointer;  // last pointer position in frame pixels
 
   std::unique_ptr<App> app;
   std::unique_ptr<System> system;
@@ -400,6 +401,7 @@ void Backend::KeyDown(uint8_t dik) {
 void Backend::KeyUp(uint8_t dik) { s_->input->KeyUp(dik); }
 
 void Backend::MouseMove(int32_t x, int32_t y) {
+  s_->pointer = {x, y};
   s_->Dispatch("MouseMove", [&](FormEvents& f) { f.FormMouseMove(0, x, y); });
 }
 
@@ -412,8 +414,8 @@ void Backend::MouseWheel(int notches) {
     s_->input->MouseWheel(notches > 0 ? 120 : -120);
     bool handled = false;
     s_->Dispatch("MouseWheel", [&](FormEvents& f) {
-      if (notches > 0) f.FormMouseWheelUp(0, Point{}, handled);
-      else f.FormMouseWheelDown(0, Point{}, handled);
+      if (notches > 0) f.FormMouseWheelUp(0, s_->pointer, handled);
+      else f.FormMouseWheelDown(0, s_->pointer, handled);
     });
   }
 }

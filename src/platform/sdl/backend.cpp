@@ -204,6 +204,10 @@ class SdlBackend final : public Backend {
   int32_t screenWidth = kFrameWidth, screenHeight = kFrameHeight;
   // Where the program put the window while in full screen (the window covers the display).
   Point fullScreenPos;
+  // The outer corner last asked for in windowed mode; the frame's size is known only once the
+  // window manager has framed the shown window.
+  bool placed = false;
+  Point windowPos;
   // A pointer warp whose motion event must not count as the player's motion.
   bool warpPending = false;
   Point warpTarget;
@@ -218,6 +222,14 @@ void SdlApp::CreateForm(FormEvents& form) {
   Dispatch([](FormEvents& f) { f.FormCreate(); });
   SDL_ShowWindow(b_.window);
   SDL_RaiseWindow(b_.window);
+  if (b_.placed && !b_.fullScreen) {
+    int bl, bt, br, bb;
+    Borders(&bl, &bt, &br, &bb);
+    if (bl != 0 || bt != 0) {
+      SDL_SetWindowPosition(b_.window, b_.windowPos.x + bl, b_.windowPos.y + bt);
+      Dispatch([](FormEvents& f) { f.FormWindowMoved(); });
+    }
+  }
 }
 
 int SdlApp::Run() {
@@ -275,6 +287,8 @@ void SdlApp::SetWindowPos(int32_t left, int32_t top) {
   }
   int bl, bt, br, bb;
   Borders(&bl, &bt, &br, &bb);
+  b_.placed = true;
+  b_.windowPos = {left, top};
   SDL_SetWindowPosition(b_.window, left + bl, top + bt);
 }
 
