@@ -117,63 +117,112 @@ bool DeviceContext::RoundRect(int32_t left, int32_t top, int32_t right, int32_t 
   if (bottom < top) std::swap(top, bottom);
   const int64_t w = static_cast<int64_t>(right) - left, h = static_cast<int64_t>(bottom) - top;
   if (w <= 0 || h <= 0) return true;
+  const bool pen = pen_.style != PenStyle::Null;
+  // A pen wider than one pixel is centred on the one-pixel outline: (width - 1) / 2 pixels
+  // outside it and width / 2 inside.
+  const int64_t penW = pen ? std::clamp<int64_t>(pen_.width, 1, 256) : 1;
+  const int64_t out = (penW - 1) / 2, in = penW / 2;
   // Only the rows that can reach the surface are worked out.
-  const int64_t j0 = std::max<int64_t>(0, -static_cast<int64_t>(top) - 1);
-  const int64_t j1 = std::min<int64_t>(h, static_cast<int64_t>(surface_->Height()) - top + 1);
+  const int64_t j0 = std::max<int64_t>(0, -static_cast<int64_t>(top) - 1 - in);
+  const int64_t j1 = std::min<int64_t>(h, static_cast<int64_t>(surface_->Height()) - top + 1 + out);
   if (j0 >= j1) return true;
   // The inside of the shape, row by row: pixel i of row j is inside when start <= i < end.
   // Corners are quarter ellipses tested at pixel centres.
   const double rx = std::min<double>(std::max(ew, 0), static_cast<double>(w)) / 2.0;
   const double ry = std::min<double>(std::max(eh, 0), static_cast<double>(h)) / 2.0;
-  const auto span = [&](int64_t j, int64_t* start, int64_t* end) {
-    *start = 0;
-    *end = w;
-    if (j < 0 || j >= h) {
-      *end = 0;
-      return;
-    }
-    if (rx <= 0.5 || ry <= 0.5) return;
+  const auto span = [&](int64_t j) -> std::pair<int64_t, int64_t> {
+    if (j < 0 || j >= h) return {0, 0};
+    if (rx <= 0.5 || ry <= 0.5) return {0, w};
     const double yc = static_cast<double>(j) + 0.5;
     double dy = 0;
     if (yc < ry) dy = (ry - yc) / ry;
     else if (yc > static_cast<double>(h) - ry) dy = (yc - (static_cast<double>(h) - ry)) / ry;
-    if (dy <= 0) return;
+    if (dy <= 0) return {0, w};
     const double inset = rx * (1.0 - std::sqrt(std::max(0.0, 1.0 - dy * dy)));
     const int64_t s = static_cast<int64_t>(std::ceil(inset - 0.5));
-    *start = s;
-    *end = w - s;
+    return {s, w - s};
   };
-  const bool pen = pen_.style != PenStyle::Null;
+  const auto X = [&](int64_t i) { return static_cast<int32_t>(std::clamp<int64_t>(left + i, -1, INT32_MAX)); };
+  const auto Y = [&](int64_t j) { return static_cast<int32_t>(std::clamp<int64_t>(top + j, -1, INT32_MAX)); };
   const uint32_t penPixel = PixelFromColorRef(pen_.color & 0xFFFFFF);
   const uint32_t brushPixel = PixelFromColorRef(brush_.color & 0xFFFFFF);
-  int64_t ps = 0, pe = 0, s = 0, e = 0, ns = 0, ne = 0;
-  span(j0 - 1, &ps, &pe);
-  span(j0, &s, &e);
+  // Outline pixels of a row: those on its ends or not covered by both neighbouring rows. The
+  // brush fills the rest; the pen is drawn over it afterwards.
+  struct Run {
+    int64_t j, from, to;
+  };
+  std::vector<Run> outline;
+  auto prev = span(j0 - 1), cur = span(j0);
   for (int64_t j = j0; j < j1; ++j) {
-    span(j + 1, &ns, &ne);
-    const int32_t y = static_cast<int32_t>(top + j);
+    const auto next = span(j + 1);
+    const auto [s, e] = cur;
     if (s < e) {
-      // Interior: not on the row's ends and covered by both neighbouring rows.
       int64_t is = s, ie = e;
       if (pen) {
-        is = std::max({s + 1, ps, ns});
-        ie = std::min({e - 1, pe, ne});
+        is = std::max({s + 1, prev.first, next.first});
+        ie = std::min({e - 1, prev.second, next.second});
       }
-      const auto X = [&](int64_t i) { return static_cast<int32_t>(std::clamp<int64_t>(left + i, -1, INT32_MAX)); };
       if (is < ie) {
-        if (!brush_.hollow) FillSpan(y, X(is), X(ie), brushPixel);
+        if (!brush_.hollow) FillSpan(Y(j), X(is), X(ie), brushPixel);
         if (pen) {
-          FillSpan(y, X(s), X(is), penPixel);
-          FillSpan(y, X(ie), X(e), penPixel);
+          outline.push_back({j, s, is});
+          outline.push_back({j, ie, e});
         }
       } else if (pen) {
-        FillSpan(y, X(s), X(e), penPixel);
+        outline.push_back({j, s, e});
       }
     }
-    ps = s;
-    pe = e;
-    s = ns;
-    e = ne;
+    prev = cur;
+    cur = next;
+  }
+  for (const Run& r : outline) {
+    if (r.from >= r.to) continue;
+    for (int64_t dj = -out; dj <= in; ++dj) FillSpan(Y(r.j + dj), X(r.from - out), X(r.to + in), penPixel);
+  }
+  return true;
+}
+
+void DeviceContext::MoveTo(int32_t x, int32_t y) {
+  penX_ = x;
+  penY_ = y;
+}
+
+bool DeviceContext::LineTo(int32_t x, int32_t y) {
+  if (!surface_) return false;
+  const int64_t x0 = penX_, y0 = penY_, x1 = x, y1 = y;
+  penX_ = x;
+  penY_ = y;
+  if (pen_.style == PenStyle::Null) return true;
+  const int64_t penW = std::clamp<int64_t>(pen_.width, 1, 256);
+  const int64_t out = (penW - 1) / 2, in = penW / 2;
+  const uint32_t pixel = PixelFromColorRef(pen_.color & 0xFFFFFF);
+  // Steps from the first point towards the last, which is not drawn; each step stamps the pen.
+  const int64_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+  const int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
+  const int64_t W = surface_->Width(), H = surface_->Height();
+  if (std::max(x0, x1) + in < 0 || std::min(x0, x1) - out >= W || std::max(y0, y1) + in < 0 ||
+      std::min(y0, y1) - out >= H)
+    return true;
+  int64_t err = dx - dy, px = x0, py = y0;
+  // The pen's width lies across the line (flat ends): rows for a mostly level line, columns
+  // for a mostly upright one.
+  const bool level = dx >= dy;
+  for (int64_t n = std::max(dx, dy); n > 0; --n) {
+    const int64_t c0 = level ? px : px - out, c1 = level ? px : px + in;
+    const int64_t r0 = level ? py - out : py, r1 = level ? py + in : py;
+    if (c1 >= 0 && c0 < W && r1 >= 0 && r0 < H)
+      for (int64_t j = std::max<int64_t>(r0, 0); j <= std::min(r1, H - 1); ++j)
+        FillSpan(static_cast<int32_t>(j), static_cast<int32_t>(std::max<int64_t>(c0, 0)),
+                 static_cast<int32_t>(std::min<int64_t>(c1 + 1, W)), pixel);
+    const int64_t e2 = 2 * err;
+    if (e2 > -dy) {
+      err -= dy;
+      px += sx;
+    }
+    if (e2 < dx) {
+      err += dx;
+      py += sy;
+    }
   }
   return true;
 }

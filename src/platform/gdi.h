@@ -134,6 +134,10 @@ class DeviceContext {
   // and bottom exclusive. RoundRect rounds the corners with ellipses ew wide and eh high.
   bool Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom);
   bool RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ew, int32_t eh);
+  // A line with the pen from the current position to (x, y), the last point not drawn; (x, y)
+  // becomes the current position. Pens wider than a pixel are centred on the line.
+  void MoveTo(int32_t x, int32_t y);
+  bool LineTo(int32_t x, int32_t y);
 
   // SetPixel returns the colour set, GetPixel the colour there; CLR_INVALID outside the surface
   // or without a context.
@@ -156,6 +160,8 @@ class DeviceContext {
   int bkMode_ = OPAQUE;
   Pen pen_;
   Brush brush_;
+  int32_t penX_ = 0;
+  int32_t penY_ = 0;
 };
 
 }  // namespace plat

@@ -102,6 +102,55 @@ TEST(DeviceContext, PenOutlinesAndBrushFillsTheInside) {
     }
 }
 
+TEST(DeviceContext, WidePensAreCentredOnTheOutline) {
+  struct Case {
+    int32_t pen;
+    plat::Rect touched;
+  } cases[] = {{1, {5, 5, 15, 12}}, {2, {5, 5, 16, 13}}, {3, {4, 4, 16, 13}}, {5, {3, 3, 17, 14}}};
+  for (const Case& c : cases) {
+    plat::Surface s(24, 20);
+    Fill(s, kBack);
+    plat::DeviceContext dc(&s);
+    dc.SelectPen(plat::Pen::Solid(plat::RGB(0, 51, 153), c.pen));
+    dc.SelectBrush(plat::Brush::Hollow());
+    dc.Rectangle(5, 5, 15, 12);
+    dc.Release();
+    EXPECT_EQ(ChangedBox(s, kBack), c.touched) << "pen " << c.pen;
+    EXPECT_EQ(s.Pixel(10, 8), kBack) << "the middle stays free";
+    // The band along the top edge is as thick as the pen.
+    int rows = 0;
+    for (int y = 0; y < 20; ++y) rows += s.Pixel(10, y) != kBack && y < 8;
+    EXPECT_EQ(rows, c.pen);
+  }
+}
+
+TEST(DeviceContext, LinesLeaveOutTheirLastPoint) {
+  struct Case {
+    int32_t pen, x0, y0, x1, y1;
+    plat::Rect touched;
+    int count;
+  } cases[] = {
+      {3, 10, 5, 10, 14, {9, 5, 12, 14}, 27},  // a caret: three columns, rows 5 to 13
+      {1, 2, 3, 8, 3, {2, 3, 8, 4}, 6},
+      {1, 0, 0, 4, 4, {0, 0, 4, 4}, 4},  // the diagonal without (4, 4)
+      {1, 7, 7, 7, 7, {}, 0},
+      {2, -5, 1, 3, 1, {0, 1, 3, 3}, 6},  // cut by the surface
+      {3, 3, 2, 9, 2, {3, 1, 9, 4}, 18},  // level: the width goes up and down
+  };
+  for (const Case& c : cases) {
+    plat::Surface s(20, 20);
+    Fill(s, kBack);
+    plat::DeviceContext dc(&s);
+    dc.SelectPen(plat::Pen::Solid(plat::RGB(255, 153, 0), c.pen));
+    dc.MoveTo(c.x0, c.y0);
+    dc.LineTo(c.x1, c.y1);
+    dc.Release();
+    EXPECT_EQ(ChangedBox(s, kBack), c.touched) << c.x0 << "," << c.y0 << " to " << c.x1 << "," << c.y1;
+    const auto px = Pixels(s);
+    EXPECT_EQ(static_cast<int>(std::count(px.begin(), px.end(), 0x00FF9900u)), c.count);
+  }
+}
+
 TEST(DeviceContext, RoundRectCutsTheCornersOnly) {
   plat::Surface s(30, 20);
   Fill(s, kBack);
