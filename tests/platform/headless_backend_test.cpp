@@ -1,0 +1,157 @@
+// The headless backend itself: virtual time, event delivery, errors reaching the loop and the
+// display lost while minimised in full screen.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "platform/headless/headless.h"
+
+namespace {
+
+using namespace plat;
+
+// A form that counts and can be told what to do in its handlers.
+struct FakeForm : FormEvents {
+  void FormCreate() override {
+    if (onCreate) onCreate();
+  }
+  void ApplicationEvents1Idle(bool& done) override {
+    ++idles;
+    if (onIdle) onIdle();
+    done = false;
+  }
+  void ApplicationEvents1Activate() override { log += "activate;"; }
+  void ApplicationEvents1Deactivate() override { log += "deactivate;"; }
+  void ApplicationEvents1Restore() override { log += "restore;"; }
+  void FormCloseQuery(bool& canClose) override {
+    log += "closequery;";
+    canClose = allowClose;
+  }
+  void FormCanResize(int32_t&, int32_t&, bool&) override {}
+  void FormKeyDown(uint16_t& key, ShiftState shift) override {
+    log += "key " + std::to_string(key) + ((shift & ssAlt) ? " alt;" : ";");
+  }
+  void FormMouseDown(MouseButton, ShiftState, int32_t x, int32_t y) override {
+    log += "down " + std::to_string(x) + "," + std::to_string(y) + ";";
+  }
+  void FormMouseMove(ShiftState, int32_t x, int32_t y) override {
+    log += "move " + std::to_string(x) + "," + std::to_string(y) + ";";
+  }
+  void FormMouseWheelDown(ShiftState, Point p, bool&) override { log += "wheeldown " + std::to_string(p.x) + ";"; }
+  void FormMouseWheelUp(ShiftState, Point p, bool&) override { log += "wheelup " + std::to_string(p.x) + ";"; }
+  bool FormSysCommand(uint32_t command) override {
+    log += "syscommand " + std::to_string(command) + ";";
+    return handleSysCommand;
+  }
+  void FormWindowMoved() override { log += "moved;"; }
+
+  std::function<void()> onCreate, onIdle;
+  bool allowClose = false;
+  bool handleSysCommand = true;
+  int idles = 0;
+  std::string log;
+};
+
+TEST(HeadlessBackend, IdleTurnsCostOneMillisecondAndSleepsTheirLength) {
+  headless::Backend b;
+  FakeForm form;
+  bool slept = false;
+  form.onIdle = [&] {
+    if (!slept) b.system().Sleep(150);
+    slept = true;
+  };
+  b.app().CreateForm(form);
+  const uint32_t start = b.Now();
+  b.RunFor(200);
+  EXPECT_EQ(b.Now() - start, 200u);
+  EXPECT_EQ(form.idles, 50);  // 150 ms went to the sleep of the first turn
+}
+
+TEST(HeadlessBackend, AnErrorReachingTheLoopIsShownAndEndsIt) {
+  struct Case {
+    bool inCreate;
+  } cases[] = {{true}, {false}};
+  for (const Case& c : cases) {
+    headless::Backend b;
+    FakeForm form;
+    auto thrower = [] { throw std::runtime_error("Cannot open file Data/Data.pp"); };
+    if (c.inCreate) form.onCreate = thrower;
+    else form.onIdle = thrower;
+    b.app().CreateForm(form);
+    b.RunFor(10);
+    ASSERT_EQ(b.MessageBoxes().size(), 1u) << c.inCreate;
+    EXPECT_EQ(b.MessageBoxes()[0], "Cannot open file Data/Data.pp");
+    EXPECT_TRUE(b.app().Terminated());
+    EXPECT_EQ(b.ExitStatus(), 1);
+    EXPECT_EQ(form.idles, c.inCreate ? 0 : 1);
+  }
+}
+
+TEST(HeadlessBackend, CloseEndsTheLoopOnlyWhenTheFormAllows) {
+  for (bool allow : {false, true}) {
+    headless::Backend b;
+    FakeForm form;
+    form.allowClose = allow;
+    b.app().CreateForm(form);
+    b.Close();
+    EXPECT_EQ(form.log, "closequery;");
+    EXPECT_EQ(b.app().Terminated(), allow);
+    b.RunFor(5);
+    EXPECT_EQ(form.idles, allow ? 0 : 5);
+    EXPECT_EQ(b.ExitStatus(), 0);
+  }
+}
+
+TEST(HeadlessBackend, WindowMessagesReachTheForm) {
+  headless::Backend b;
+  FakeForm form;
+  form.handleSysCommand = false;
+  b.app().CreateForm(form);
+  b.MouseMove(10, 20);
+  b.MouseDown(10, 20);
+  b.MouseWheel(2);
+  b.MouseWheel(-1);
+  b.input().KeyDown(DIK_LMENU);
+  b.KeyDown(DIK_RETURN);
+  b.KeyUp(DIK_RETURN);
+  b.input().KeyUp(DIK_LMENU);
+  b.KeyDown(DIK_A);
+  b.Maximize();
+  b.MoveWindow(5, 6);
+  EXPECT_EQ(form.log,
+            "move 10,20;down 10,20;wheelup 10;wheelup 10;wheeldown 10;key 13 alt;key 65;syscommand 61488;moved;");
+  EXPECT_EQ(b.app().WindowRect().left, 5);
+  EXPECT_EQ(b.app().WindowRect().top, 6);
+  EXPECT_NE(b.Calls().back().find("app.Maximized"), std::string::npos);  // not handled: maximised
+}
+
+TEST(HeadlessBackend, MinimiseAndRestoreNotifications) {
+  headless::Backend b;
+  FakeForm form;
+  b.app().CreateForm(form);
+  b.Minimize();
+  b.Minimize();
+  b.Restore();
+  b.Restore();
+  EXPECT_EQ(form.log, "deactivate;restore;activate;");
+}
+
+TEST(HeadlessBackend, MinimisedFullScreenHasNoDisplayUntilShown) {
+  headless::Backend b;
+  b.ddraw().SetCooperativeLevel(DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
+  SurfaceDesc desc;
+  desc.flags = DDSD_CAPS;
+  desc.caps = DDSCAPS_PRIMARYSURFACE;
+  std::unique_ptr<Surface> primary;
+  ASSERT_EQ(b.ddraw().CreateSurface(desc, &primary), DD_OK);
+  b.app().Minimize();
+  EXPECT_EQ(primary->IsLost(), DDERR_SURFACELOST);
+  EXPECT_EQ(primary->Restore(), DDERR_SURFACELOST);
+  b.app().ShowMainWindow();
+  EXPECT_EQ(primary->Restore(), DD_OK);
+  EXPECT_EQ(primary->IsLost(), DD_OK);
+}
+
+}  // namespace
