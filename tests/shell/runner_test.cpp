@@ -28,15 +28,18 @@ std::string ReadFile(const fs::path& p) {
 
 // Runs the runner on `script` in `dir`.
 Result RunScript(const std::string& script, const fs::path& dir = fs::current_path()) {
-  const fs::path scriptFile = fs::current_path() / "script.txt";
+  // CTest may run the cases of this suite at once in the same folder: files per case.
+  const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  const fs::path scriptFile = fs::current_path() / (name + ".script");
+  const fs::path outFile = fs::current_path() / (name + ".out"), errFile = fs::current_path() / (name + ".err");
   std::ofstream(scriptFile) << script;
   const std::string cmd = std::string("'") + BRINWICK_HEADLESS + "' -C '" + dir.string() + "' '" +
-                          scriptFile.string() + "' >out.txt 2>err.txt";
+                          scriptFile.string() + "' >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
   const int raw = std::system(cmd.c_str());
   Result r;
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadFile("out.txt");
-  r.err = ReadFile("err.txt");
+  r.out = ReadFile(outFile);
+  r.err = ReadFile(errFile);
   return r;
 }
 
