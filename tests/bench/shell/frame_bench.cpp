@@ -33,6 +33,22 @@ void BM_HeadlessClearAndPresent(benchmark::State& st) {
 }
 BENCHMARK(BM_HeadlessClearAndPresent)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// The two halves on their own.
+void BM_HeadlessClearOnly(benchmark::State& st) {
+  Program p;
+  for (auto _ : st) benchmark::DoNotOptimize(p.form.ClearFrameSurface());
+}
+BENCHMARK(BM_HeadlessClearOnly)->Unit(benchmark::kMicrosecond);
+
+void BM_HeadlessPresentOnly(benchmark::State& st) {
+  Program p;
+  for (auto _ : st) {
+    p.form.PresentFrame();
+    benchmark::DoNotOptimize(p.backend.Screen()->Pixel(400, 300));
+  }
+}
+BENCHMARK(BM_HeadlessPresentOnly)->Unit(benchmark::kMicrosecond);
+
 // The whole paced frame routine with the pacing always passing.
 void BM_HeadlessDrawFrame(benchmark::State& st) {
   Program p;
