@@ -381,6 +381,26 @@ TEST(TForm1, ActivationSetsFlagsAndKeyboard) {
   EXPECT_TRUE(p.backend.input().KeyboardAcquired());
 }
 
+TEST(TForm1, InputDevicesAsSetUp) {
+  Program p;
+  // The keyboard buffers eight events.
+  const uint8_t keys[] = {plat::DIK_Q, plat::DIK_W, plat::DIK_E, plat::DIK_R, plat::DIK_T,
+                          plat::DIK_Y, plat::DIK_U, plat::DIK_I, plat::DIK_O};
+  for (uint8_t k : keys) p.backend.input().KeyDown(k);
+  plat::DeviceObjectData events[16];
+  uint32_t n = 16;
+  EXPECT_EQ(p.form->FKeyboard->GetDeviceData(sizeof(plat::DeviceObjectData), events, &n, 0), plat::DI_BUFFEROVERFLOW);
+  ASSERT_EQ(n, 8u);
+  EXPECT_EQ(events[0].dwOfs, plat::DIK_Q);
+  EXPECT_EQ(events[7].dwOfs, plat::DIK_I);
+  // The mouse gives its relative state.
+  p.backend.MouseMotion(7, -2);
+  plat::MouseState m;
+  ASSERT_EQ(p.form->FMouse->GetDeviceState(sizeof m, &m), plat::DI_OK);
+  EXPECT_EQ(m.lX, 7);
+  EXPECT_EQ(m.lY, -2);
+}
+
 TEST(TForm1, TwoProgramsInOneProcessAreIndependent) {
   Program a, b;
   a.state.ScreenState = brinwick::ScreenMenu;
