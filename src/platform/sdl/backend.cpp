@@ -207,6 +207,8 @@ class SdlBackend final : public Backend {
   // The outer corner last asked for in windowed mode; the frame's size is known only once the
   // window manager has framed the shown window.
   bool placed = false;
+  bool leftFullScreen = false;
+  uint32_t leftFullScreenAt = 0;
   Point windowPos;
   // A pointer warp whose motion event must not count as the player's motion.
   bool warpPending = false;
@@ -364,6 +366,9 @@ void SdlApp::HandleWindowEvent(const SDL_WindowEvent& e) {
       minimized_ = true;
       break;
     case SDL_WINDOWEVENT_MAXIMIZED: {
+      // Leaving full screen can hand back a window the window manager still remembers as
+      // maximised; that is not the player pressing the button.
+      if (b_.fullScreen || (b_.leftFullScreen && SDL_GetTicks() - b_.leftFullScreenAt < 500)) break;
       bool handled = false;
       Dispatch([&](FormEvents& f) { handled = f.FormSysCommand(SC_MAXIMIZE); });
       break;
@@ -479,6 +484,8 @@ HResult SdlDraw::SetCooperativeLevel(uint32_t flags) {
   } else {
     SDL_SetWindowFullscreen(b_.window, 0);
     if (SDL_GetWindowFlags(b_.window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(b_.window);
+    b_.leftFullScreen = true;
+    b_.leftFullScreenAt = SDL_GetTicks();
   }
   b_.fullScreen = full;
   return DD_OK;
