@@ -1,6 +1,11 @@
 // TForm1: start-up order, frame loop, display surfaces, activation, closing and exit.
 #include "shell/main_form.h"
 
+#include <algorithm>
+
+#include "graphics/ddutil.h"
+#include "graphics/pictures.h"
+
 namespace brinwick {
 
 namespace {
@@ -26,7 +31,11 @@ constexpr uint32_t kFramePause = 5;
 
 }  // namespace
 
-TForm1::TForm1(const plat::Platform& platform, ProgramState& state) : platform_(platform), state_(state) {}
+TForm1::TForm1(const plat::Platform& platform, ProgramState& state)
+    : DXWaveList1(platform.sound, state.Config.SoundOn),
+      MusicPlayer1(platform.music, state.WorkingFolder / "sound"),
+      platform_(platform),
+      state_(state) {}
 
 TForm1::~TForm1() {
   FormDestroy();
@@ -38,22 +47,16 @@ void TForm1::FormCreate() {
   state_.FirstCreate = false;
   state_.DesktopWidth = static_cast<uint16_t>(platform_.app.ScreenWidth());
   state_.DesktopHeight = static_cast<uint16_t>(platform_.app.ScreenHeight());
-  ReadSettings();
-  ApplySettings();
+  // Reads (or first writes) Config.cfg and applies it: display, pictures, effect switch, options.
+  ReadConfig(state_.WorkingFolder / kConfigFileName, state_.Config, state_.HighScores, *this);
   SetupInput();
   StartMenuMusic();
-}
-
-void TForm1::ApplySettings() {
-  RecreateDisplay();
-  ApplySoundSetting();
-  ApplyOptionsControls();
 }
 
 void TForm1::RecreateDisplay() {
   FClipper.reset();
   FActive = false;
-  platform_.app.SetBorderStyle(state_.Windowed ? plat::BorderStyle::Sizeable : plat::BorderStyle::None);
+  platform_.app.SetBorderStyle(state_.Config.Windowed ? plat::BorderStyle::Sizeable : plat::BorderStyle::None);
   SetupDisplay();
   LoadPictures();
   FActive = true;
@@ -65,7 +68,7 @@ void TForm1::SetupDisplay() {
     dd.Create();
     FDirectDraw = &dd;
   }
-  const bool windowed = state_.Windowed;
+  const bool windowed = state_.Config.Windowed;
   if (windowed) {
     FDirectDraw->SetCooperativeLevel(plat::DDSCL_NORMAL);
     FDirectDraw->SetDisplayMode(state_.DesktopWidth, state_.DesktopHeight, 32);
@@ -110,7 +113,7 @@ void TForm1::ApplicationEvents1Idle(bool& done) {
 
 void TForm1::DrawFrame() {
   FFrameStartTick = platform_.system.GetTickCount();
-  UpdateMusicHook();
+  MusicPlayer1.UpdateMusic();
   if (static_cast<uint32_t>(FFrameStartTick - FLastFrameTick) <= kFramePause) return;
   if (plat::Failed(ClearFrameSurface())) RestoreSurfaces();
   DrawScreen();
@@ -137,7 +140,7 @@ int TForm1::RestoreSurfaces() {
 
 void TForm1::PresentFrame() {
   if (!FPrimary || !FFrame) return;
-  if (state_.Windowed) FPrimary->Blt(&state_.TargetRect, FFrame.get(), &state_.SourceRect, plat::DDBLT_WAIT);
+  if (state_.Config.Windowed) FPrimary->Blt(&state_.TargetRect, FFrame.get(), &state_.SourceRect, plat::DDBLT_WAIT);
   else FPrimary->BltFast(0, 0, FFrame.get(), nullptr, plat::DDBLTFAST_WAIT);
 }
 
@@ -155,7 +158,7 @@ void TForm1::ApplicationEvents1Deactivate() {
   FActive = false;
   MouseUsed = false;
   if (FKeyboard) FKeyboard->Unacquire();
-  if (state_.Windowed) {
+  if (state_.Config.Windowed) {
     state_.SavedWindowRect = platform_.app.WindowRect();
     state_.SkipNextMinimise = true;
   } else if (!state_.SkipNextMinimise) {
@@ -167,7 +170,7 @@ void TForm1::ApplicationEvents1Deactivate() {
 
 void TForm1::ApplicationEvents1Restore() {
   FActive = false;
-  if (state_.Windowed) {
+  if (state_.Config.Windowed) {
     platform_.app.SetWindowPos(state_.SavedWindowRect.left, state_.SavedWindowRect.top);
   } else {
     RecreateDisplay();
@@ -177,7 +180,7 @@ void TForm1::ApplicationEvents1Restore() {
 }
 
 void TForm1::FormCanResize(int32_t&, int32_t&, bool& resize) {
-  if (FActive && state_.Windowed) resize = false;
+  if (FActive && state_.Config.Windowed) resize = false;
 }
 
 bool TForm1::FormSysCommand(uint32_t command) {
@@ -204,7 +207,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
 }
 
 void TForm1::SetWindowed(bool windowed) {
-  state_.Windowed = windowed;
+  state_.Config.Windowed = windowed;
   SetDisplayToggle(windowed);
   RecreateDisplay();
 }
@@ -261,14 +264,47 @@ void TForm1::FormMouseMove(plat::ShiftState, int32_t, int32_t) {}
 void TForm1::FormMouseWheelDown(plat::ShiftState, plat::Point, bool&) {}
 void TForm1::FormMouseWheelUp(plat::ShiftState, plat::Point, bool&) {}
 
-void TForm1::ReadSettings() {}
-void TForm1::ApplySoundSetting() {}
-void TForm1::ApplyOptionsControls() {}
-void TForm1::SetDisplayToggle(bool) {}
-void TForm1::StartMenuMusic() {}
-void TForm1::UpdateMusicHook() {}
-void TForm1::LoadPictures() {}
-void TForm1::ReleasePictures() {}
+void TForm1::SetSoundEnabled(bool on) { DXWaveList1.SetSoundEnabled(on); }
+
+void TForm1::SetOptionToggles(bool windowed, bool musicOn, bool soundOn) {
+  toggleWindowed_ = windowed;
+  toggleMusic_ = musicOn;
+  toggleSound_ = soundOn;
+}
+
+void TForm1::SetNameField(const std::string& text, int count) {
+  nameField_ = text.substr(0, static_cast<size_t>(std::max(count, 0)));
+}
+
+std::string TForm1::NameFieldText() const { return nameField_; }
+
+void TForm1::SetDisplayToggle(bool windowed) { toggleWindowed_ = windowed; }
+
+void TForm1::StartMenuMusic() {
+  if (state_.Config.MusicOn) MusicPlayer1.PlaySong("2.xm");
+  else MusicPlayer1.StopMusic();
+}
+
+std::filesystem::path TForm1::PackPath() const { return state_.WorkingFolder / kPackPath; }
+
+void TForm1::LoadPictures() {
+  if (!picturesLoaded_) {
+    LoadAllPictures(*FDirectDraw, state_.Pictures, {}, PackPath().string());
+    picturesLoaded_ = true;
+    return;
+  }
+  try {
+    LoadAllPictures(*FDirectDraw, state_.Pictures, {}, PackPath().string());
+    shownReloadError_.clear();
+  } catch (const PackError& e) {
+    if (shownReloadError_ != e.what()) {
+      shownReloadError_ = e.what();
+      platform_.app.MessageBox(e.what(), "Brinwick");
+    }
+  }
+}
+
+void TForm1::ReleasePictures() { ReleaseAllPictures(state_.Pictures); }
 void TForm1::DrawScreen() {}
 void TForm1::PollKeyboard() {}
 

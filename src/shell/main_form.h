@@ -10,14 +10,18 @@
 #include "platform/dinput.h"
 #include "platform/platform.h"
 #include "platform/system.h"
+#include "settings/options.h"
 #include "shell/program_state.h"
+#include "sound/music.h"
+#include "sound/sound_effects.h"
 
 namespace brinwick {
 
 // One per program. The platform and the program state are the caller's and must outlive the
 // form. The application object calls the event handlers; FormDestroy runs once, at the latest
-// when the form is destroyed.
-class TForm1 : public plat::FormEvents {
+// when the form is destroyed. The settings unit reaches the display, the effect switch and the
+// options controls through the SettingsHooks the form implements.
+class TForm1 : public plat::FormEvents, public SettingsHooks {
  public:
   TForm1(const plat::Platform& platform, ProgramState& state);
   ~TForm1() override;
@@ -43,7 +47,14 @@ class TForm1 : public plat::FormEvents {
   void FormDestroy();
 
   // Builds or rebuilds the display for the current Windowed setting and reloads every picture.
-  void RecreateDisplay();
+  void RecreateDisplay() override;
+  // Stores SoundOn and sets the volume of every effect: full when on, silent when off.
+  void SetSoundEnabled(bool on) override;
+  // The options screen's three toggles and its name field. Until the options widgets exist the
+  // form keeps what it was given, so that the stored name survives the next write.
+  void SetOptionToggles(bool windowed, bool musicOn, bool soundOn) override;
+  void SetNameField(const std::string& text, int count) override;
+  std::string NameFieldText() const override;
   // Display object, cooperative level, display mode, surfaces, clipper, window placement and
   // presentation rectangles for the current Windowed setting.
   void SetupDisplay();
@@ -81,18 +92,20 @@ class TForm1 : public plat::FormEvents {
   bool MouseUsed = false;
   bool FActive = false;
   std::unique_ptr<plat::Surface> FFrame;
+  // The form's components: the sound-effect list and the music player.
+  SoundEffects DXWaveList1;
+  Music MusicPlayer1;
 
  private:
   void UpdatePresentRects();
-  void ApplySettings();
-  void ReadSettings();
-  void ApplySoundSetting();
-  void ApplyOptionsControls();
   void SetDisplayToggle(bool windowed);
   void StartMenuMusic();
-  void UpdateMusicHook();
+  // Fills the picture tables from the pack. At start-up a pack that cannot be read ends the
+  // program (the error reaches the message loop); on a later reload the message is shown once
+  // and the program goes on with the pictures it has.
   void LoadPictures();
   void ReleasePictures();
+  std::filesystem::path PackPath() const;
   void DrawScreen();
   void PollKeyboard();
 
@@ -100,6 +113,13 @@ class TForm1 : public plat::FormEvents {
   ProgramState& state_;
   uint64_t framesDrawn_ = 0;
   bool destroyed_ = false;
+  // True once a first full picture load succeeded.
+  bool picturesLoaded_ = false;
+  // The last reload error shown, so that a lost display retried every frame shows it once.
+  std::string shownReloadError_;
+  // What the options controls were last given (see SetOptionToggles).
+  bool toggleWindowed_ = true, toggleMusic_ = true, toggleSound_ = true;
+  std::string nameField_;
 };
 
 }  // namespace brinwick

@@ -4,11 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
 
+#include "common/high_score_insert.h"
+#include "graphics/pictures.h"
 #include "platform/types.h"
+#include "settings/options.h"
 
 namespace brinwick {
 
@@ -62,11 +66,14 @@ struct ProgramState {
   // The program's random numbers; seeded once so that a run can be repeated.
   std::mt19937 Random{0};
 
-  // The settings the shell reads and writes (all on until the settings file is read).
-  bool Windowed = true;
-  bool SoundOn = true;
-  bool MusicOn = true;
-  std::string PlayerName;
+  // The settings record (all on until Config.cfg is read) and the ten best scores.
+  Settings Config;
+  HighScoreTable HighScores;
+  // Every picture of the program, filled by each display build.
+  PictureTables Pictures;
+  // The folder that Data/Data.pp, sound/ and Config.cfg are found in: empty, the working folder, for the
+  // game; a folder of its own for each program a test runs.
+  std::filesystem::path WorkingFolder;
 };
 
 }  // namespace brinwick

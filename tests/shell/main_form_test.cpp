@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/graphics_support.h"
 #include "platform/headless/headless.h"
 #include "shell/main_form.h"
 
@@ -16,9 +17,22 @@ using brinwick::ProgramState;
 using brinwick::TForm1;
 using plat::headless::Backend;
 
+// A folder of its own for each program (CTest runs the cases of a suite at once) holding a pack
+// of 70 small pictures; Config.cfg is written there on the first start.
+std::filesystem::path ProgramFolder() {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  const auto dir = std::filesystem::current_path() / (std::string(info->test_suite_name()) + "." + info->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir / "Data");
+  const std::vector<uint8_t> bmp = gfx_test::MakeBmp(2, 2, {0x102030, 0x00FF00FF, 0x405060, 0x708090});
+  gfx_test::WritePack((dir / "Data/Data.pp").string(), std::vector<std::vector<uint8_t>>(70, bmp));
+  return dir;
+}
+
 struct Program {
   explicit Program(plat::headless::Options options = {}, bool windowed = true) : backend(options) {
-    state.Windowed = windowed;
+    state.WorkingFolder = ProgramFolder();
+    state.Config.Windowed = windowed;
     form = std::make_unique<TForm1>(backend.platform(), state);
     backend.app().CreateForm(*form);
   }
@@ -264,7 +278,7 @@ TEST(TForm1, MaximiseGoesFullScreenAndBack) {
   EXPECT_FALSE(p.form->FormSysCommand(0xF020));  // minimise: default handling
   EXPECT_TRUE(p.backend.Calls().empty());
   p.backend.Maximize();
-  EXPECT_FALSE(p.state.Windowed);
+  EXPECT_FALSE(p.state.Config.Windowed);
   EXPECT_TRUE(p.backend.FullScreen());
   EXPECT_FALSE(p.Called("app.Maximized"));
   EXPECT_TRUE(p.Called("app.SetBorderStyle none"));
@@ -351,16 +365,24 @@ TEST(TForm1, ReleaseOrderAtExit) {
   std::vector<std::string> created;
   for (const std::string& call : p.backend.Calls())
     if (call.rfind("surface.Create", 0) == 0) created.push_back(Program::IdOf(call));
-  ASSERT_EQ(created.size(), 3u);  // primary, frame, snapshot
+  ASSERT_EQ(created.size(), 3u + 82u);  // primary, frame, snapshot, then the 82 pictures
   const std::string primary = created[0], frame = created[1], snapshot = created[2];
   p.backend.ClearCalls();
   p.form->FormDestroy();
-  const std::vector<std::string> expected = {
-      "surface.Release " + frame, "surface.Release " + snapshot, "surface.Release " + primary,
-      "ddraw.Release",            "mouse.Unacquire",             "mouse.Release",
-      "keyboard.Unacquire",       "keyboard.Release",            "input.Release",
-  };
-  EXPECT_EQ(p.backend.Calls(), expected);
+  const std::vector<std::string>& calls = p.backend.Calls();
+  ASSERT_EQ(calls.size(), 3u + 82u + 6u);
+  const std::vector<std::string> surfaces = {"surface.Release " + frame, "surface.Release " + snapshot,
+                                             "surface.Release " + primary};
+  EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + 3), surfaces);
+  // Then every picture, before the display object goes.
+  std::vector<std::string> pictures(calls.begin() + 3, calls.begin() + 85), expectedPictures;
+  for (size_t i = 3; i < created.size(); ++i) expectedPictures.push_back("surface.Release " + created[i]);
+  std::sort(pictures.begin(), pictures.end());
+  std::sort(expectedPictures.begin(), expectedPictures.end());
+  EXPECT_EQ(pictures, expectedPictures);
+  const std::vector<std::string> rest = {"ddraw.Release",      "mouse.Unacquire",  "mouse.Release",
+                                         "keyboard.Unacquire", "keyboard.Release", "input.Release"};
+  EXPECT_EQ(std::vector<std::string>(calls.begin() + 85, calls.end()), rest);
   // The clipper goes with the window object.
   p.backend.ClearCalls();
   p.form.reset();

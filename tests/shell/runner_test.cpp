@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "graphics/graphics_support.h"
 #include "runner.h"
 
 namespace {
@@ -26,8 +27,20 @@ std::string ReadFile(const fs::path& p) {
   return s.str();
 }
 
+// A game folder of the current case's own, holding a pack of 70 small pictures.
+fs::path CaseFolder() {
+  const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+  const fs::path dir = fs::current_path() / (name + ".game");
+  if (!fs::exists(dir / "Data/Data.pp")) {
+    fs::create_directories(dir / "Data");
+    const std::vector<uint8_t> bmp = gfx_test::MakeBmp(2, 2, {0x102030, 0x00FF00FF, 0x405060, 0x708090});
+    gfx_test::WritePack((dir / "Data/Data.pp").string(), std::vector<std::vector<uint8_t>>(70, bmp));
+  }
+  return dir;
+}
+
 // Runs the runner on `script` in `dir`.
-Result RunScript(const std::string& script, const fs::path& dir = fs::current_path()) {
+Result RunScript(const std::string& script, const fs::path& dir = CaseFolder()) {
   // CTest may run the cases of this suite at once in the same folder: files per case.
   const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
   const fs::path scriptFile = fs::current_path() / (name + ".script");
@@ -93,10 +106,10 @@ TEST(Runner, ExitStatuses) {
 }
 
 TEST(Runner, ShotWritesThePresentedFrameAsPng) {
-  fs::remove("frame.png");
+  fs::remove(CaseFolder() / "frame.png");
   const Result r = RunScript("wait 20\nshot frame.png\n");
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::string png = ReadFile("frame.png");
+  const std::string png = ReadFile(CaseFolder() / "frame.png");
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   auto be32 = [&](size_t at) {

@@ -28,9 +28,9 @@ const std::vector<std::pair<std::string, StateReader>>& StateKeys() {
       {"weapon", nullptr},
       {"ammo", nullptr},
       {"frames", [](const Context& c) { return std::to_string(c.form.FramesDrawn()); }},
-      {"windowed", [](const Context& c) { return std::string(c.state.Windowed ? "1" : "0"); }},
-      {"music", nullptr},
-      {"sound", nullptr},
+      {"windowed", [](const Context& c) { return std::string(c.state.Config.Windowed ? "1" : "0"); }},
+      {"music", [](const Context& c) { return std::string(c.state.Config.MusicOn ? "1" : "0"); }},
+      {"sound", [](const Context& c) { return std::string(c.state.Config.SoundOn ? "1" : "0"); }},
   };
   return keys;
 }
