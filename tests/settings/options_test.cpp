@@ -14,6 +14,13 @@
 
 namespace {
 
+// prefix followed by the number (built by appending: GCC 12 misreads "literal" + string at -O2).
+std::string Numbered(const char* prefix, int i) {
+  std::string s(prefix);
+  s += std::to_string(i);
+  return s;
+}
+
 using namespace brinwick;
 namespace fs = std::filesystem;
 
@@ -131,7 +138,7 @@ TEST_F(OptionsTest, EverythingSurvivesAWriteAndARead) {
   std::string longName(300, 'Q');
   longName[0] = '\xE9';
   HighScoreTable t;
-  for (int i = 0; i < 10; ++i) t[i] = {i == 3 ? std::string() : "P" + std::to_string(i), i == 9 ? INT32_MIN : 70000 - i};
+  for (int i = 0; i < 10; ++i) t[i] = {i == 3 ? std::string() : Numbered("P", i), i == 9 ? INT32_MIN : 70000 - i};
   t[0].Name = longName;
   Settings s{.Windowed = false, .SoundOn = false, .MusicOn = true, .PlayerName = "ACE"};
   hooks.fieldText = "ACE";
@@ -167,7 +174,7 @@ TEST_F(OptionsTest, NameFieldReachesTheFileOnlyAtTheNextWrite) {
 // The source of the damaged files: every field distinct from the initial values.
 Bytes Distinct() {
   HighScoreTable t;
-  for (int i = 0; i < 10; ++i) t[i] = {"Z" + std::to_string(i), 5000 - i};
+  for (int i = 0; i < 10; ++i) t[i] = {Numbered("Z", i), 5000 - i};
   return EncodeConfig(Settings{false, false, false, "PILOT"}, t);  // texts: name 1+5, entries 1+2+4
 }
 
@@ -192,7 +199,7 @@ TEST_P(Damaged, KeepsWhatWasWholeAndLeavesTheFileAlone) {
   EXPECT_EQ(settings.PlayerName, c.nameWhole ? "PILOT" : "");
   const HighScoreTable defaults = DefaultTable();
   for (int i = 0; i < 10; ++i) {
-    const HighScoreEntry kept{"Z" + std::to_string(i), 5000 - i};
+    const HighScoreEntry kept{Numbered("Z", i), 5000 - i};
     EXPECT_EQ(table[i], i < c.entriesWhole ? kept : defaults[i]) << "rank " << i + 1;
   }
   EXPECT_EQ(hooks.displays, 1);
@@ -330,7 +337,7 @@ class Insert : public OptionsTest, public testing::WithParamInterface<InsertCase
 TEST_P(Insert, NewScoreLandsBelowEqualOnesAndRankTenIsLost) {
   const InsertCase c = GetParam();
   ReadConfig(config, settings, table, hooks);
-  for (int i = 0; i < 10; ++i) table[i].Name = "OLD" + std::to_string(i);
+  for (int i = 0; i < 10; ++i) table[i].Name = Numbered("OLD", i);
   const HighScoreTable before = table;
   ASSERT_EQ(QualifiesForHighScore(table, c.score), c.rank != 0);
   if (c.rank == 0) return;

@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -13,8 +14,19 @@
 
 namespace {
 
+// The built game folder (its pack and music): BRINWICK_GAME_DIR, else the one of this build.
+std::string GameFolder() {
+  const char* dir = std::getenv("BRINWICK_GAME_DIR");
+  return dir && *dir ? dir : BRINWICK_BUILT_GAME_DIR;
+}
+
 struct Program {
-  Program() : form(backend.platform(), state) { backend.app().CreateForm(form); }
+  Program() : state(InFolder(GameFolder())), form(backend.platform(), state) { backend.app().CreateForm(form); }
+  static brinwick::ProgramState InFolder(const std::string& folder) {
+    brinwick::ProgramState s;
+    s.WorkingFolder = folder;
+    return s;
+  }
   plat::headless::Backend backend;
   brinwick::ProgramState state;
   brinwick::TForm1 form;
