@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics_support.h"
+#include "shell/game_folder.h"
 #include "platform/headless/headless.h"
 #include "shell/main_form.h"
 
@@ -23,9 +23,7 @@ std::filesystem::path ProgramFolder() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   const auto dir = std::filesystem::current_path() / (std::string(info->test_suite_name()) + "." + info->name());
   std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir / "Data");
-  const std::vector<uint8_t> bmp = gfx_test::MakeBmp(2, 2, {0x102030, 0x00FF00FF, 0x405060, 0x708090});
-  gfx_test::WritePack((dir / "Data/Data.pp").string(), std::vector<std::vector<uint8_t>>(70, bmp));
+  shell_test::WriteSmallPack(dir);
   return dir;
 }
 

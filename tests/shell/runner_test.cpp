@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "graphics/graphics_support.h"
+#include "shell/game_folder.h"
 #include "runner.h"
 
 namespace {
@@ -31,11 +31,7 @@ std::string ReadFile(const fs::path& p) {
 fs::path CaseFolder() {
   const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
   const fs::path dir = fs::current_path() / (name + ".game");
-  if (!fs::exists(dir / "Data/Data.pp")) {
-    fs::create_directories(dir / "Data");
-    const std::vector<uint8_t> bmp = gfx_test::MakeBmp(2, 2, {0x102030, 0x00FF00FF, 0x405060, 0x708090});
-    gfx_test::WritePack((dir / "Data/Data.pp").string(), std::vector<std::vector<uint8_t>>(70, bmp));
-  }
+  if (!fs::exists(dir / "Data/Data.pp")) shell_test::WriteSmallPack(dir);
   return dir;
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/graphics_support.h"
+#include "shell/game_folder.h"
 #include "platform/headless/headless.h"
 #include "settings/options.h"
 #include "shell/main_form.h"
@@ -27,9 +27,7 @@ fs::path GameFolder(bool withMenuTrack = false) {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
   const fs::path dir = fs::current_path() / (std::string(info->test_suite_name()) + "." + info->name());
   fs::remove_all(dir);
-  fs::create_directories(dir / "Data");
-  const std::vector<uint8_t> bmp = gfx_test::MakeBmp(2, 2, {0x102030, 0x00FF00FF, 0x405060, 0x708090});
-  gfx_test::WritePack((dir / "Data/Data.pp").string(), std::vector<std::vector<uint8_t>>(70, bmp));
+  shell_test::WriteSmallPack(dir);
   if (withMenuTrack) {
     fs::create_directories(dir / "sound");
     const std::vector<uint8_t> xm = testing_xm::TinyXm();
