@@ -52,6 +52,11 @@ HResult Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_
   const uint32_t key = src->colorKey_;
   const int32_t y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
   const int32_t x0 = std::max(d.left, 0), x1 = std::min(d.right, width_);
+  // A destination wholly beside the surface leaves no column to write.
+  if (x0 >= x1 || y0 >= y1) {
+    Written();
+    return DD_OK;
+  }
   const bool sameSize = s.Width() == d.Width() && s.Height() == d.Height();
   for (int32_t y = y0; y < y1; ++y) {
     const int32_t sy = sameSize ? s.top + (y - d.top)

@@ -47,6 +47,30 @@ TEST(Surface, StretchBltScalesBySampling) {
   EXPECT_EQ(dst.Pixel(3, 1), 2u);
 }
 
+// Destinations that reach past an edge, or lie wholly beside the surface, are clipped: only
+// the part inside is written, and a blit that misses the surface writes nothing.
+TEST(Surface, BltClipsDestinationsAtEveryEdge) {
+  struct Case {
+    Rect dst;
+    int32_t firstX, firstY;  // where the source's (0, 0) would land
+  } cases[] = {{{-2, 0, 2, 3}, -2, 0}, {{6, 1, 10, 4}, 6, 1},   {{1, -2, 5, 1}, 1, -2},
+               {{9, 0, 13, 3}, 9, 0},  {{-9, 0, -5, 3}, -9, 0}, {{0, 5, 4, 8}, 0, 5},
+               {{-4, -3, 0, 0}, -4, -3}};
+  for (const Case& c : cases) {
+    Surface src(4, 3), dst(8, 4);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) src.SetPixel(x, y, 0x100u + static_cast<uint32_t>(y * 16 + x));
+    dst.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 7);
+    ASSERT_EQ(dst.Blt(&c.dst, &src, nullptr, plat::DDBLT_WAIT), plat::DD_OK);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 8; ++x) {
+        const int sx = x - c.firstX, sy = y - c.firstY;
+        const bool inside = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
+        EXPECT_EQ(dst.Pixel(x, y), inside ? src.Pixel(sx, sy) : 7u) << c.dst.left << "," << c.dst.top << " at " << x << "," << y;
+      }
+  }
+}
+
 TEST(Surface, LostSurfaceFailsUntilRestored) {
   Surface s(2, 2), src(2, 2);
   s.MarkLost();
