@@ -117,7 +117,8 @@ class App {
   virtual void ShowMainWindow() = 0;
   virtual void SetBorderStyle(BorderStyle style) = 0;
   virtual void SetClientSize(int32_t width, int32_t height) = 0;
-  // Outer top-left corner of the window, in screen coordinates.
+  // Outer top-left corner of the window, in screen coordinates. When the window moves, the
+  // form's FormWindowMoved runs before the call returns.
   virtual void SetWindowPos(int32_t left, int32_t top) = 0;
   // The window's outer rectangle in screen coordinates.
   virtual Rect WindowRect() const = 0;

@@ -127,6 +127,18 @@ TEST(HeadlessBackend, WindowMessagesReachTheForm) {
   EXPECT_NE(b.Calls().back().find("app.Maximized"), std::string::npos);  // not handled: maximised
 }
 
+TEST(HeadlessBackend, AWindowTheProgramMovesGetsItsMovedMessage) {
+  headless::Backend b;
+  FakeForm form;
+  b.app().CreateForm(form);
+  b.app().SetWindowPos(40, 30);
+  EXPECT_EQ(form.log, "moved;");
+  b.app().SetWindowPos(40, 30);  // already there
+  EXPECT_EQ(form.log, "moved;");
+  EXPECT_EQ(b.app().WindowRect().left, 40);
+  EXPECT_EQ(b.app().WindowRect().top, 30);
+}
+
 TEST(HeadlessBackend, MinimiseAndRestoreNotifications) {
   headless::Backend b;
   FakeForm form;

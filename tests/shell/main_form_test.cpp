@@ -227,6 +227,13 @@ TEST(TForm1, WindowedRestorePutsTheWindowBack) {
   EXPECT_EQ(r.left, 50);
   EXPECT_EQ(r.top, 60);
   EXPECT_TRUE(p.form->FActive);
+  // The move back reaches the presentation rectangles: the next frame shows in the window.
+  const plat::Point origin = p.backend.app().ClientToScreen({0, 0});
+  EXPECT_EQ(p.state.TargetRect, (plat::Rect{origin.x, origin.y, origin.x + 800, origin.y + 600}));
+  Fill(*p.form->FFrame, 0x300000);
+  p.form->PresentFrame();
+  for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {400, 300}})
+    EXPECT_EQ(p.backend.Screen()->Pixel(x, y), p.form->FFrame->Pixel(x, y)) << x << "," << y;
 }
 
 TEST(TForm1, WindowPlacementForDesktopSizes) {

@@ -176,8 +176,11 @@ class HeadlessApp final : public App {
   }
   void SetWindowPos(int32_t left, int32_t top) override {
     s_.Log("app.SetWindowPos " + std::to_string(left) + "," + std::to_string(top));
+    const bool moved = left != s_.left || top != s_.top;
     s_.left = left;
     s_.top = top;
+    // A window the program moves gets its moved message too, as one the user drags.
+    if (moved) s_.Dispatch("WindowMoved", [](FormEvents& f) { f.FormWindowMoved(); });
   }
   Rect WindowRect() const override {
     return {s_.left, s_.top, s_.left + s_.BorderLeft() + s_.clientWidth + s_.BorderRight(),

@@ -291,7 +291,12 @@ void SdlApp::SetWindowPos(int32_t left, int32_t top) {
   Borders(&bl, &bt, &br, &bb);
   b_.placed = true;
   b_.windowPos = {left, top};
+  int oldX = 0, oldY = 0, x = 0, y = 0;
+  SDL_GetWindowPosition(b_.window, &oldX, &oldY);
   SDL_SetWindowPosition(b_.window, left + bl, top + bt);
+  // SDL takes the position it was asked for as known and may send no moved event for it.
+  SDL_GetWindowPosition(b_.window, &x, &y);
+  if (x != oldX || y != oldY) Dispatch([](FormEvents& f) { f.FormWindowMoved(); });
 }
 
 Rect SdlApp::WindowRect() const {
