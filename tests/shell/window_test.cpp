@@ -1,6 +1,8 @@
 // The game on a real X display (its own Xvfb): one window with an 800 x 600 client area at its
 // place, still running after a close request on the intro, until it is killed.
 #include <gtest/gtest.h>
+
+#include "shell/own_xvfb.h"
 // Xlib's macros would break gtest's templates: it comes after.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -20,59 +22,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string FindOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::string all = path ? path : "/usr/bin:/bin";
-  size_t start = 0;
-  while (start <= all.size()) {
-    const size_t end = all.find(':', start);
-    const std::string dir = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / name;
-    if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return "";
-}
-
-// An Xvfb of our own on a display number it picks itself.
-class Xvfb {
- public:
-  explicit Xvfb(const std::string& binary) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(fds[0]);
-      const std::string fd = std::to_string(fds[1]);
-      execl(binary.c_str(), binary.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-            "tcp", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
-      char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
-    }
-    close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
-  }
-  ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Display() const { return display_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string display_;
-};
 
 // Top-level windows named `name`.
 std::vector<Window> WindowsNamed(Display* dpy, const std::string& name) {
@@ -94,9 +43,9 @@ std::vector<Window> WindowsNamed(Display* dpy, const std::string& name) {
 bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
 TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
-  const std::string xvfb = FindOnPath("Xvfb");
+  const std::string xvfb = shell_test::FindOnPath("Xvfb");
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-  Xvfb server(xvfb);
+  shell_test::Xvfb server(xvfb);
   ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
 
   // A fresh copy of the runnable folder as the working folder.

@@ -175,6 +175,14 @@ class SdlBackend final : public Backend {
 
   Platform platform() override { return Platform{app, system, ddraw, input, *sound, *music}; }
 
+  // Gives the window the border style last asked for. SDL ignores border changes of a full-screen
+  // window, so leaving full screen applies it again.
+  void ApplyBorder() {
+    const SDL_bool sizeable = border == BorderStyle::Sizeable ? SDL_TRUE : SDL_FALSE;
+    SDL_SetWindowBordered(window, sizeable);
+    SDL_SetWindowResizable(window, sizeable);
+  }
+
   // The desktop's size now (not the program's virtual full-screen display).
   void DesktopSize(int32_t* w, int32_t* h) const {
     SDL_DisplayMode mode{};
@@ -266,8 +274,7 @@ void SdlApp::ShowMainWindow() {
 
 void SdlApp::SetBorderStyle(BorderStyle style) {
   b_.border = style;
-  SDL_SetWindowBordered(b_.window, style == BorderStyle::Sizeable ? SDL_TRUE : SDL_FALSE);
-  SDL_SetWindowResizable(b_.window, style == BorderStyle::Sizeable ? SDL_TRUE : SDL_FALSE);
+  b_.ApplyBorder();
 }
 
 void SdlApp::SetClientSize(int32_t width, int32_t height) {
@@ -488,6 +495,7 @@ HResult SdlDraw::SetCooperativeLevel(uint32_t flags) {
     SDL_SetWindowFullscreen(b_.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   } else {
     SDL_SetWindowFullscreen(b_.window, 0);
+    b_.ApplyBorder();
     if (SDL_GetWindowFlags(b_.window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(b_.window);
     b_.leftFullScreen = true;
     b_.leftFullScreenAt = SDL_GetTicks();

@@ -1,0 +1,87 @@
+// The main window on the real backend under an X server of its own: switching between windowed
+// and full-screen display gives the window the border, size and place of each mode.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/sdl/sdl_backend.h"
+#include "shell/game_folder.h"
+#include "shell/main_form.h"
+#include "shell/own_xvfb.h"
+
+// The session bus library keeps a buffer for the life of the process; not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The SDL window titled `title`, or null.
+SDL_Window* WindowTitled(const std::string& title) {
+  for (Uint32 id = 1; id < 64; ++id) {
+    SDL_Window* w = SDL_GetWindowFromID(id);
+    if (w && title == SDL_GetWindowTitle(w)) return w;
+  }
+  return nullptr;
+}
+
+TEST(SdlDisplay, EachSwitchGivesTheWindowTheBorderAndPlaceOfItsMode) {
+  const std::string xvfb = shell_test::FindOnPath("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  shell_test::Xvfb server(xvfb);
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  const fs::path dir = fs::current_path() / "switch";
+  fs::remove_all(dir);
+  shell_test::WriteSmallPack(dir);
+
+  std::string error;
+  std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
+  ASSERT_NE(backend, nullptr) << error;
+  const plat::Platform platform = backend->platform();
+  platform.app.SetTitle("Brinwick");
+  brinwick::ProgramState state;
+  state.WorkingFolder = dir;
+  {
+    brinwick::TForm1 form(platform, state);
+    platform.app.CreateForm(form);
+    ASSERT_FALSE(platform.app.Terminated());
+    SDL_Window* window = WindowTitled("Brinwick");
+    ASSERT_NE(window, nullptr);
+
+    struct Step {
+      bool windowed;
+    } steps[] = {{true}, {false}, {true}, {false}, {true}};
+    for (const Step& s : steps) {
+      form.SetWindowed(s.windowed);
+      SDL_PumpEvents();
+      const Uint32 flags = SDL_GetWindowFlags(window);
+      EXPECT_EQ((flags & SDL_WINDOW_FULLSCREEN) != 0, !s.windowed) << s.windowed;
+      EXPECT_EQ((flags & SDL_WINDOW_BORDERLESS) == 0, s.windowed) << s.windowed;
+      EXPECT_EQ((flags & SDL_WINDOW_RESIZABLE) != 0, s.windowed) << s.windowed;
+      EXPECT_EQ(platform.app.ClientRect(), (plat::Rect{0, 0, 800, 600})) << s.windowed;
+      if (s.windowed) {
+        // No window manager frames the window: its client area is the window, centred.
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &w, &h);
+        EXPECT_EQ(x, 1024 / 2 - 400);
+        EXPECT_EQ(y, 768 / 2 - 300);
+        EXPECT_EQ(w, 800);
+        EXPECT_EQ(h, 600);
+        EXPECT_EQ(state.TargetRect, (plat::Rect{x, y, x + 800, y + 600}));
+      }
+    }
+  }
+  backend.reset();
+}
+
+}  // namespace
