@@ -330,8 +330,14 @@ TEST(TForm1, RestoreSurfacesPaths) {
     p.form->FPrimary->MarkLost();
     p.form->FPrimary->SetRestoreRefused(c.primaryRestoreFails);
     Backend::FailColorFills(*p.form->FFrame, c.clearFailures);
+    p.backend.ClearCalls();
     EXPECT_EQ(p.form->RestoreSurfaces(), c.result);
     EXPECT_EQ(p.form->FPrimary->IsLost() == plat::DD_OK, !c.primaryRestoreFails);
+    // 0: every picture was read from the pack again; 1: none was.
+    const auto& calls = p.backend.Calls();
+    const auto made = std::count_if(calls.begin(), calls.end(),
+                                    [](const std::string& call) { return call.rfind("surface.Create", 0) == 0; });
+    EXPECT_EQ(made, c.result == 0 ? 82 : 0) << c.primaryRestoreFails << c.clearFailures;
   }
 }
 
