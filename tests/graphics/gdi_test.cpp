@@ -339,13 +339,27 @@ TEST(Font, OpaqueModeFillsTheCellBehindTheText) {
 }
 
 TEST(Font, TextIsClippedAtEverySurfaceEdge) {
-  for (auto [x, y] : {std::pair{-15, 5}, {5, -12}, {90, 5}, {5, 35}, {-1000000, -1000000}, {2000000000, 3}}) {
-    const auto s = Draw({"Cranberry Cyr", 24, 12, plat::FW_EXTRABOLD}, "WWWW", x, y, 100, 40);
-    const plat::Rect ink = ChangedBox(*s, kBack);
-    if (ink != plat::Rect{}) {
-      EXPECT_GE(ink.left, 0);
-      EXPECT_LE(ink.right, 100);
-    }
+  // The same text drawn on a surface with a wide margin all round, then cut down to the small
+  // surface's place, is what the small surface must show: every glyph pixel that lies on it and
+  // nothing else.
+  const plat::LogFont font{"Cranberry Cyr", 24, 12, plat::FW_EXTRABOLD};
+  constexpr int kW = 100, kH = 40, kM = 60;
+  for (auto [x, y] : {std::pair{-15, 5}, {5, -12}, {90, 5}, {5, 30}, {-30, -15}, {85, 28}}) {
+    SCOPED_TRACE(testing::Message() << "at " << x << "," << y);
+    const auto small = Draw(font, "WWWW", x, y, kW, kH);
+    const auto big = Draw(font, "WWWW", x + kM, y + kM, kW + 2 * kM, kH + 2 * kM);
+    int inked = 0;
+    for (int j = 0; j < kH; ++j)
+      for (int i = 0; i < kW; ++i) {
+        ASSERT_EQ(small->Pixel(i, j), big->Pixel(i + kM, j + kM)) << i << "," << j;
+        inked += small->Pixel(i, j) != kBack;
+      }
+    EXPECT_GT(inked, 0) << "part of the text lies on the surface";
+  }
+  // Wholly beside the surface: nothing at all.
+  for (auto [x, y] : {std::pair{-1000000, -1000000}, {2000000000, 3}, {3, 2000000000}, {-200, 5}, {100, 5}, {5, 40}}) {
+    const auto s = Draw(font, "WWWW", x, y, kW, kH);
+    EXPECT_EQ(ChangedBox(*s, kBack), plat::Rect{}) << x << "," << y;
   }
 }
 

@@ -281,16 +281,45 @@ TEST(RotateDraw, ALockThatFailsDrawsNothingAndLeavesNothingLocked) {
 
 TEST(RotateDraw, OddAnglesAndSizesStayInsideTheSurfaces) {
   const auto src = Barrel();
+  // No turn can be taken off an angle that is not a number or infinite: nothing is drawn.
   for (long double angle : {std::numeric_limits<long double>::infinity(), std::numeric_limits<long double>::quiet_NaN(),
-                            1e30L, -1e30L}) {
+                            -std::numeric_limits<long double>::infinity()}) {
     const auto f = Frame();
     RotateDraw(src.get(), f.get(), {0, 0}, angle, 7, 5, 400, 300);
     EXPECT_FALSE(f->IsLocked());
+    EXPECT_EQ(ChangedBox(*f, kBack), plat::Rect{}) << static_cast<double>(angle);
   }
-  // A region larger than the source is cut to it; a destination smaller than the frame too.
+  // Huge angles still draw the sprite about its anchor.
+  for (long double angle : {1e30L, -1e30L}) {
+    const auto f = Frame();
+    RotateDraw(src.get(), f.get(), {3, 2}, angle, 7, 5, 400, 300);
+    EXPECT_FALSE(f->IsLocked());
+    const plat::Rect box = ChangedBox(*f, kBack);
+    EXPECT_NE(box, plat::Rect{});
+    EXPECT_GE(box.left, 397 - 6);
+    EXPECT_LE(box.right, 397 + 7);
+    EXPECT_GE(box.top, 298 - 6);
+    EXPECT_LE(box.bottom, 298 + 7);
+  }
+  // A region larger than the source is cut to it.
+  for (long double angle : {0.0L, 1.0L, 3.5L}) {
+    const auto whole = Frame(), larger = Frame();
+    RotateDraw(src.get(), whole.get(), {3, 2}, angle, 7, 5, 400, 300);
+    RotateDraw(src.get(), larger.get(), {3, 2}, angle, 70, 50, 400, 300);
+    EXPECT_EQ(Pixels(*larger), Pixels(*whole)) << static_cast<double>(angle);
+  }
+  // A destination smaller than the frame keeps both writes inside it: at its bottom-right
+  // corner it shows what the frame shows there.
   const auto small = std::make_unique<plat::Surface>(120, 90);
+  Fill(*small, kBack);
+  const auto f = Frame();
+  RotateDraw(src.get(), small.get(), {0, 0}, 0, 7, 5, 119, 89);
+  RotateDraw(src.get(), f.get(), {0, 0}, 0, 7, 5, 119, 89);
+  EXPECT_FALSE(small->IsLocked());
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) ASSERT_EQ(small->Pixel(x, y), f->Pixel(x, y)) << x << "," << y;
+  EXPECT_NE(ChangedBox(*small, kBack), plat::Rect{});
   RotateDraw(src.get(), small.get(), {-1000000, 2000000000}, 1.0L, 70, 50, 100, 80);
-  RotateDraw(src.get(), small.get(), {0, 0}, 0, 70, 50, 119, 89);
   EXPECT_FALSE(small->IsLocked());
 }
 
