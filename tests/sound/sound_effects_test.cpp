@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -55,6 +56,58 @@ TEST_F(SoundEffectsTest, ListMatchesTheRecordings) {
   EXPECT_STREQ(kEffectRecordings[effect::Shot].name, "Shot");
   EXPECT_STREQ(kEffectRecordings[effect::Vert].name, "Vert");
   EXPECT_STREQ(kEffectRecordings[effect::Bonus].name, "Bonus");
+}
+
+struct ItemCase {
+  int index;
+  const char* name;
+  uint32_t rate;
+  double seconds;  // length of the recording
+  int copies;      // simultaneous plays; 0 is no limit
+};
+
+class Item : public SoundEffectsTest, public testing::WithParamInterface<ItemCase> {};
+
+// Each item holds its recording at its rate and never sounds more copies than its limit allows.
+TEST_P(Item, RecordingAndCopyLimit) {
+  const ItemCase c = GetParam();
+  const EffectRecording& r = kEffectRecordings[c.index];
+  EXPECT_STREQ(r.name, c.name);
+  EXPECT_EQ(r.rate, c.rate);
+  EXPECT_NEAR(r.length, c.seconds * c.rate, 1.0);
+  EXPECT_TRUE(std::any_of(r.samples, r.samples + r.length, [](uint8_t v) { return v != 128; })) << "silent";
+  const int plays = c.copies == 0 ? 5 : c.copies + 2;
+  for (int i = 0; i < plays; ++i) effects.PlayEffect(c.index);
+  EXPECT_EQ(Playing(c.index), c.copies == 0 ? plays : c.copies);
+  for (int other = 0; other < kEffectCount; ++other) {
+    if (other == c.index) continue;
+    EXPECT_EQ(Playing(other), 0) << other;
+  }
+  // The item sounds for the recording's own duration at the device rate.
+  const auto frames = static_cast<uint32_t>(c.seconds * 44100);
+  Mix(frames - 20);
+  EXPECT_EQ(Playing(c.index), c.copies == 0 ? plays : c.copies);
+  Mix(40);
+  EXPECT_EQ(Playing(c.index), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(SoundEffects, Item,
+                         testing::Values(ItemCase{effect::CheckMenu, "CheckMenu", 8000, 25.0 / 8000, 0},
+                                         ItemCase{effect::Win, "Win", 11025, 0.84, 1},
+                                         ItemCase{effect::Loose, "Loose", 8000, 1.74, 0},
+                                         ItemCase{effect::Shot, "Shot", 8000, 0.11, 2},
+                                         ItemCase{effect::Snarad, "Snarad", 11025, 0.48, 0},
+                                         ItemCase{effect::Bomba, "Bomba", 11025, 0.48, 0},
+                                         ItemCase{effect::Expl, "Expl", 8000, 1.40, 0},
+                                         ItemCase{effect::Vert, "Vert", 8000, 1.00, 1},
+                                         ItemCase{effect::Hit, "Hit", 8000, 0.78, 0},
+                                         ItemCase{effect::Bonus, "Bonus", 11025, 0.27, 0}),
+                         [](const testing::TestParamInfo<ItemCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SoundEffectsTest, SnaradAndBombaShareOneRecording) {
+  const EffectRecording &a = kEffectRecordings[effect::Snarad], &b = kEffectRecordings[effect::Bomba];
+  ASSERT_EQ(a.length, b.length);
+  EXPECT_TRUE(std::equal(a.samples, a.samples + a.length, b.samples));
 }
 
 TEST_F(SoundEffectsTest, SetSoundPositionNeitherPlaysNorLooksAtTheSwitch) {
