@@ -192,9 +192,14 @@ TEST(TForm1, FullScreenDeactivationSequence) {
   const int mode = p.Find("ddraw.SetCooperativeLevel 0x13");
   const int primary = p.Find("surface.Create", mode);
   const int shown = p.Find("app.ShowMainWindow", primary);
-  EXPECT_GE(mode, 0);
-  EXPECT_GE(primary, 0);
-  EXPECT_GE(shown, 0);
+  ASSERT_GE(mode, 0);
+  ASSERT_GE(primary, 0);
+  ASSERT_GE(shown, 0);
+  // Frame, snapshot and every picture are made again before the window is shown.
+  const auto& calls = p.backend.Calls();
+  EXPECT_EQ(std::count_if(calls.begin() + primary, calls.begin() + shown,
+                          [](const std::string& call) { return call.rfind("surface.Create", 0) == 0; }),
+            3 + 82);
   EXPECT_FALSE(p.backend.Minimized());
   EXPECT_TRUE(p.form->FActive);
   EXPECT_EQ(p.form->FPrimary->IsLost(), plat::DD_OK);
