@@ -443,7 +443,9 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       const int index = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
                         : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 3;
       b_.input.MouseButton(index, down);
-      if (!down) break;
+      // The window's press message knows the left, right and middle buttons only; the side
+      // buttons reach the mouse device alone.
+      if (!down || index > 2) break;
       const MouseButton button = index == 1 ? MouseButton::Right : index == 2 ? MouseButton::Middle : MouseButton::Left;
       const Point p = WindowToFrame(Fit(), kFrameWidth, kFrameHeight, e.button.x, e.button.y);
       const ShiftState shift = ShiftFromMods(SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr));

@@ -1,0 +1,88 @@
+// The SDL backend's message loop under an X server of its own: which mouse buttons reach the
+// main window's handlers, and where.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/app.h"
+#include "platform/sdl/sdl_backend.h"
+#include "shell/own_xvfb.h"
+
+// The session bus library keeps a buffer for the life of the process; not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+using namespace plat;
+
+// Records the mouse presses; ends the loop on its first idle turn.
+struct PressLog : FormEvents {
+  explicit PressLog(App& a) : app(a) {}
+  void FormCreate() override {}
+  void ApplicationEvents1Idle(bool& done) override {
+    done = false;
+    app.Terminate(0);
+  }
+  void ApplicationEvents1Activate() override {}
+  void ApplicationEvents1Deactivate() override {}
+  void ApplicationEvents1Restore() override {}
+  void FormCloseQuery(bool&) override {}
+  void FormCanResize(int32_t&, int32_t&, bool&) override {}
+  void FormKeyDown(uint16_t&, ShiftState) override {}
+  void FormMouseDown(MouseButton button, ShiftState, int32_t x, int32_t y) override {
+    log += button == MouseButton::Left ? "left " : button == MouseButton::Right ? "right " : "middle ";
+    log += std::to_string(x) + "," + std::to_string(y) + ";";
+  }
+  void FormMouseMove(ShiftState, int32_t, int32_t) override {}
+  void FormMouseWheelDown(ShiftState, Point, bool&) override {}
+  void FormMouseWheelUp(ShiftState, Point, bool&) override {}
+  bool FormSysCommand(uint32_t) override { return false; }
+  void FormWindowMoved() override {}
+
+  App& app;
+  std::string log;
+};
+
+TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
+  const std::string xvfb = shell_test::FindOnPath("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  shell_test::Xvfb server(xvfb);
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  std::string error;
+  std::unique_ptr<sdl::Backend> backend = sdl::CreateBackend(&error);
+  ASSERT_NE(backend, nullptr) << error;
+  const Platform platform = backend->platform();
+  PressLog form(platform.app);
+  platform.app.CreateForm(form);
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+
+  struct Press {
+    Uint8 button;
+    int x, y;
+  } presses[] = {{SDL_BUTTON_X1, 1, 2}, {SDL_BUTTON_LEFT, 30, 40}, {SDL_BUTTON_X2, 3, 4},
+                 {SDL_BUTTON_RIGHT, 50, 60}, {SDL_BUTTON_MIDDLE, 70, 80}};
+  for (const Press& p : presses) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = p.button;
+    e.button.state = SDL_PRESSED;
+    e.button.clicks = 1;
+    e.button.x = p.x;
+    e.button.y = p.y;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  EXPECT_EQ(platform.app.Run(), 0);
+  // The window is 800 x 600: window points are frame pixels.
+  EXPECT_EQ(form.log, "left 30,40;right 50,60;middle 70,80;");
+  backend.reset();
+}
+
+}  // namespace
