@@ -6,14 +6,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/app.h"
 #include "platform/sdl/sdl_backend.h"
 #include "shell/game_folder.h"
 #include "shell/main_form.h"
 #include "shell/own_xvfb.h"
+#include "settings/options.h"
 
 // The session bus library keeps a buffer for the life of the process; not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
@@ -80,6 +83,65 @@ TEST(SdlDisplay, EachSwitchGivesTheWindowTheBorderAndPlaceOfItsMode) {
         EXPECT_EQ(state.TargetRect, (plat::Rect{x, y, x + 800, y + 600}));
       }
     }
+  }
+  backend.reset();
+}
+
+TEST(SdlDisplay, AFullScreenStartCoversTheDesktop) {
+  const std::string xvfb = shell_test::FindOnPath("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  shell_test::Xvfb server(xvfb, "1280x1024x24");
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  const fs::path dir = fs::current_path() / "full";
+  fs::remove_all(dir);
+  shell_test::WriteSmallPack(dir);
+  brinwick::Settings stored;
+  stored.Windowed = false;
+  brinwick::HighScoreTable table;
+  brinwick::ResetHighScores(table);
+  const std::vector<uint8_t> cfg = brinwick::EncodeConfig(stored, table);
+  std::ofstream(dir / brinwick::kConfigFileName, std::ios::binary)
+      .write(reinterpret_cast<const char*>(cfg.data()), static_cast<std::streamsize>(cfg.size()));
+
+  std::string error;
+  std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
+  ASSERT_NE(backend, nullptr) << error;
+  const plat::Platform platform = backend->platform();
+  platform.app.SetTitle("Brinwick");
+  brinwick::ProgramState state;
+  state.WorkingFolder = dir;
+  {
+    brinwick::TForm1 form(platform, state);
+    platform.app.CreateForm(form);
+    ASSERT_FALSE(platform.app.Terminated());
+    SDL_PumpEvents();
+    SDL_Window* window = WindowTitled("Brinwick");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(state.DesktopWidth, 1280);
+    EXPECT_EQ(state.DesktopHeight, 1024);
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u);
+    EXPECT_NE(SDL_GetWindowFlags(window) & SDL_WINDOW_BORDERLESS, 0u);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 1280);
+    EXPECT_EQ(h, 1024);
+    // The program sees the 800 x 600 display it asked for.
+    EXPECT_EQ(platform.app.ScreenWidth(), 800);
+    EXPECT_EQ(platform.app.ScreenHeight(), 600);
+    EXPECT_EQ(platform.app.WindowRect(), (plat::Rect{0, 0, 800, 600}));
+    // Back to a window: 800 x 600 in the middle of the desktop it started on.
+    form.SetWindowed(true);
+    SDL_PumpEvents();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(x, 1280 / 2 - 400);
+    EXPECT_EQ(y, 1024 / 2 - 300);
   }
   backend.reset();
 }
