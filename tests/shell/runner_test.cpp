@@ -101,6 +101,17 @@ TEST(Runner, ExitStatuses) {
   }
 }
 
+// A program that ends by itself hands its status to the runner: here the pack is missing.
+TEST(Runner, AProgramThatEndsByItselfGivesItsStatus) {
+  const fs::path empty = fs::current_path() / "no-pack.game";
+  fs::remove_all(empty);
+  fs::create_directories(empty);
+  const Result r = RunScript("wait 100\nstate\n", empty);
+  EXPECT_EQ(r.status, 1) << r.err;
+  EXPECT_NE(r.err.find("Cannot open file"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");  // the script did not run on
+}
+
 TEST(Runner, ShotWritesThePresentedFrameAsPng) {
   fs::remove(CaseFolder() / "frame.png");
   const Result r = RunScript("wait 20\nshot frame.png\n");
