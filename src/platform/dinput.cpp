@@ -201,7 +201,8 @@ void InputHub::Release() {
 }
 
 void InputHub::KeyDown(uint8_t dik) {
-  if (dik == 0) return;
+  // Events are changes of state: a key held down already (a repeat) is no new press.
+  if (dik == 0 || keys_[dik] != 0) return;
   keys_[dik] = kKeyDown;
   if (keyboard_) keyboard_->Push({dik, kKeyDown, clock_ ? clock_() : 0, ++sequence_, 0});
 }

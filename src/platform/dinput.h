@@ -199,7 +199,7 @@ class InputHub : public Input {
   void Release() override;
 
   // A key went down or up: the immediate state changes and, when the keyboard is acquired, an
-  // event is buffered (dropped when the buffer is full).
+  // event is buffered (dropped when the buffer is full). A key already in that state is ignored.
   void KeyDown(uint8_t dik);
   void KeyUp(uint8_t dik);
   // Every key up without events (the window lost the keyboard).

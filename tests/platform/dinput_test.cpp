@@ -61,6 +61,23 @@ TEST(Input, BufferKeepsEightEventsAndReportsTheOverflow) {
   EXPECT_TRUE(d.Read(8).empty());
 }
 
+// The buffer holds changes of a key: a key that is down already does not go down again, and a
+// key that is up does not come up.
+TEST(Input, OnlyChangesOfAKeyAreBuffered) {
+  Devices d;
+  ASSERT_EQ(d.keyboard->Acquire(), DI_OK);
+  d.hub.KeyDown(DIK_SPACE);
+  d.hub.KeyDown(DIK_SPACE);
+  d.hub.KeyUp(DIK_SPACE);
+  d.hub.KeyUp(DIK_SPACE);
+  d.hub.KeyDown(DIK_SPACE);
+  const auto events = d.Read(8);
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0].dwData, kKeyDown);
+  EXPECT_EQ(events[1].dwData, 0u);
+  EXPECT_EQ(events[2].dwData, kKeyDown);
+}
+
 TEST(Input, NothingIsBufferedOrReadWhileUnacquired) {
   Devices d;
   d.hub.KeyDown(DIK_ESCAPE);
