@@ -66,6 +66,8 @@ struct ItemCase {
   int copies;      // simultaneous plays; 0 is no limit
 };
 
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
+
 class Item : public SoundEffectsTest, public testing::WithParamInterface<ItemCase> {};
 
 // Each item holds its recording at its rate and never sounds more copies than its limit allows.
