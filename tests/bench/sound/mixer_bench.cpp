@@ -36,13 +36,16 @@ void BM_MixOneSecond(benchmark::State& state) {
   const int items[2] = {device->AddItem(slow.data(), static_cast<uint32_t>(slow.size()), 8000, 0),
                         device->AddItem(fast.data(), static_cast<uint32_t>(fast.size()), 11025, 0)};
   // The game track when BRINWICK_GAME_DIR names a built game folder, else a tiny module.
-  std::string module = "bench.xm";
+  // The tiny module goes to the temporary folder, not into whatever folder the bench runs in.
+  std::string module = (std::filesystem::temp_directory_path() / "brinwick_mixer_bench.xm").string();
   if (const char* game = std::getenv("BRINWICK_GAME_DIR"); game && std::filesystem::exists(std::filesystem::path(game) / "sound/1.xm"))
     module = (std::filesystem::path(game) / "sound/1.xm").string();
   else
     testing_xm::WriteFile(module, testing_xm::TinyXm(16, 64));
-  state.SetLabel(module);
+  state.SetLabel(std::filesystem::path(module).filename().string());
   const plat::SongHandle song = player->SongLoadFromFile(module.c_str());
+  std::error_code ignored;
+  if (std::filesystem::path(module).filename() == "brinwick_mixer_bench.xm") std::filesystem::remove(module, ignored);
   if (song == 0 || (withMusic && !player->SongPlay(song))) {
     state.SkipWithError("module did not load");
     return;
