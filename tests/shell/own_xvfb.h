@@ -2,8 +2,10 @@
 // need a real window.
 #pragma once
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +31,19 @@ inline std::string FindOnPath(const std::string& name) {
   return "";
 }
 
+// In a child just forked: dies with the test process, whatever ends it, and writes nothing to the
+// test's own output (CTest would otherwise wait for a leftover child that holds it open).
+inline void DetachChild() {
+  prctl(PR_SET_PDEATHSIG, SIGKILL);
+  const int null = open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (null > 2) close(null);
+  }
+}
+
 // Started by the constructor, ended by the destructor; Display() is empty when it did not start.
 class Xvfb {
  public:
@@ -38,6 +53,7 @@ class Xvfb {
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
+      DetachChild();
       const std::string fd = std::to_string(fds[1]);
       execl(binary.c_str(), binary.c_str(), "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
             "tcp", static_cast<char*>(nullptr));

@@ -57,6 +57,7 @@ TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
 
   const pid_t pid = fork();
   if (pid == 0) {
+    shell_test::DetachChild();
     if (chdir(work.c_str()) != 0) _exit(126);
     setenv("DISPLAY", server.Display().c_str(), 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -73,6 +74,8 @@ TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
     }
   } killer{pid};
 
+  // A window can go between listing and asking for its name: such errors are not the game's.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Display* dpy = XOpenDisplay(server.Display().c_str());
   ASSERT_NE(dpy, nullptr);
   std::vector<Window> windows;
