@@ -2,6 +2,7 @@
 // aircraft seen from above. Everything faces left as drawn; the game mirrors for the right.
 #include <array>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "art.h"
@@ -290,6 +291,22 @@ void Camo(cairo_t* cr, double x, double y, double w, double h, int seed) {
   cairo_restore(cr);
 }
 
+// A land unit's hull on the current path (which is consumed): a top-to-bottom gradient from y0
+// to y1, camouflage patches in the box (x, y, w, h), and the brown outline over both.
+void CamoHull(cairo_t* cr, double y0, double y1, std::initializer_list<uint32_t> colours, double x, double y,
+              double w, double h, int seed) {
+  SetGradient(cr, 0, y0, 0, y1, colours);
+  cairo_path_t* body = cairo_copy_path(cr);
+  cairo_fill_preserve(cr);
+  Camo(cr, x, y, w, h, seed);
+  cairo_new_path(cr);
+  cairo_append_path(cr, body);
+  SetColor(cr, kBrownLine);
+  cairo_set_line_width(cr, 1.2);
+  cairo_stroke(cr);
+  cairo_path_destroy(body);
+}
+
 // Tracks seen from the side (bottom) with road wheels, and from above (top).
 void Tracks(cairo_t* cr, double x, double w, double topY, double sideY, double sideH) {
   RoundedRect(cr, x, topY, w, 4, 2);
@@ -321,16 +338,7 @@ void LightLandUnit(cairo_t* cr) {
   Wheel(cr, 9, 5, 3.5);
   Wheel(cr, 30, 5, 3.5);
   Polygon(cr, {{2, 12}, {7, 5}, {36, 5}, {38, 9}, {38, 25}, {2, 25}});
-  SetGradient(cr, 0, 5, 0, 25, {0xD2C088, 0xB09A62, 0x8A7646});
-  cairo_path_t* body = cairo_copy_path(cr);
-  cairo_fill_preserve(cr);
-  Camo(cr, 2, 5, 36, 20, 4);
-  cairo_new_path(cr);
-  cairo_append_path(cr, body);
-  SetColor(cr, kBrownLine);
-  cairo_set_line_width(cr, 1.2);
-  cairo_stroke(cr);
-  cairo_path_destroy(body);
+  CamoHull(cr, 5, 25, {0xD2C088, 0xB09A62, 0x8A7646}, 2, 5, 36, 20, 4);
   // Side skirt in shade with the wheels in front.
   cairo_rectangle(cr, 2, 20, 36, 5);
   SetColor(cr, 0x7A6840);
@@ -348,16 +356,7 @@ void LandUnit(cairo_t* cr) {
   // Medium tank.
   Tracks(cr, 1, 42, 1.5, 18, 8);
   Polygon(cr, {{2, 8}, {6, 4}, {40, 4}, {42, 8}, {42, 19}, {2, 19}});
-  SetGradient(cr, 0, 4, 0, 19, {0xD2C088, 0xB09A62, 0x8A7646});
-  cairo_path_t* body = cairo_copy_path(cr);
-  cairo_fill_preserve(cr);
-  Camo(cr, 2, 4, 40, 15, 5);
-  cairo_new_path(cr);
-  cairo_append_path(cr, body);
-  SetColor(cr, kBrownLine);
-  cairo_set_line_width(cr, 1.2);
-  cairo_stroke(cr);
-  cairo_path_destroy(body);
+  CamoHull(cr, 4, 19, {0xD2C088, 0xB09A62, 0x8A7646}, 2, 4, 40, 15, 5);
   Line(cr, 3, 16, 41, 16, 0x7A6840, 1.2);
   Circle(cr, 36, 8, 1.6);  // hatch
   SetColor(cr, 0x7A6840);
@@ -369,16 +368,7 @@ void HeavyLandUnit(cairo_t* cr) {
   // Heavy assault gun: wide tracks, a big casemate.
   Tracks(cr, 0.5, 38, 1.5, 20, 9);
   Polygon(cr, {{1.5, 9}, {5, 4}, {36, 4}, {38, 8}, {38, 21}, {1.5, 21}});
-  SetGradient(cr, 0, 4, 0, 21, {0xA0945A, 0x7A6E3C, 0x54482A});
-  cairo_path_t* body = cairo_copy_path(cr);
-  cairo_fill_preserve(cr);
-  Camo(cr, 2, 4, 36, 17, 6);
-  cairo_new_path(cr);
-  cairo_append_path(cr, body);
-  SetColor(cr, kBrownLine);
-  cairo_set_line_width(cr, 1.2);
-  cairo_stroke(cr);
-  cairo_path_destroy(body);
+  CamoHull(cr, 4, 21, {0xA0945A, 0x7A6E3C, 0x54482A}, 2, 4, 36, 17, 6);
   for (double x = 27; x <= 35; x += 4) Line(cr, x, 6, x, 18, 0x54482A, 1.0);  // engine grille
   TurretSeat(cr, 18, 13, 8, 0x54482A);
 }
