@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "art.h"
 #include "image.h"
 
 namespace forge::ui {
@@ -32,7 +33,9 @@ void SetColor(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
 void SetGradient(cairo_t* cr, double x0, double y0, double x1, double y1, uint32_t c0, uint32_t c1);
 uint32_t Mix(uint32_t a, uint32_t b, double t);  // t = 0 gives a
 
-void RoundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r);
+inline void RoundedRectPath(cairo_t* cr, double x, double y, double w, double h, double r) {
+  art::RoundedRect(cr, x, y, w, h, r);
+}
 
 // A deterministic hash noise in [0, 1) for textures.
 double Hash(int x, int y, int seed);
