@@ -11,6 +11,8 @@
 
 #include "platform/gdi.h"
 
+namespace brinwick {
+
 namespace {
 
 constexpr const char* kStreamReadError = "Stream read error";
@@ -143,3 +145,5 @@ void LoadPackPicture(plat::DirectDraw& ddraw, const std::string& path, uint8_t r
   SetSurfaceColorKey(surface.get(), TransparentColour);
   out = std::move(surface);
 }
+
+}  // namespace brinwick

@@ -11,6 +11,8 @@
 #include "platform/ddraw.h"
 #include "platform/types.h"
 
+namespace brinwick {
+
 // The colour painted on the transparent parts of every picture: exact magenta.
 constexpr plat::ColorRef TransparentColour = plat::RGB(255, 0, 255);
 
@@ -58,3 +60,5 @@ plat::HResult SetSurfaceColorKey(plat::Surface* surface, plat::ColorRef colour);
 // happens. Throws PackError when the record cannot be read or decoded.
 void LoadPackPicture(plat::DirectDraw& ddraw, const std::string& path, uint8_t record,
                      std::unique_ptr<plat::Surface>& out);
+
+}  // namespace brinwick

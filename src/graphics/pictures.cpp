@@ -4,6 +4,8 @@
 #include "graphics/ddutil.h"
 #include "graphics/rotate.h"
 
+namespace brinwick {
+
 int PictureTables::FilledCount() const {
   int n = 0;
   for (const auto& s : ScreenPics) n += s != nullptr;
@@ -39,3 +41,5 @@ void ReleaseAllPictures(PictureTables& pictures, const WidgetHook& freeWidgets) 
   for (auto& s : pictures.MirroredPics) s.reset();
   if (freeWidgets) freeWidgets();
 }
+
+}  // namespace brinwick

@@ -8,6 +8,8 @@
 
 #include "platform/ddraw.h"
 
+namespace brinwick {
+
 // Every picture of the program, addressed by table and slot. Owned by the program state and
 // passed by reference; a slot may be empty (a surface the display refused).
 struct PictureTables {
@@ -36,3 +38,5 @@ void LoadAllPictures(plat::DirectDraw& ddraw, PictureTables& pictures, const Wid
 // Empties the three tables, then calls freeWidgets. Called once when the main window is
 // destroyed, before the display object goes.
 void ReleaseAllPictures(PictureTables& pictures, const WidgetHook& freeWidgets = {});
+
+}  // namespace brinwick

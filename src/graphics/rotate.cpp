@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace brinwick {
+
 namespace {
 
 // Frame limits of the rotated draws' first write (the top panel owns rows 0-71).
@@ -132,3 +134,5 @@ void MirrorSurface(plat::Surface* src, plat::Surface* dst) {
   src->Unlock(nullptr);
   dst->Unlock(nullptr);
 }
+
+}  // namespace brinwick

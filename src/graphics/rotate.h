@@ -6,6 +6,8 @@
 
 #include "platform/ddraw.h"
 
+namespace brinwick {
+
 // A pixel position in a picture, relative to the drawn region's top-left corner.
 struct TPoint {
   int32_t x = 0;
@@ -37,3 +39,5 @@ void RotateDrawPart(plat::Surface* src, plat::Surface* dst, TPoint pivot, long d
 // Fills dst with the left-right mirror image of src (dst's width and height; src must be at least
 // as large). Used once per mirrored picture while loading.
 void MirrorSurface(plat::Surface* src, plat::Surface* dst);
+
+}  // namespace brinwick

@@ -3,6 +3,8 @@
 
 #include "platform/gdi.h"
 
+namespace brinwick {
+
 void DrawShadowText(int32_t x, int32_t y, int32_t height, int32_t width, std::string_view text,
                     plat::Surface* surface, plat::ColorRef colour) {
   plat::DeviceContext dc(surface);
@@ -38,3 +40,5 @@ void DrawRoundFrame(int32_t x, int32_t y, int32_t width, int32_t height, plat::C
 void FillBox(int32_t x, int32_t y, int32_t width, int32_t height, plat::ColorRef colour, plat::Surface* surface) {
   Box(x, y, width, height, colour, surface, plat::Brush::Solid(colour), 1);
 }
+
+}  // namespace brinwick

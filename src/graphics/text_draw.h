@@ -9,6 +9,8 @@
 #include "platform/ddraw.h"
 #include "platform/types.h"
 
+namespace brinwick {
+
 // The face every text of the program asks for, and the fixed colour of the text shadow.
 inline constexpr const char* kTextFace = "Cranberry Cyr";
 constexpr plat::ColorRef kShadowColour = plat::RGB(52, 109, 175);
@@ -26,3 +28,5 @@ void DrawRoundFrame(int32_t x, int32_t y, int32_t width, int32_t height, plat::C
 
 // The same rectangle filled edge to edge with `colour`.
 void FillBox(int32_t x, int32_t y, int32_t width, int32_t height, plat::ColorRef colour, plat::Surface* surface);
+
+}  // namespace brinwick

@@ -5,6 +5,10 @@
 
 namespace plat {
 
+// The size of the drawing area: every frame, snapshot and presented picture is this big.
+constexpr int32_t kFrameWidth = 800;
+constexpr int32_t kFrameHeight = 600;
+
 // Result of a platform call; 0 is success, negative values are the failures below.
 using HResult = int32_t;
 

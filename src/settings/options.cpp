@@ -193,7 +193,7 @@ void ApplySettings(const Settings& settings, SettingsHooks& hooks) {
 
 bool InsertHighScore(const std::filesystem::path& path, Settings& settings, HighScoreTable& table,
                      SettingsHooks& hooks, const std::string& name, int32_t score) {
-  InsertHighScore(table, name, score);
+  PlaceHighScore(table, name, score);
   return WriteConfig(path, settings, table, hooks);
 }
 

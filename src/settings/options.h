@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "common/high_score_insert.h"
+#include "common/high_scores.h"
 #include "platform/types.h"
 
 namespace plat {

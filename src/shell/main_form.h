@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/game_host.h"
 #include "platform/app.h"
 #include "platform/ddraw.h"
 #include "platform/dinput.h"
@@ -21,7 +22,7 @@ namespace brinwick {
 // form. The application object calls the event handlers; FormDestroy runs once, at the latest
 // when the form is destroyed. The settings unit reaches the display, the effect switch and the
 // options controls through the SettingsHooks the form implements.
-class TForm1 : public plat::FormEvents, public SettingsHooks {
+class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost {
  public:
   TForm1(const plat::Platform& platform, ProgramState& state);
   ~TForm1() override;
@@ -73,6 +74,28 @@ class TForm1 : public plat::FormEvents, public SettingsHooks {
   void SetWindowed(bool windowed);
   // Keyboard and mouse devices, created and acquired once at start-up.
   void SetupInput();
+
+  // What a game session reaches of the program (game_host.cpp).
+  int32_t GetScreenState() const override;
+  void SetScreenState(int32_t screen) override;
+  uint32_t TickCount() override;
+  std::mt19937& RandomEngine() override;
+  const PictureTables& Pictures() override;
+  plat::InputDevice* Keyboard() override;
+  plat::InputDevice* Mouse() override;
+  void PlayEffect(int index) override;
+  void PlaySoundAt(int32_t x, int32_t y, int index) override;
+  void StopMusic() override;
+  void PlaySong(const char* file) override;
+  void ShowCursor(bool show) override;
+  void SetCursorPos(int32_t x, int32_t y) override;
+  plat::Rect WindowRect() const override;
+  const Settings& Config() const override;
+  const HighScoreTable& HighScores() const override;
+
+  // Sends the entered high score (send_score.cpp). Called by the send-score flow after the
+  // "Please wait..." frame has been presented; sets the screen state when it returns.
+  void SendScore();
 
   // Frames drawn so far.
   uint64_t FramesDrawn() const { return framesDrawn_; }

@@ -9,14 +9,14 @@
 #include <random>
 #include <string>
 
-#include "common/high_score_insert.h"
+#include "common/high_scores.h"
+#include "common/web_address.h"
+#include "game/game.h"
 #include "graphics/pictures.h"
 #include "platform/types.h"
 #include "settings/options.h"
 
 namespace brinwick {
-
-class TGame;
 
 // The screens (values of ScreenState).
 constexpr int32_t ScreenIntro = 0;
@@ -40,9 +40,8 @@ constexpr int32_t ScreenConnectFailed = 38;
 constexpr int32_t ScreenPleaseWait = 39;
 constexpr int32_t ScreenIntroSlide = 100;
 
-// The size of the drawing area every frame has.
-constexpr int32_t kFrameWidth = 800;
-constexpr int32_t kFrameHeight = 600;
+using plat::kFrameHeight;
+using plat::kFrameWidth;
 
 struct ProgramState {
   int32_t ScreenState = ScreenIntro;
@@ -62,7 +61,7 @@ struct ProgramState {
   int32_t MouseX = 0;
   int32_t MouseY = 0;
   // The game being played or last played; empty before the first game.
-  std::shared_ptr<TGame> CurrentGame;
+  std::unique_ptr<TGame> CurrentGame;
   // The program's random numbers; seeded once so that a run can be repeated.
   std::mt19937 Random{0};
 
@@ -74,6 +73,8 @@ struct ProgramState {
   // The folder that Data/Data.pp, sound/ and Config.cfg are found in: empty, the working folder, for the
   // game; a folder of its own for each program a test runs.
   std::filesystem::path WorkingFolder;
+  // The base URL of the game's web server (home page, world page, score requests).
+  std::string WebBase = DefaultWebBase();
 };
 
 }  // namespace brinwick

@@ -15,6 +15,8 @@ using gfx_test::Pixels;
 using gfx_test::TestDirectDraw;
 using gfx_test::WritePack;
 
+using namespace brinwick;
+
 namespace {
 
 using PictureTablesTest = gfx_test::OwnFolder;

@@ -12,6 +12,8 @@ using gfx_test::ChangedBox;
 using gfx_test::Fill;
 using gfx_test::Pixels;
 
+using namespace brinwick;
+
 namespace {
 
 constexpr uint32_t kBack = 0x00000000;

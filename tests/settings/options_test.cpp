@@ -360,11 +360,11 @@ INSTANTIATE_TEST_SUITE_P(Options, Insert,
 TEST_F(OptionsTest, EqualScoresKeepTheirArrivalOrder) {
   HighScoreTable t;
   for (auto& e : t) e = {"X", 0};
-  InsertHighScore(t, "FIRST", 7);
-  InsertHighScore(t, "SECOND", 7);
-  InsertHighScore(t, "TOP", 8);
-  InsertHighScore(t, "EMPTY", 1);
-  InsertHighScore(t, "", 7);
+  PlaceHighScore(t, "FIRST", 7);
+  PlaceHighScore(t, "SECOND", 7);
+  PlaceHighScore(t, "TOP", 8);
+  PlaceHighScore(t, "EMPTY", 1);
+  PlaceHighScore(t, "", 7);
   EXPECT_EQ(t[0].Name, "TOP");
   EXPECT_EQ(t[1].Name, "FIRST");
   EXPECT_EQ(t[2].Name, "SECOND");

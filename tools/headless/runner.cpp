@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/dinput.h"
+#include "common/web_address.h"
 #include "platform/headless/headless.h"
 #include "png_writer.h"
 #include "shell/main_form.h"
@@ -99,7 +100,8 @@ bool ParseInt(const std::string& s, long long min, long long max, long long* out
 
 class Session {
  public:
-  Session() : state_(), form_(std::make_unique<TForm1>(backend_.platform(), state_)) {
+  explicit Session(const Options& options) : state_(), form_(std::make_unique<TForm1>(backend_.platform(), state_)) {
+    if (!options.webHost.empty()) state_.WebBase = WebBaseFromHost(options.webHost);
     plat::App& app = backend_.app();
     app.Initialize();
     app.SetTitle("Brinwick");
@@ -121,8 +123,8 @@ class Session {
 
 }  // namespace
 
-int RunScript(std::istream& script, const Options&, std::ostream& out, std::ostream& err) {
-  Session session;
+int RunScript(std::istream& script, const Options& options, std::ostream& out, std::ostream& err) {
+  Session session(options);
   plat::headless::Backend& b = session.backend();
   std::string line;
   int number = 0;

@@ -12,6 +12,8 @@
 #include "graphics/rotate.h"
 #include "platform/gdi.h"
 
+using namespace brinwick;
+
 namespace {
 
 constexpr int kMargin = 12;

@@ -11,8 +11,6 @@ namespace plat::headless {
 
 namespace {
 
-constexpr int32_t kFrameWidth = 800;
-constexpr int32_t kFrameHeight = 600;
 
 std::string Hex(uint32_t v) {
   char buf[16];

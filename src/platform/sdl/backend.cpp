@@ -17,8 +17,6 @@ namespace plat::sdl {
 
 namespace {
 
-constexpr int32_t kFrameWidth = 800;
-constexpr int32_t kFrameHeight = 600;
 constexpr const char* kCaption = "Brinwick";
 
 class SdlBackend;

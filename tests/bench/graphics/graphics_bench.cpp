@@ -9,6 +9,8 @@
 #include "graphics/rotate.h"
 #include "graphics/text_draw.h"
 
+using namespace brinwick;
+
 namespace {
 
 constexpr int kShipW = 181, kShipH = 52;

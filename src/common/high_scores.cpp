@@ -1,5 +1,5 @@
-// The high-score table and the insertion of a new score into it.
-#include "common/high_score_insert.h"
+// The high-score table: qualifying and placing a new score.
+#include "common/high_scores.h"
 
 #include <utility>
 
@@ -9,7 +9,7 @@ bool QualifiesForHighScore(const HighScoreTable& table, int32_t score) {
   return score > table[kHighScoreCount - 1].Score;
 }
 
-void InsertHighScore(HighScoreTable& table, const std::string& name, int32_t score) {
+void PlaceHighScore(HighScoreTable& table, const std::string& name, int32_t score) {
   table[kHighScoreCount - 1] = HighScoreEntry{name, score};
   for (int i = 0; i < kHighScoreCount; ++i)
     for (int j = kHighScoreCount - 1; j > i; --j)

@@ -1,4 +1,4 @@
-// The high-score table and the insertion of a new score into it.
+// The high-score table: ten entries, rank 1 first, and the placing of a new score in it.
 #pragma once
 
 #include <array>
@@ -24,6 +24,6 @@ bool QualifiesForHighScore(const HighScoreTable& table, int32_t score);
 // Overwrites rank 10 with the new entry and bubbles the table back into order. The comparison is
 // strict, so the new entry ends below every older entry with the same score. The old rank 10 is
 // lost. The file is not written here (see the Options unit).
-void InsertHighScore(HighScoreTable& table, const std::string& name, int32_t score);
+void PlaceHighScore(HighScoreTable& table, const std::string& name, int32_t score);
 
 }  // namespace brinwick
