@@ -44,6 +44,8 @@ constexpr ShiftState ssCtrl = 0x04;
 constexpr ShiftState ssLeft = 0x08;
 constexpr ShiftState ssRight = 0x10;
 constexpr ShiftState ssMiddle = 0x20;
+// A key message that is the keyboard's auto-repeat of a key held down.
+constexpr ShiftState ssRepeat = 0x40;
 
 enum class MouseButton { Left, Right, Middle };
 

@@ -48,7 +48,7 @@ void TForm1::FormCreate() {
   state_.DesktopWidth = static_cast<uint16_t>(platform_.app.ScreenWidth());
   state_.DesktopHeight = static_cast<uint16_t>(platform_.app.ScreenHeight());
   // Reads (or first writes) Config.cfg and applies it: display, pictures, effect switch, options.
-  ReadConfig(state_.WorkingFolder / kConfigFileName, state_.Config, state_.HighScores, *this);
+  ReadConfig(ConfigPath(), state_.Config, state_.HighScores, *this);
   SetupInput();
   StartMenuMusic();
 }
@@ -258,27 +258,43 @@ void TForm1::FormDestroy() {
   }
 }
 
-void TForm1::FormKeyDown(uint16_t&, plat::ShiftState) {}
-void TForm1::FormMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t) {}
-void TForm1::FormMouseMove(plat::ShiftState, int32_t, int32_t) {}
-void TForm1::FormMouseWheelDown(plat::ShiftState, plat::Point, bool&) {}
-void TForm1::FormMouseWheelUp(plat::ShiftState, plat::Point, bool&) {}
-
 void TForm1::SetSoundEnabled(bool on) { DXWaveList1.SetSoundEnabled(on); }
 
 void TForm1::SetOptionToggles(bool windowed, bool musicOn, bool soundOn) {
   toggleWindowed_ = windowed;
   toggleMusic_ = musicOn;
   toggleSound_ = soundOn;
+  if (TDDOptBtnCollection* group = state_.Widgets.OptionsGroup.get()) {
+    group->Rows[0].FirstOn = windowed;
+    group->Rows[1].FirstOn = musicOn;
+    group->Rows[2].FirstOn = soundOn;
+  }
 }
 
 void TForm1::SetNameField(const std::string& text, int count) {
   nameField_ = text.substr(0, static_cast<size_t>(std::max(count, 0)));
+  if (TDDOptBtnCollection* group = state_.Widgets.OptionsGroup.get()) group->NameField.SetText(nameField_);
 }
 
-std::string TForm1::NameFieldText() const { return nameField_; }
+std::string TForm1::NameFieldText() const {
+  if (const TDDOptBtnCollection* group = state_.Widgets.OptionsGroup.get()) return group->NameField.Text;
+  return nameField_;
+}
 
-void TForm1::SetDisplayToggle(bool windowed) { toggleWindowed_ = windowed; }
+std::string TForm1::EnteredName() const {
+  if (const TDDEdit* field = state_.Widgets.NameField.get()) return field->Text;
+  return std::string();
+}
+
+void TForm1::SetDisplayToggle(bool windowed) {
+  toggleWindowed_ = windowed;
+  if (TDDOptBtnCollection* group = state_.Widgets.OptionsGroup.get()) group->Rows[0].FirstOn = windowed;
+}
+
+bool TForm1::DisplayToggle() const {
+  if (const TDDOptBtnCollection* group = state_.Widgets.OptionsGroup.get()) return group->Rows[0].FirstOn;
+  return toggleWindowed_;
+}
 
 void TForm1::StartMenuMusic() {
   if (state_.Config.MusicOn) MusicPlayer1.PlaySong("2.xm");
@@ -286,15 +302,18 @@ void TForm1::StartMenuMusic() {
 }
 
 std::filesystem::path TForm1::PackPath() const { return state_.WorkingFolder / kPackPath; }
+std::filesystem::path TForm1::ConfigPath() const { return state_.WorkingFolder / kConfigFileName; }
 
 void TForm1::LoadPictures() {
+  // The widget groups are made by the first load that reads every picture and kept after it.
+  const WidgetHook createWidgets = [this] { state_.Widgets.CreateMissing(*this); };
   if (!picturesLoaded_) {
-    LoadAllPictures(*FDirectDraw, state_.Pictures, {}, PackPath().string());
+    LoadAllPictures(*FDirectDraw, state_.Pictures, createWidgets, PackPath().string());
     picturesLoaded_ = true;
     return;
   }
   try {
-    LoadAllPictures(*FDirectDraw, state_.Pictures, {}, PackPath().string());
+    LoadAllPictures(*FDirectDraw, state_.Pictures, createWidgets, PackPath().string());
     shownReloadError_.clear();
   } catch (const PackError& e) {
     if (shownReloadError_ != e.what()) {
@@ -304,8 +323,8 @@ void TForm1::LoadPictures() {
   }
 }
 
-void TForm1::ReleasePictures() { ReleaseAllPictures(state_.Pictures); }
-void TForm1::DrawScreen() {}
-void TForm1::PollKeyboard() {}
+void TForm1::ReleasePictures() {
+  ReleaseAllPictures(state_.Pictures, [this] { state_.Widgets.Release(); });
+}
 
 }  // namespace brinwick

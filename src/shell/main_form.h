@@ -1,5 +1,6 @@
 // The main window TForm1 (unit main): start-up, the idle-driven frame loop, the display
-// surfaces, activation, display switching, closing and the release order at exit.
+// surfaces, activation, display switching, closing and the release order at exit; the screens
+// (screens.cpp), the keyboard and mouse (input.cpp) and the command handler (commands.cpp).
 #pragma once
 
 #include <cstdint>
@@ -15,14 +16,16 @@
 #include "shell/program_state.h"
 #include "sound/music.h"
 #include "sound/sound_effects.h"
+#include "widgets/widget_host.h"
 
 namespace brinwick {
 
 // One per program. The platform and the program state are the caller's and must outlive the
 // form. The application object calls the event handlers; FormDestroy runs once, at the latest
 // when the form is destroyed. The settings unit reaches the display, the effect switch and the
-// options controls through the SettingsHooks the form implements.
-class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost {
+// options controls through the SettingsHooks the form implements; the widgets reach the pointer,
+// the click and the pictures through the WidgetHost it implements.
+class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, public WidgetHost {
  public:
   TForm1(const plat::Platform& platform, ProgramState& state);
   ~TForm1() override;
@@ -55,7 +58,11 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost {
   // form keeps what it was given, so that the stored name survives the next write.
   void SetOptionToggles(bool windowed, bool musicOn, bool soundOn) override;
   void SetNameField(const std::string& text, int count) override;
+  // The options screen's name field (the player name WriteConfig stores).
   std::string NameFieldText() const override;
+  // The name typed on the high-score entry screen (NameField), as the table and the score
+  // submission take it.
+  std::string EnteredName() const;
   // Display object, cooperative level, display mode, surfaces, clipper, window placement and
   // presentation rectangles for the current Windowed setting.
   void SetupDisplay();
@@ -74,6 +81,33 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost {
   void SetWindowed(bool windowed);
   // Keyboard and mouse devices, created and acquired once at start-up.
   void SetupInput();
+
+  // Draws the current screen into the frame surface (step 5 of DrawFrame).
+  void DrawScreen();
+  // After every DrawFrame: reads at most 8 buffered key events and acts on each press by the
+  // screen in force at that event; an action that ends the batch drops the rest.
+  void PollKeyboard();
+  // One key press by the key table; true when it ends the batch.
+  bool HandleKey(uint8_t code);
+  // The command handler: acts on the selection of the current screen's widget group.
+  void RunCommand() override;
+  // Opens a web address in the user's browser; nothing comes back.
+  void OpenWebPage(const std::string& url);
+  // The "Please wait..." frame, presented at once, then the submission (yes) or the table (no).
+  void SendScoreFlow(bool yes);
+  // The widget instances (empty until the first picture load).
+  WidgetSet& Widgets() { return state_.Widgets; }
+  // The display toggle of the options screen: true for the window choice.
+  bool DisplayToggle() const;
+
+  // What the widgets reach of the program (widget_host.cpp).
+  int32_t PointerX() const override;
+  int32_t PointerY() const override;
+  bool PointerLeads() const override;
+  void PlayClick() override;
+  plat::Surface* ScreenPicture(int slot) override;
+  uint32_t WidgetTicks() override;
+  plat::Surface* MeasuringSurface() override;
 
   // What a game session reaches of the program (game_host.cpp).
   int32_t GetScreenState() const override;
@@ -129,8 +163,27 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost {
   void LoadPictures();
   void ReleasePictures();
   std::filesystem::path PackPath() const;
-  void DrawScreen();
-  void PollKeyboard();
+  std::filesystem::path ConfigPath() const;
+  // Screen pieces (screens.cpp). Blit returns the fast blit's result, DD_OK for an empty slot.
+  plat::HResult Blit(int slot, int32_t x, int32_t y);
+  void DrawBackground(bool checked);
+  void DrawSea();
+  void DrawSnapshot(bool checked);
+  void DrawDialogBox();
+  void DrawTopPanel();
+  void DrawIntro();
+  void DrawIntroSlide();
+  void DrawHelpPage(int pageSlot);
+  // A screen entered since the last look: the name dialog always opens on "Ok".
+  void NoticeScreenChange();
+  // Key handling per kind of screen (input.cpp).
+  bool MenuKey(TDDBtnCollection& menu, uint8_t code, int32_t escapeTo);
+  bool DialogKey(TDDTextBtnCollection& pair, uint8_t code, bool yesNo);
+  bool OptionsKey(TDDOptBtnCollection& group, uint8_t code);
+  // Commands per screen (commands.cpp).
+  void MainMenuCommand(int item);
+  void OptionsCommand(TDDOptBtnCollection& group);
+  void StartGame();
 
   plat::Platform platform_;
   ProgramState& state_;
@@ -143,6 +196,8 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost {
   // What the options controls were last given (see SetOptionToggles).
   bool toggleWindowed_ = true, toggleMusic_ = true, toggleSound_ = true;
   std::string nameField_;
+  // The screen NoticeScreenChange saw last.
+  int32_t noticedScreen_ = -1;
 };
 
 }  // namespace brinwick

@@ -15,6 +15,7 @@
 #include "graphics/pictures.h"
 #include "platform/types.h"
 #include "settings/options.h"
+#include "widgets/widget_set.h"
 
 namespace brinwick {
 
@@ -70,6 +71,8 @@ struct ProgramState {
   HighScoreTable HighScores;
   // Every picture of the program, filled by each display build.
   PictureTables Pictures;
+  // The menus, dialog pairs, options group and name field; made by the first picture load.
+  WidgetSet Widgets;
   // The folder that Data/Data.pp, sound/ and Config.cfg are found in: empty, the working folder, for the
   // game; a folder of its own for each program a test runs.
   std::filesystem::path WorkingFolder;

@@ -59,11 +59,16 @@ TEST(Runner, OneSecondInAFreshGameFolderDraws166Or167Frames) {
   fs::remove_all(copy);
   fs::create_directories(copy);
   if (fs::exists(game)) fs::copy(game, copy, fs::copy_options::recursive);
-  const Result r = RunScript("wait 1000\nstate\n", copy);
+  // A key skips the intro (whose pauses stop the clock's frames); then one second of the menu.
+  const Result r = RunScript("key Space\nstate\nwait 1000\nstate\n", copy);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(r.out.find(" frames=166 ") != std::string::npos || r.out.find(" frames=167 ") != std::string::npos)
-      << r.out;
-  EXPECT_EQ(r.out.rfind("screen=0 ", 0), 0u) << r.out;
+  const std::string second = r.out.substr(r.out.find('\n') + 1);
+  const auto frames = [](const std::string& line) {
+    return std::stoi(line.substr(line.find(" frames=") + 8));
+  };
+  const int drawn = frames(second) - frames(r.out);
+  EXPECT_TRUE(drawn == 166 || drawn == 167) << r.out;
+  EXPECT_EQ(second.rfind("screen=1 ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find(" windowed=1"), std::string::npos) << r.out;
 }
 

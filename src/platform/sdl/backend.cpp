@@ -415,7 +415,8 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       const uint8_t dik = DikFromScancode(e.key.keysym.scancode);
       if (!e.key.repeat) b_.input.KeyDown(dik);
       uint16_t vk = VirtualKeyFromDik(dik);
-      const ShiftState shift = ShiftFromMods(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr));
+      const ShiftState shift = ShiftFromMods(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr)) |
+                               (e.key.repeat ? ssRepeat : 0);
       if (vk != 0) Dispatch([&](FormEvents& f) { f.FormKeyDown(vk, shift); });
       // Alt+F4 asks the window to close, as the window manager's shortcut does.
       if (!e.key.repeat && (shift & ssAlt) && e.key.keysym.scancode == SDL_SCANCODE_F4) Close();

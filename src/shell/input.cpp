@@ -1,0 +1,288 @@
+// TForm1's input: the keyboard poll with its key table, the mouse and wheel messages, and the
+// Alt keys of the window's key messages.
+#include "platform/gdi.h"
+#include "shell/main_form.h"
+#include "shell/scan_codes.h"
+
+namespace brinwick {
+
+namespace {
+
+// Events taken from the keyboard's buffer per idle turn (the buffer holds as many).
+constexpr uint32_t kKeyBatch = 8;
+// Acquires tried after a failed read while the system answers that input is lost; the next
+// idle turn tries again, so a device that stays lost never stops the frames.
+constexpr int kReacquireTries = 3;
+// The pause before and after an Alt key's display switch, in milliseconds.
+constexpr uint32_t kAltPauseMs = 150;
+
+bool IsCharacterKey(uint8_t code) {
+  return code >= kFirstCharacterKey && code <= kLastCharacterKey && code != plat::DIK_RETURN;
+}
+
+bool IsPlaying(const ProgramState& state) {
+  return state.CurrentGame && state.CurrentGame->Phase == PhasePlaying;
+}
+
+}  // namespace
+
+char ScanCodeToChar(uint8_t code) {
+  static constexpr char kRowQ[] = "QWERTYUIOP";  // 0x10 - 0x19
+  static constexpr char kRowA[] = "ASDFGHJKL";   // 0x1E - 0x26
+  static constexpr char kRowZ[] = "ZXCVBNM";     // 0x2C - 0x32
+  if (code == plat::DIK_BACK) return '~';
+  if (code >= plat::DIK_Q && code <= plat::DIK_P) return kRowQ[code - plat::DIK_Q];
+  if (code >= plat::DIK_A && code <= plat::DIK_L) return kRowA[code - plat::DIK_A];
+  if (code >= plat::DIK_Z && code <= plat::DIK_M) return kRowZ[code - plat::DIK_Z];
+  return '0';
+}
+
+void TForm1::PollKeyboard() {
+  NoticeScreenChange();
+  if (!FActive) {
+    // Losing the focus pauses a running game on the first idle turn that finds it.
+    if (state_.ScreenState == ScreenGame && IsPlaying(state_)) {
+      TakeSnapshot();
+      state_.ScreenState = ScreenPause;
+    }
+    return;
+  }
+  if (!FKeyboard) return;
+  plat::DeviceObjectData events[kKeyBatch];
+  uint32_t count = kKeyBatch;
+  if (plat::Failed(FKeyboard->GetDeviceData(sizeof(plat::DeviceObjectData), events, &count, 0))) {
+    // The events of this turn are lost.
+    for (int i = 0; i < kReacquireTries && FKeyboard->Acquire() == plat::DIERR_INPUTLOST; ++i) {
+    }
+    return;
+  }
+  if (count == 0) return;
+  MouseUsed = false;  // the keyboard steers the widget groups now
+  for (uint32_t i = 0; i < count && i < kKeyBatch; ++i) {
+    if (!(events[i].dwData & plat::kKeyDown)) continue;
+    if (HandleKey(static_cast<uint8_t>(events[i].dwOfs))) return;
+  }
+}
+
+bool TForm1::MenuKey(TDDBtnCollection& menu, uint8_t code, int32_t escapeTo) {
+  switch (code) {
+    case plat::DIK_UP:
+    case plat::DIK_LEFT:
+      menu.SelectPrevious();
+      break;
+    case plat::DIK_DOWN:
+    case plat::DIK_RIGHT:
+      menu.SelectNext();
+      break;
+    case plat::DIK_RETURN:
+    case plat::DIK_SPACE:
+      menu.Hot = true;
+      RunCommand();
+      break;
+    case plat::DIK_ESCAPE:
+      // On the main menu a close request, which brings up the exit dialog.
+      if (escapeTo == ScreenExitConfirm) platform_.app.Close();
+      else state_.ScreenState = escapeTo;
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+bool TForm1::DialogKey(TDDTextBtnCollection& pair, uint8_t code, bool yesNo) {
+  const int32_t screen = state_.ScreenState;
+  switch (code) {
+    case plat::DIK_LEFT:
+      pair.SetChoice(true);
+      return false;
+    case plat::DIK_RIGHT:
+      pair.SetChoice(false);
+      return false;
+    case plat::DIK_RETURN:
+    case plat::DIK_SPACE:
+      pair.Hot = true;
+      RunCommand();
+      return false;
+    default:
+      break;
+  }
+  if (yesNo && code == plat::DIK_Y) {
+    // Y presses whichever choice is selected, as Enter does.
+    pair.Hot = true;
+    RunCommand();
+  } else if (code == plat::DIK_ESCAPE || (yesNo && code == plat::DIK_N)) {
+    if (screen == ScreenQuitGame) {
+      state_.ScreenState = ScreenGame;
+      ShowCursor(false);
+    } else if (screen == ScreenClearScores) {
+      state_.ScreenState = ScreenHighScores;
+    } else {
+      state_.ScreenState = ScreenMenu;
+    }
+  } else if (screen == ScreenNameEntry && IsCharacterKey(code) && state_.Widgets.NameField) {
+    state_.Widgets.NameField->AddChar(ScanCodeToChar(code), FFrame.get());
+  }
+  return false;
+}
+
+bool TForm1::OptionsKey(TDDOptBtnCollection& group, uint8_t code) {
+  switch (code) {
+    case plat::DIK_UP:
+      group.FocusPrevious();
+      break;
+    case plat::DIK_DOWN:
+      group.FocusNext();
+      break;
+    case plat::DIK_LEFT:
+    case plat::DIK_RIGHT:
+      if (group.Position >= 0 && group.Position <= OptSoundOff) {
+        group.Hot = true;
+        group.Position = static_cast<int8_t>((group.Position / 2) * 2 + (code == plat::DIK_RIGHT ? 1 : 0));
+        RunCommand();
+      }
+      break;
+    case plat::DIK_RETURN:
+    case plat::DIK_SPACE:
+      group.FlipFocusedRow();
+      break;
+    case plat::DIK_ESCAPE:
+      group.Hot = true;
+      group.Position = OptBack;
+      RunCommand();
+      break;
+    default:
+      if (IsCharacterKey(code) && group.NameField.Editing) group.NameField.AddChar(ScanCodeToChar(code), FFrame.get());
+      break;
+  }
+  return false;
+}
+
+bool TForm1::HandleKey(uint8_t code) {
+  WidgetSet& w = state_.Widgets;
+  switch (state_.ScreenState) {
+    case ScreenIntro:
+      state_.ScreenState = ScreenMenu;
+      return true;
+    case ScreenMenu:
+      return w.MainMenu && MenuKey(*w.MainMenu, code, ScreenExitConfirm);
+    case ScreenGame:
+      if (code == plat::DIK_P) {
+        TakeSnapshot();
+        state_.ScreenState = ScreenPause;
+        return true;
+      }
+      if (code == plat::DIK_SPACE) {
+        if (IsPlaying(state_)) state_.CurrentGame->NextWeapon();
+        return true;
+      }
+      if (code == plat::DIK_ESCAPE && IsPlaying(state_)) {
+        state_.ScreenState = ScreenQuitGame;
+        ShowCursor(true);
+        TakeSnapshot();
+        return true;
+      }
+      return false;
+    case ScreenPause:
+      if (code == plat::DIK_P || code == plat::DIK_ESCAPE) state_.ScreenState = ScreenGame;
+      return false;
+    case ScreenNameEntry:
+    case ScreenClearScores:
+      return w.OkCancelButtons && DialogKey(*w.OkCancelButtons, code, false);
+    case ScreenSendScore:
+    case ScreenConnectFailed:
+    case ScreenExitConfirm:
+    case ScreenQuitGame:
+      return w.YesNoButtons && DialogKey(*w.YesNoButtons, code, true);
+    case ScreenOptions:
+      return w.OptionsGroup && OptionsKey(*w.OptionsGroup, code);
+    case ScreenHighScores:
+      return w.ScoresMenu && MenuKey(*w.ScoresMenu, code, ScreenMenu);
+    case ScreenHelp1:
+    case ScreenHelp2:
+    case ScreenHelp3:
+    case ScreenHelp4:
+    case ScreenHelp5:
+    case ScreenHelp6:
+      return w.HelpMenu && MenuKey(*w.HelpMenu, code, ScreenMenu);
+    default:
+      return false;  // the waiting screen and the intro's second phase ignore the keyboard
+  }
+}
+
+void TForm1::FormMouseMove(plat::ShiftState, int32_t x, int32_t y) {
+  MouseUsed = true;  // the widget groups follow the pointer now
+  if (!FActive) return;
+  if (state_.Widgets.OptionsGroup) state_.Widgets.OptionsGroup->MouseMoved = true;
+  state_.MouseX = x;
+  state_.MouseY = y;
+}
+
+void TForm1::FormMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t) {
+  // The game reads the mouse buttons itself.
+  if (state_.ScreenState == ScreenGame) return;
+  NoticeScreenChange();
+  WidgetSet& w = state_.Widgets;
+  // Every group tests the position of the last move, not of the press.
+  if (w.MainMenu) w.MainMenu->UpdateHot();
+  if (w.ScoresMenu) w.ScoresMenu->UpdateHot();
+  if (w.HelpMenu) w.HelpMenu->UpdateHot();
+  if (w.OptionsGroup) w.OptionsGroup->UpdateHot();
+  if (w.YesNoButtons) w.YesNoButtons->UpdateHot();
+  if (w.OkCancelButtons) w.OkCancelButtons->UpdateHot();
+  // The press takes what lies under the pointer, whatever the keys selected since it moved.
+  switch (state_.ScreenState) {
+    case ScreenMenu:
+      if (w.MainMenu) w.MainMenu->SelectAtPointer();
+      break;
+    case ScreenHighScores:
+      if (w.ScoresMenu) w.ScoresMenu->SelectAtPointer();
+      break;
+    case ScreenHelp1:
+    case ScreenHelp2:
+    case ScreenHelp3:
+    case ScreenHelp4:
+    case ScreenHelp5:
+    case ScreenHelp6:
+      if (w.HelpMenu) w.HelpMenu->SelectAtPointer();
+      break;
+    case ScreenOptions:
+      if (w.OptionsGroup) w.OptionsGroup->SelectAtPointer();
+      break;
+    case ScreenExitConfirm:
+    case ScreenSendScore:
+    case ScreenQuitGame:
+    case ScreenConnectFailed:
+      if (w.YesNoButtons) w.YesNoButtons->SelectAtPointer();
+      break;
+    case ScreenClearScores:
+    case ScreenNameEntry:
+      if (w.OkCancelButtons) w.OkCancelButtons->SelectAtPointer();
+      break;
+    default:
+      break;
+  }
+  RunCommand();
+}
+
+void TForm1::FormMouseWheelUp(plat::ShiftState, plat::Point, bool&) {
+  if (state_.ScreenState != ScreenGame || !IsPlaying(state_)) return;
+  if (state_.CurrentGame->Weapon != 4) state_.CurrentGame->NextWeapon();
+}
+
+void TForm1::FormMouseWheelDown(plat::ShiftState, plat::Point, bool&) {
+  if (state_.ScreenState != ScreenGame || !IsPlaying(state_)) return;
+  state_.CurrentGame->PreviousWeapon();
+}
+
+void TForm1::FormKeyDown(uint16_t& key, plat::ShiftState shift) {
+  // A held key repeats; one press is one switch.
+  if (!(shift & plat::ssAlt) || (shift & plat::ssRepeat)) return;
+  if (FKeyboard) FKeyboard->Unacquire();
+  platform_.system.Sleep(kAltPauseMs);
+  if (key == plat::VK_RETURN) SetWindowed(!DisplayToggle());
+  platform_.system.Sleep(kAltPauseMs);
+  if (FKeyboard) FKeyboard->Acquire();
+}
+
+}  // namespace brinwick

@@ -1,0 +1,205 @@
+// TForm1's screens: what each value of ScreenState draws into the frame surface, the intro's
+// two phases with their pauses, and the screen a new name dialog opens on.
+#include <string>
+
+#include "graphics/text_draw.h"
+#include "settings/options.h"
+#include "shell/main_form.h"
+
+namespace brinwick {
+
+namespace {
+
+// ScreenPics slots of the recurring pieces.
+constexpr int kBackgroundSlot = 0;
+constexpr int kOptionsPanelSlot = 7;
+constexpr int kScoresPanelSlot = 10;
+constexpr int kHelpPanelSlot = 13;
+constexpr int kDialogBoxSlot = 19;
+constexpr int kWaterSlot = 22;
+constexpr int kTopPanelSlot = 23;
+
+// Dialog texts are dark blue unless they say otherwise; the connection failure is red.
+constexpr plat::ColorRef kDialogColour = 0x993300;
+constexpr plat::ColorRef kFailureColour = 0x0000FF;
+
+// Intro: the maker's name falls from the top while "presents" rises; then both slide apart.
+constexpr plat::ColorRef kMakerColour = 0x16A2FF;
+constexpr plat::ColorRef kPresentsColour = 0xFF0000;
+constexpr uint32_t kIntroDropEnd = 286;    // the first phase ends when the counter reaches this
+constexpr uint32_t kIntroSlideEnd = 699;   // the second when it passes this
+constexpr uint32_t kIntroDropPauseMs = 1700;
+constexpr uint32_t kIntroSlidePauseMs = 1000;
+
+// The help pages and the picture each shows, in page order.
+struct HelpPage {
+  int32_t screen;
+  int slot;
+};
+constexpr HelpPage kHelpPages[] = {{ScreenHelp1, 24}, {ScreenHelp2, 25}, {ScreenHelp3, 26},
+                                   {ScreenHelp4, 28}, {ScreenHelp5, 29}, {ScreenHelp6, 27}};
+
+}  // namespace
+
+plat::HResult TForm1::Blit(int slot, int32_t x, int32_t y) {
+  plat::Surface* picture = ScreenPicture(slot);
+  if (!picture || !FFrame) return plat::DD_OK;  // an empty slot draws nothing
+  return FFrame->BltFast(x, y, picture, nullptr, plat::DDBLTFAST_NOCOLORKEY | plat::DDBLTFAST_WAIT);
+}
+
+void TForm1::DrawBackground(bool checked) {
+  if (plat::Failed(Blit(kBackgroundSlot, 0, 0)) && checked) RestoreSurfaces();
+}
+
+void TForm1::DrawSea() {
+  // Five columns of 200 and rows of 88 below the top panel; the seventh row lies below the frame.
+  for (int column = 0; column < 5; ++column)
+    for (int row = 0; row < 7; ++row) Blit(kWaterSlot, 200 * column, 72 + 88 * row);
+}
+
+void TForm1::DrawSnapshot(bool checked) {
+  if (!FFrame || !FSnapshot) return;
+  const plat::HResult r = FFrame->BltFast(0, 0, FSnapshot.get(), nullptr, plat::DDBLTFAST_NOCOLORKEY | plat::DDBLTFAST_WAIT);
+  if (plat::Failed(r) && checked) RestoreSurfaces();
+}
+
+void TForm1::DrawDialogBox() { Blit(kDialogBoxSlot, 210, 200); }
+void TForm1::DrawTopPanel() { Blit(kTopPanelSlot, 0, 0); }
+
+void TForm1::DrawIntro() {
+  const int32_t counter = static_cast<int32_t>(state_.IntroCounter);
+  DrawShadowText(120, counter, 58, 54, "Orvanel", FFrame.get(), kMakerColour);
+  DrawShadowText(260, 610 - counter, 38, 30, "presents", FFrame.get(), kPresentsColour);
+  state_.IntroCounter += 2;
+  if (state_.IntroCounter >= kIntroDropEnd) {
+    PlayEffect(effect::Hit);
+    // The whole program stands still; this frame is presented after the pause.
+    platform_.system.Sleep(kIntroDropPauseMs);
+    state_.ScreenState = ScreenIntroSlide;
+    state_.IntroCounter = 0;
+  }
+}
+
+void TForm1::DrawIntroSlide() {
+  const int32_t counter = static_cast<int32_t>(state_.IntroCounter);
+  DrawShadowText(120 + counter, 281, 58, 54, "Orvanel", FFrame.get(), kMakerColour);
+  DrawShadowText(260 - counter, 328, 38, 30, "presents", FFrame.get(), kPresentsColour);
+  state_.IntroCounter += 10;
+  if (state_.IntroCounter > kIntroSlideEnd) {
+    platform_.system.Sleep(kIntroSlidePauseMs);
+    state_.ScreenState = ScreenMenu;
+  }
+}
+
+void TForm1::DrawHelpPage(int pageSlot) {
+  DrawBackground(false);
+  Blit(kHelpPanelSlot, 18, 123);
+  Blit(pageSlot, 20, 185);
+  if (state_.Widgets.HelpMenu) state_.Widgets.HelpMenu->Draw(*FFrame);
+}
+
+void TForm1::NoticeScreenChange() {
+  if (state_.ScreenState == noticedScreen_) return;
+  noticedScreen_ = state_.ScreenState;
+  // The pair keeps its choice between dialogs; a Cancel left over from the clear dialog must
+  // not be what an Enter on a new high score presses.
+  if (noticedScreen_ == ScreenNameEntry && state_.Widgets.OkCancelButtons) state_.Widgets.OkCancelButtons->Choice = true;
+}
+
+void TForm1::DrawScreen() {
+  NoticeScreenChange();
+  if (!FFrame) return;
+  plat::Surface& frame = *FFrame;
+  WidgetSet& w = state_.Widgets;
+  switch (state_.ScreenState) {
+    case ScreenIntro:
+      DrawIntro();
+      break;
+    case ScreenIntroSlide:
+      DrawIntroSlide();
+      break;
+    case ScreenMenu:
+      DrawBackground(true);
+      if (w.MainMenu) w.MainMenu->Draw(frame);
+      break;
+    case ScreenGame:
+      DrawSea();
+      if (state_.CurrentGame) state_.CurrentGame->Frame(frame);
+      break;
+    case ScreenOptions:
+      DrawBackground(false);
+      Blit(kOptionsPanelSlot, 18, 123);
+      if (w.OptionsGroup) w.OptionsGroup->Draw(frame);
+      break;
+    case ScreenHighScores:
+      DrawBackground(false);
+      Blit(kScoresPanelSlot, 18, 126);
+      if (w.ScoresMenu) w.ScoresMenu->Draw(frame);
+      DrawHighScores(frame, state_.HighScores);
+      break;
+    case ScreenExitConfirm:
+      DrawBackground(true);
+      DrawDialogBox();
+      DrawShadowText(300, 260, 46, 20, "Exit game?", &frame, kDialogColour);
+      if (w.YesNoButtons) w.YesNoButtons->Draw(frame);
+      break;
+    case ScreenClearScores:
+      DrawSnapshot(false);
+      DrawDialogBox();
+      DrawShadowText(235, 250, 24, 14, "Do you want to clear", &frame, kDialogColour);
+      DrawShadowText(235, 270, 24, 14, "the High Score Table?", &frame, kDialogColour);
+      if (w.OkCancelButtons) w.OkCancelButtons->Draw(frame);
+      break;
+    case ScreenPause:
+      DrawSnapshot(true);
+      DrawShadowText(350, 300, 32, 20, "Pause", &frame, kDialogColour);
+      break;
+    case ScreenNameEntry: {
+      DrawSea();
+      DrawDialogBox();
+      if (w.OkCancelButtons) w.OkCancelButtons->Draw(frame);
+      const int32_t score = state_.CurrentGame ? state_.CurrentGame->Score : 0;
+      DrawShadowText(270, 232, 24, 14, "Your score is " + std::to_string(score), &frame, kDialogColour);
+      DrawShadowText(230, 254, 24, 14, "Please enter your name", &frame, kDialogColour);
+      if (w.NameField) w.NameField->Draw(frame, platform_.system.GetTickCount());
+      DrawTopPanel();
+      break;
+    }
+    case ScreenSendScore:
+      DrawSea();
+      DrawDialogBox();
+      if (w.YesNoButtons) w.YesNoButtons->Draw(frame);
+      DrawShadowText(254, 252, 24, 15, "Send the result to", &frame, kDialogColour);
+      DrawShadowText(216, 282, 24, 15, "world's highscores page?", &frame, kDialogColour);
+      DrawTopPanel();
+      break;
+    case ScreenQuitGame:
+      DrawSnapshot(true);
+      DrawDialogBox();
+      DrawShadowText(300, 260, 46, 20, "Exit game?", &frame, kDialogColour);
+      if (w.YesNoButtons) w.YesNoButtons->Draw(frame);
+      break;
+    case ScreenConnectFailed:
+      DrawSea();
+      DrawDialogBox();
+      if (w.YesNoButtons) w.YesNoButtons->Draw(frame);
+      DrawShadowText(254, 252, 24, 15, "Can not connect to", &frame, kFailureColour);
+      DrawShadowText(290, 282, 24, 15, "server! Repeat?", &frame, kFailureColour);
+      DrawTopPanel();
+      break;
+    case ScreenPleaseWait:
+      DrawSea();
+      DrawDialogBox();
+      DrawShadowText(290, 282, 24, 16, "Please wait...", &frame, kDialogColour);
+      DrawTopPanel();
+      break;
+    default:
+      for (const HelpPage& page : kHelpPages)
+        if (page.screen == state_.ScreenState) DrawHelpPage(page.slot);
+      break;  // any other value draws only the black frame
+  }
+  // The game may have handed over to the name dialog during this frame.
+  NoticeScreenChange();
+}
+
+}  // namespace brinwick
