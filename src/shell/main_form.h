@@ -133,6 +133,8 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
 
   // Frames drawn so far.
   uint64_t FramesDrawn() const { return framesDrawn_; }
+  // Menu clicks (CheckMenu) played so far.
+  uint64_t ClicksPlayed() const { return clicks_; }
   ProgramState& State() { return state_; }
   const plat::Platform& PlatformServices() const { return platform_; }
 
@@ -188,6 +190,7 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   plat::Platform platform_;
   ProgramState& state_;
   uint64_t framesDrawn_ = 0;
+  uint64_t clicks_ = 0;
   bool destroyed_ = false;
   // True once a first full picture load succeeded.
   bool picturesLoaded_ = false;

@@ -6,7 +6,10 @@ namespace brinwick {
 int32_t TForm1::PointerX() const { return state_.MouseX; }
 int32_t TForm1::PointerY() const { return state_.MouseY; }
 bool TForm1::PointerLeads() const { return MouseUsed; }
-void TForm1::PlayClick() { DXWaveList1.PlayEffect(effect::CheckMenu); }
+void TForm1::PlayClick() {
+  ++clicks_;
+  DXWaveList1.PlayEffect(effect::CheckMenu);
+}
 
 plat::Surface* TForm1::ScreenPicture(int slot) {
   if (slot < 0 || slot >= static_cast<int>(state_.Pictures.ScreenPics.size())) return nullptr;
