@@ -10,6 +10,7 @@
 
 #include "shell/game_folder.h"
 #include "runner.h"
+#include "settings/options.h"
 
 namespace {
 
@@ -152,6 +153,74 @@ TEST(Runner, KeyNames) {
       EXPECT_EQ(code, c.code) << c.name;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// The intro's frames and pauses on the virtual clock (a frame every 6 ms), then every screen a
+// player reaches from the menu with keys and mouse, and the file the exit writes.
+TEST(Runner, WalkThroughEveryScreen) {
+  const fs::path dir = CaseFolder();
+  fs::remove(dir / "Config.cfg");
+  const char* script =
+      // Intro: 143 frames of the drop, the 1.7 s pause in the 143rd, 70 frames of the slide,
+      // the 1 s pause in the 213th; the first menu frame follows at about 3.98 s.
+      "wait 850\nexpect screen 0\nexpect frames 141\n"
+      "wait 10\nexpect screen 100\nexpect frames 143\n"
+      "wait 415\nexpect screen 100\nexpect frames 212\n"
+      "key Space\nexpect screen 100\n"  // the slide ignores keys
+      "wait 10\nexpect screen 1\nexpect frames 213\n"
+      // Options by keys: down to the display row in force, Enter flips it to full screen; the
+      // music row by Right; the sound row and the name field by the mouse.
+      "key Down\nkey Enter\nexpect screen 3\n"
+      "key Down\nkey Enter\nexpect windowed 0\n"
+      "key Down\nkey Right\nexpect music 0\n"
+      "click 270 375\nexpect sound 0\n"
+      "click 400 440\nkey B\nkey O\nkey 7\nkey B\n"
+      "wait 20\nkey Escape\nexpect screen 1\n"
+      // High scores, the clear question, Cancel, back.
+      "click 300 300\nexpect screen 4\n"
+      "click 450 535\nexpect screen 8\n"
+      "key Right\nkey Enter\nexpect screen 4\n"
+      "key Escape\nexpect screen 1\n"
+      // Help pages 1 to 6 and back; next on the last page stays.
+      "click 250 365\nexpect screen 5\n"
+      "move 500 520\nwait 20\nclick 500 520\nexpect screen 51\n"
+      "key Enter\nexpect screen 52\nkey Enter\nexpect screen 53\nkey Enter\nexpect screen 54\n"
+      "key Enter\nexpect screen 55\nkey Enter\nexpect screen 55\n"
+      "key Left\nkey Enter\nexpect screen 54\n"
+      "click 60 570\nexpect screen 1\n"
+      // Alt+Enter back to a window and again to full screen.
+      "alt Enter\nexpect windowed 1\nalt Enter\nexpect windowed 0\n"
+      // Exit, no; exit, yes.
+      "wait 20\nkey Escape\nexpect screen 7\nkey N\nexpect screen 1\n"
+      "click 250 477\nexpect screen 7\nwait 20\nkey Enter\n"
+      "wait 1000\n";
+  const Result r = RunScript(script, dir);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  brinwick::Settings chosen;
+  chosen.Windowed = false;
+  chosen.MusicOn = false;
+  chosen.SoundOn = false;
+  chosen.PlayerName = "Bob";
+  brinwick::HighScoreTable table;
+  brinwick::ResetHighScores(table);
+  EXPECT_EQ(Bytes(ReadFile(dir / "Config.cfg")), brinwick::EncodeConfig(chosen, table));
+}
+
+// A key in the drop goes to the menu at once, and the rest of its batch is dropped.
+TEST(Runner, AKeyInTheIntroGoesStraightToTheMenu) {
+  const Result r = RunScript("wait 100\nkey Enter\nexpect screen 1\nwait 100\nexpect screen 1\nstate\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  // No pause happened: 200 ms of frames, not 1.7 s of waiting.
+  const int frames = std::stoi(r.out.substr(r.out.find(" frames=") + 8));
+  EXPECT_GE(frames, 32);
+  EXPECT_LE(frames, 34);
 }
 
 }  // namespace
