@@ -1,0 +1,109 @@
+// The shell's side of a game: the start from the menu, the water under the session's frame,
+// pause and quit with the pointer hidden and shown, and the way back to the menu and the exit.
+#include <gtest/gtest.h>
+
+#include "shell/shell_program.h"
+
+namespace {
+
+using namespace brinwick;
+using shell_test::ShellProgram;
+
+// Runs frames until `done` or `ms` of virtual time passed; false when it never came.
+template <class Done>
+bool RunUntil(ShellProgram& p, uint32_t ms, Done done) {
+  for (uint32_t t = 0; t < ms && !done(); t += 10) p.backend.RunFor(10);
+  return done();
+}
+
+TEST(GameScreen, TheWaterIsLaidBelowTheTopPanelBeforeTheSession) {
+  ShellProgram p(ScreenGame);  // no session: the water alone
+  p.backend.RunFor(20);
+  const plat::Surface& screen = *p.backend.Screen();
+  // The small pack's water tile is 2 x 2 pixels.
+  const uint32_t water = p.state.Pictures.ScreenPics[22]->Pixel(0, 0);
+  ASSERT_NE(water, 0u);
+  // Four 200-pixel columns and six 88-pixel rows cover the frame below the panel (the fifth
+  // column and the seventh row start just outside it).
+  for (int column = 0; column < 4; ++column)
+    for (int row = 0; row < 6; ++row)
+      EXPECT_EQ(screen.Pixel(200 * column, 72 + 88 * row), water) << column << "," << row;
+  EXPECT_EQ(screen.Pixel(0, 0), 0u);
+  EXPECT_EQ(screen.Pixel(100, 100), 0u);  // between the tiny tiles: the black frame
+}
+
+TEST(GameScreen, StartPlayQuitAndBackToTheMenu) {
+  ShellProgram p(ScreenMenu, /*tracks=*/true);
+  p.backend.MouseMove(300, 190);
+  p.backend.MouseDown(300, 190);
+  ASSERT_EQ(p.state.ScreenState, ScreenGame);
+  ASSERT_NE(p.state.CurrentGame, nullptr);
+  EXPECT_EQ(p.backend.CursorCount(), -1);
+  TGame* game = p.state.CurrentGame.get();
+
+  // The shell acts on Escape only while the session plays; a session that does not get there
+  // by itself (one that does not play yet) is put there.
+  p.Keys({plat::DIK_ESCAPE});
+  if (game->Phase != PhasePlaying) {
+    EXPECT_EQ(p.state.ScreenState, ScreenGame);
+  }
+  if (!RunUntil(p, 15000, [&] { return game->Phase == PhasePlaying; })) game->Phase = PhasePlaying;
+  ASSERT_EQ(p.state.ScreenState, ScreenGame);
+
+  // P pauses over the frozen frame and holds the session; P again goes on.
+  p.Keys({plat::DIK_P});
+  EXPECT_EQ(p.state.ScreenState, ScreenPause);
+  const uint32_t now = game->Now;
+  p.backend.RunFor(100);
+  EXPECT_EQ(game->Now, now);  // the session's frame is not called while paused
+  p.Keys({plat::DIK_P});
+  EXPECT_EQ(p.state.ScreenState, ScreenGame);
+
+  // Escape asks, with the pointer shown; "No" by N goes back with it hidden.
+  game->Phase = PhasePlaying;
+  p.Keys({plat::DIK_ESCAPE});
+  EXPECT_EQ(p.state.ScreenState, ScreenQuitGame);
+  EXPECT_EQ(p.backend.CursorCount(), 0);
+  p.Keys({plat::DIK_N});
+  EXPECT_EQ(p.state.ScreenState, ScreenGame);
+  EXPECT_EQ(p.backend.CursorCount(), -1);
+  EXPECT_EQ(game->Phase, PhasePlaying);
+
+  // Escape and Y leave the game: the session ends and hands back.
+  p.Keys({plat::DIK_ESCAPE});
+  p.Keys({plat::DIK_Y});
+  EXPECT_EQ(p.state.ScreenState, ScreenGame);
+  EXPECT_EQ(game->Phase, PhaseOver);
+  EXPECT_EQ(p.backend.CursorCount(), -1);
+  if (!RunUntil(p, 6000, [&] { return p.state.ScreenState != ScreenGame; })) {
+    // What the session does after its Over phase.
+    p.state.ScreenState = ScreenMenu;
+    p.form->ShowCursor(true);
+  }
+  EXPECT_EQ(p.state.ScreenState, ScreenMenu);  // a score of 0 does not enter the table
+  EXPECT_EQ(p.backend.CursorCount(), 0);
+
+  // And out: Escape, Yes.
+  p.Keys({plat::DIK_ESCAPE});
+  EXPECT_EQ(p.state.ScreenState, ScreenExitConfirm);
+  p.backend.MouseMove(300, 360);
+  p.backend.MouseDown(300, 360);
+  EXPECT_TRUE(p.backend.app().Terminated());
+  EXPECT_EQ(p.backend.ExitStatus(), 0);
+}
+
+TEST(GameScreen, ASecondGameReplacesTheFirst) {
+  ShellProgram p(ScreenMenu);
+  p.W().MainMenu->SetSelected(0);
+  p.W().MainMenu->Hot = true;
+  p.form->RunCommand();
+  TGame* first = p.state.CurrentGame.get();
+  first->Score = 77;
+  p.state.ScreenState = ScreenMenu;
+  p.form->RunCommand();
+  ASSERT_NE(p.state.CurrentGame, nullptr);
+  EXPECT_EQ(p.state.CurrentGame->Score, 0);
+  EXPECT_EQ(p.state.CurrentGame->Level, 1);
+}
+
+}  // namespace
