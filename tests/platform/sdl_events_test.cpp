@@ -1,5 +1,5 @@
 // The SDL backend's message loop under an X server of its own: which mouse buttons reach the
-// main window's handlers, and where.
+// main window's handlers, and where; which key messages are the keyboard's repeats.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -32,7 +32,9 @@ struct PressLog : FormEvents {
   void ApplicationEvents1Restore() override {}
   void FormCloseQuery(bool&) override {}
   void FormCanResize(int32_t&, int32_t&, bool&) override {}
-  void FormKeyDown(uint16_t&, ShiftState) override {}
+  void FormKeyDown(uint16_t& key, ShiftState shift) override {
+    keys += std::to_string(key) + ((shift & ssAlt) ? " alt" : "") + ((shift & ssRepeat) ? " repeat" : "") + ";";
+  }
   void FormMouseDown(MouseButton button, ShiftState, int32_t x, int32_t y) override {
     log += button == MouseButton::Left ? "left " : button == MouseButton::Right ? "right " : "middle ";
     log += std::to_string(x) + "," + std::to_string(y) + ";";
@@ -45,6 +47,7 @@ struct PressLog : FormEvents {
 
   App& app;
   std::string log;
+  std::string keys;
 };
 
 TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
@@ -82,6 +85,38 @@ TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
   EXPECT_EQ(platform.app.Run(), 0);
   // The window is 800 x 600: window points are frame pixels.
   EXPECT_EQ(form.log, "left 30,40;right 50,60;middle 70,80;");
+  backend.reset();
+}
+
+// A held key's auto-repeat reaches the key handler marked, so that one press acts once.
+TEST(SdlEvents, KeyRepeatsAreMarked) {
+  const std::string xvfb = shell_test::FindOnPath("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  shell_test::Xvfb server(xvfb);
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  std::string error;
+  std::unique_ptr<sdl::Backend> backend = sdl::CreateBackend(&error);
+  ASSERT_NE(backend, nullptr) << error;
+  const Platform platform = backend->platform();
+  PressLog form(platform.app);
+  platform.app.CreateForm(form);
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  for (Uint8 repeat : {0, 1, 1}) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat;
+    e.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    e.key.keysym.sym = SDLK_RETURN;
+    e.key.keysym.mod = KMOD_LALT;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  EXPECT_EQ(platform.app.Run(), 0);
+  EXPECT_EQ(form.keys, "13 alt;13 alt repeat;13 alt repeat;");
   backend.reset();
 }
 
