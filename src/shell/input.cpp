@@ -64,7 +64,7 @@ void TForm1::PollKeyboard() {
   }
 }
 
-bool TForm1::MenuKey(TDDBtnCollection& menu, uint8_t code, int32_t escapeTo) {
+void TForm1::MenuKey(TDDBtnCollection& menu, uint8_t code, int32_t escapeTo) {
   switch (code) {
     case plat::DIK_UP:
     case plat::DIK_LEFT:
@@ -87,23 +87,22 @@ bool TForm1::MenuKey(TDDBtnCollection& menu, uint8_t code, int32_t escapeTo) {
     default:
       break;
   }
-  return false;
 }
 
-bool TForm1::DialogKey(TDDTextBtnCollection& pair, uint8_t code, bool yesNo) {
+void TForm1::DialogKey(TDDTextBtnCollection& pair, uint8_t code, bool yesNo) {
   const int32_t screen = state_.ScreenState;
   switch (code) {
     case plat::DIK_LEFT:
       pair.SetChoice(true);
-      return false;
+      return;
     case plat::DIK_RIGHT:
       pair.SetChoice(false);
-      return false;
+      return;
     case plat::DIK_RETURN:
     case plat::DIK_SPACE:
       pair.Hot = true;
       RunCommand();
-      return false;
+      return;
     default:
       break;
   }
@@ -123,10 +122,9 @@ bool TForm1::DialogKey(TDDTextBtnCollection& pair, uint8_t code, bool yesNo) {
   } else if (screen == ScreenNameEntry && IsCharacterKey(code) && state_.Widgets.NameField) {
     state_.Widgets.NameField->AddChar(ScanCodeToChar(code), FFrame.get());
   }
-  return false;
 }
 
-bool TForm1::OptionsKey(TDDOptBtnCollection& group, uint8_t code) {
+void TForm1::OptionsKey(TDDOptBtnCollection& group, uint8_t code) {
   switch (code) {
     case plat::DIK_UP:
       group.FocusPrevious();
@@ -155,17 +153,18 @@ bool TForm1::OptionsKey(TDDOptBtnCollection& group, uint8_t code) {
       if (IsCharacterKey(code) && group.NameField.Editing) group.NameField.AddChar(ScanCodeToChar(code), FFrame.get());
       break;
   }
-  return false;
 }
 
 bool TForm1::HandleKey(uint8_t code) {
   WidgetSet& w = state_.Widgets;
+  // Only the intro and three keys of the game screen end the batch.
   switch (state_.ScreenState) {
     case ScreenIntro:
       state_.ScreenState = ScreenMenu;
       return true;
     case ScreenMenu:
-      return w.MainMenu && MenuKey(*w.MainMenu, code, ScreenExitConfirm);
+      if (w.MainMenu) MenuKey(*w.MainMenu, code, ScreenExitConfirm);
+      return false;
     case ScreenGame:
       if (code == plat::DIK_P) {
         TakeSnapshot();
@@ -188,23 +187,28 @@ bool TForm1::HandleKey(uint8_t code) {
       return false;
     case ScreenNameEntry:
     case ScreenClearScores:
-      return w.OkCancelButtons && DialogKey(*w.OkCancelButtons, code, false);
+      if (w.OkCancelButtons) DialogKey(*w.OkCancelButtons, code, false);
+      return false;
     case ScreenSendScore:
     case ScreenConnectFailed:
     case ScreenExitConfirm:
     case ScreenQuitGame:
-      return w.YesNoButtons && DialogKey(*w.YesNoButtons, code, true);
+      if (w.YesNoButtons) DialogKey(*w.YesNoButtons, code, true);
+      return false;
     case ScreenOptions:
-      return w.OptionsGroup && OptionsKey(*w.OptionsGroup, code);
+      if (w.OptionsGroup) OptionsKey(*w.OptionsGroup, code);
+      return false;
     case ScreenHighScores:
-      return w.ScoresMenu && MenuKey(*w.ScoresMenu, code, ScreenMenu);
+      if (w.ScoresMenu) MenuKey(*w.ScoresMenu, code, ScreenMenu);
+      return false;
     case ScreenHelp1:
     case ScreenHelp2:
     case ScreenHelp3:
     case ScreenHelp4:
     case ScreenHelp5:
     case ScreenHelp6:
-      return w.HelpMenu && MenuKey(*w.HelpMenu, code, ScreenMenu);
+      if (w.HelpMenu) MenuKey(*w.HelpMenu, code, ScreenMenu);
+      return false;
     default:
       return false;  // the waiting screen and the intro's second phase ignore the keyboard
   }

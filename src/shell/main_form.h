@@ -179,9 +179,9 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   // A screen entered since the last look: the name dialog always opens on "Ok".
   void NoticeScreenChange();
   // Key handling per kind of screen (input.cpp).
-  bool MenuKey(TDDBtnCollection& menu, uint8_t code, int32_t escapeTo);
-  bool DialogKey(TDDTextBtnCollection& pair, uint8_t code, bool yesNo);
-  bool OptionsKey(TDDOptBtnCollection& group, uint8_t code);
+  void MenuKey(TDDBtnCollection& menu, uint8_t code, int32_t escapeTo);
+  void DialogKey(TDDTextBtnCollection& pair, uint8_t code, bool yesNo);
+  void OptionsKey(TDDOptBtnCollection& group, uint8_t code);
   // Commands per screen (commands.cpp).
   void MainMenuCommand(int item);
   void OptionsCommand(TDDOptBtnCollection& group);
