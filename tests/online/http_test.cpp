@@ -1,8 +1,14 @@
 // The HTTP client service against a scripted server on loopback: answers, failures and limits.
+#include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "online/loopback_server.h"
 #include "platform/http.h"
@@ -115,6 +121,35 @@ TEST(Http, AddressesItMayNotOrCannotReach) {
     EXPECT_EQ(r.error, c.error) << c.url << ": " << r.message;
     EXPECT_FALSE(r.ok()) << c.url;
   }
+}
+
+TEST(Http, TheConnectLimitEndsAConnectionThatNeverStands) {
+  // A listener with a full accept queue that never accepts: the handshake of one more client
+  // goes unanswered.
+  const int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t len = sizeof a;
+  getsockname(listener, reinterpret_cast<sockaddr*>(&a), &len);
+  std::vector<int> fillers;
+  for (int i = 0; i < 4; ++i) {
+    const int f = socket(AF_INET, SOCK_STREAM, 0);
+    fcntl(f, F_SETFL, O_NONBLOCK);
+    (void)!connect(f, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    fillers.push_back(f);
+  }
+  // The whole-request limit is far off; only the connect limit can end this one early.
+  auto http = plat::CreateCurlHttp({300, 20000, 64 * 1024}, true);
+  const auto start = std::chrono::steady_clock::now();
+  const plat::HttpResult r = http->Get("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.error, HttpError::Timeout) << r.message;
+  EXPECT_LT(took, std::chrono::seconds(15));
+  for (int f : fillers) close(f);
+  close(listener);
 }
 
 }  // namespace
