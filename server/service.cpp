@@ -123,8 +123,12 @@ Response Service::Submit(const std::string& inf) {
   Entry entry = c.entry;
   const int64_t now = clock_();
   entry.when = now;
-  if (!store_.StoreEntry(c.token, now, entry)) return Text(403, "token unknown, used or expired");
-  return Text(200, "stored");
+  switch (store_.StoreEntry(c.token, now, entry)) {
+    case Store::Stored::Yes: return Text(200, "stored");
+    case Store::Stored::TokenRefused: return Text(403, "token unknown, used or expired");
+    case Store::Stored::Failed: break;
+  }
+  return Text(503, "cannot store now");
 }
 
 Response Service::WorldPage() { return Html(scores::WorldPage(store_.Top(100))); }

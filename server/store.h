@@ -20,9 +20,11 @@ class Store {
   // Remembers a token issued at `now` (seconds since 1970); tokens past their lifetime are
   // dropped along the way.
   virtual bool AddToken(const std::string& token, int64_t now) = 0;
-  // In one transaction: uses up the token and stores the entry. False, with nothing stored,
-  // when the token was never issued, is used already or older than kTokenLifetime.
-  virtual bool StoreEntry(const std::string& token, int64_t now, const Entry& entry) = 0;
+  enum class Stored { Yes, TokenRefused, Failed };
+  // In one transaction: uses up the token and stores the entry. TokenRefused, with nothing
+  // stored, when the token was never issued, is used already or older than kTokenLifetime;
+  // Failed, with nothing stored, when the database did not answer.
+  virtual Stored StoreEntry(const std::string& token, int64_t now, const Entry& entry) = 0;
   // The best `count` entries, highest score first, the earlier of equal scores first.
   virtual std::vector<Entry> Top(int count) = 0;
   virtual int64_t EntryCount() = 0;

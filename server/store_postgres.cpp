@@ -67,7 +67,7 @@ class PostgresStore final : public Store {
     return r.Ok() && r.Affected() == 1;
   }
 
-  bool StoreEntry(const std::string& token, int64_t now, const Entry& e) override {
+  Stored StoreEntry(const std::string& token, int64_t now, const Entry& e) override {
     Lease c(*this);
     const std::string oldest = std::to_string(now - kTokenLifetime), score = std::to_string(e.score),
                       at = std::to_string(now);
@@ -80,7 +80,8 @@ class PostgresStore final : public Store {
                           "INSERT INTO entries (name, score, additional, stored_at) "
                           "SELECT $3, $4, $5, $6 FROM used",
                           6, nullptr, args, lengths, formats, 0));
-    return r.Ok() && r.Affected() == 1;
+    if (!r.Ok()) return Stored::Failed;
+    return r.Affected() == 1 ? Stored::Yes : Stored::TokenRefused;
   }
 
   std::vector<Entry> Top(int count) override {

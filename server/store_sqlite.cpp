@@ -71,14 +71,15 @@ class SqliteStore final : public Store {
     return done;
   }
 
-  bool StoreEntry(const std::string& token, int64_t now, const Entry& e) override {
+  Stored StoreEntry(const std::string& token, int64_t now, const Entry& e) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Stored::Failed;
     sqlite3_bind_text(useToken_.get(), 1, token.data(), static_cast<int>(token.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(useToken_.get(), 2, now - kTokenLifetime);
-    bool ok = sqlite3_step(useToken_.get()) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+    bool ok = sqlite3_step(useToken_.get()) == SQLITE_DONE;
+    const bool used = ok && sqlite3_changes(db_) == 1;
     useToken_.Reset();
-    if (ok) {
+    if (used) {
       sqlite3_bind_text(insert_.get(), 1, e.name.data(), static_cast<int>(e.name.size()), SQLITE_TRANSIENT);
       sqlite3_bind_int64(insert_.get(), 2, e.score);
       sqlite3_bind_blob(insert_.get(), 3, e.add.data(), static_cast<int>(e.add.size()), SQLITE_TRANSIENT);
@@ -86,11 +87,11 @@ class SqliteStore final : public Store {
       ok = sqlite3_step(insert_.get()) == SQLITE_DONE;
       insert_.Reset();
     }
-    if (!ok || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!ok || !used || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return false;
+      return ok && !used ? Stored::TokenRefused : Stored::Failed;
     }
-    return true;
+    return Stored::Yes;
   }
 
   std::vector<Entry> Top(int count) override {

@@ -315,6 +315,23 @@ TEST_P(StoreTest, OneTokenSentAtOnceFromManyThreadsIsStoredOnce) {
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values("sqlite", "postgresql"),
                          [](const testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 
+// A database that has stopped answering.
+class DeadStore final : public scores::Store {
+ public:
+  bool AddToken(const std::string&, int64_t) override { return false; }
+  Stored StoreEntry(const std::string&, int64_t, const scores::Entry&) override { return Stored::Failed; }
+  std::vector<scores::Entry> Top(int) override { return {}; }
+  int64_t EntryCount() override { return 0; }
+};
+
+TEST(Service, ADeadDatabaseIsNotReportedAsARefusal) {
+  DeadStore dead;
+  scores::Service service(dead, {}, [] { return int64_t{1'800'000'000}; });
+  EXPECT_EQ(service.Handle({"GET", "/cgi/version.pl?version&prg=Brinwick", "::1"}).status, 503);
+  const std::string inf = EncodeScoreRecord(BuildScoreRecord("Abc", 1, "sometoken", ""));
+  EXPECT_EQ(service.Handle({"GET", "/cgi/version.pl?hs&prg=Brinwick&inf=" + inf, "::1"}).status, 503);
+}
+
 TEST(OpenStore, RefusesWhatItCannotOpen) {
   std::string error;
   for (const char* url : {"mysql://x", "sqlite:", "", "sqlite:/nonexistent-folder/x/y.db",
