@@ -96,12 +96,18 @@ Response Service::Handle(const Request& request) {
 bool Service::TakeTokenSlot(const std::string& client, int64_t now) {
   if (options_.tokensPerMinute <= 0) return true;
   std::lock_guard<std::mutex> lock(rateMutex_);
-  // Forget the quiet clients, so that the map holds only the last minute's.
-  for (auto it = issued_.begin(); it != issued_.end();) {
-    while (!it->second.empty() && it->second.front() <= now - 60) it->second.pop_front();
-    it = it->second.empty() ? issued_.erase(it) : std::next(it);
+  auto forget = [now](std::deque<int64_t>& times) {
+    while (!times.empty() && times.front() <= now - 60) times.pop_front();
+  };
+  // Now and then the quiet clients go, so that the map holds about a minute's clients.
+  if (++queries_ % 256 == 0) {
+    for (auto it = issued_.begin(); it != issued_.end();) {
+      forget(it->second);
+      it = it->second.empty() ? issued_.erase(it) : std::next(it);
+    }
   }
   std::deque<int64_t>& times = issued_[client];
+  forget(times);
   if (static_cast<int>(times.size()) >= options_.tokensPerMinute) return false;
   times.push_back(now);
   return true;

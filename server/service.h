@@ -51,6 +51,7 @@ class Service {
   Clock clock_;
   std::mutex rateMutex_;
   std::map<std::string, std::deque<int64_t>> issued_;
+  uint64_t queries_ = 0;
 };
 
 // A fresh token: 20 characters of the code table from the system's random source.
