@@ -7,9 +7,11 @@
 namespace brinwick {
 
 void TForm1::SendScore() {
-  // Only a finished game has a score to send; without one there is nothing to lose.
+  // Only a finished game has a score to send. Without one nothing goes out, and that is not
+  // reported as a success.
   if (!state_.CurrentGame) {
-    state_.ScreenState = ScreenHighScores;
+    std::fprintf(stderr, "brinwick: the score was not sent (no finished game)\n");
+    state_.ScreenState = ScreenConnectFailed;
     return;
   }
   const SubmitResult r = SubmitScore(platform_.http, state_.WebBase, NameFieldText(), state_.CurrentGame->Score,

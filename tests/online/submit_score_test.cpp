@@ -172,6 +172,16 @@ TEST(SendScore, AStallingServerEndsInTheConnectDialogWithinTheTimeLimit) {
   EXPECT_NE(p.HttpCalls().back().find("http.Result failed"), std::string::npos);
 }
 
+TEST(SendScore, WithoutAFinishedGameNothingGoesOut) {
+  ScriptedServer s(kVersion, kStored);
+  Program p(s.server.base(), 500, "Abc", "");
+  p.state.CurrentGame.reset();
+  p.form->SendScore();
+  EXPECT_EQ(p.state.ScreenState, brinwick::ScreenConnectFailed);
+  EXPECT_TRUE(s.server.requests().empty());
+  EXPECT_TRUE(p.HttpCalls().empty());
+}
+
 TEST(SendScore, NoServerEndsInTheConnectDialog) {
   int port = 0;
   {
