@@ -138,7 +138,8 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* err
   }
   sqlite3_busy_timeout(db, 5000);
   char* message = nullptr;
-  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, &message) !=
+  // FULL: an entry is on the disk before its submission is answered as stored.
+  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &message) !=
           SQLITE_OK ||
       sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
     *error = "cannot set up " + path + ": " + (message ? message : sqlite3_errmsg(db));
