@@ -9,6 +9,7 @@ class DirectDraw;
 class Input;
 class SoundDevice;
 class MusicPlayer;
+class Http;
 
 // Everything the program proper may call outside itself. The backend owns every service.
 struct Platform {
@@ -18,6 +19,7 @@ struct Platform {
   Input& input;
   SoundDevice& sound;
   MusicPlayer& music;
+  Http& http;
 };
 
 }  // namespace plat

@@ -4,6 +4,7 @@
 
 #include "platform/dsound.h"
 #include "platform/headless/headless.h"
+#include "platform/http.h"
 #include "platform/music.h"
 #include "platform/primary.h"
 
@@ -68,6 +69,8 @@ struct Backend::State {
   std::unique_ptr<InputHub> input;
   std::unique_ptr<SoundDevice> sound;
   std::unique_ptr<MusicPlayer> music;
+  std::unique_ptr<Http> http;
+  std::function<void(const std::string&)> httpHook;
 
   int32_t BorderLeft() const { return border == BorderStyle::Sizeable ? options.borderLeft : 0; }
   int32_t BorderTop() const { return border == BorderStyle::Sizeable ? options.borderTop : 0; }
@@ -224,6 +227,22 @@ class HeadlessSystem final : public System {
   Backend::State& s_;
 };
 
+class HeadlessHttp final : public Http {
+ public:
+  explicit HeadlessHttp(Backend::State& s) : s_(s), client_(CreateCurlHttp(s.options.httpLimits, true)) {}
+  HttpResult Get(const std::string& url) override {
+    s_.Log("http.Get " + url);
+    if (s_.httpHook) s_.httpHook(url);
+    HttpResult r = client_->Get(url);
+    s_.Log(r.ok() ? "http.Result " + std::to_string(r.status) : "http.Result failed: " + r.message);
+    return r;
+  }
+
+ private:
+  Backend::State& s_;
+  std::unique_ptr<Http> client_;
+};
+
 class HeadlessDraw final : public DirectDraw {
  public:
   explicit HeadlessDraw(Backend::State& s) : s_(s) {}
@@ -303,6 +322,7 @@ Backend::State::State(const Options& o)
   input = std::make_unique<InputHub>([this] { return now; }, [this](const std::string& l) { Log(l); });
   sound = CreateSoundDevice();
   music = CreateMusicPlayer(*sound);
+  http = std::make_unique<HeadlessHttp>(*this);
 }
 
 Backend::State::~State() {
@@ -318,13 +338,15 @@ void Backend::State::Dispatch(const char*, const std::function<void(FormEvents&)
 Backend::Backend(const Options& options) : s_(std::make_unique<State>(options)) {}
 Backend::~Backend() = default;
 
-Platform Backend::platform() { return Platform{*s_->app, *s_->system, *s_->ddraw, *s_->input, *s_->sound, *s_->music}; }
+Platform Backend::platform() { return Platform{*s_->app, *s_->system, *s_->ddraw, *s_->input, *s_->sound, *s_->music, *s_->http}; }
 App& Backend::app() { return *s_->app; }
 System& Backend::system() { return *s_->system; }
 DirectDraw& Backend::ddraw() { return *s_->ddraw; }
 InputHub& Backend::input() { return *s_->input; }
 SoundDevice& Backend::sound() { return *s_->sound; }
 MusicPlayer& Backend::music() { return *s_->music; }
+Http& Backend::http() { return *s_->http; }
+void Backend::OnHttpGet(std::function<void(const std::string& url)> hook) { s_->httpHook = std::move(hook); }
 
 uint32_t Backend::Now() const { return s_->now; }
 void Backend::Advance(uint32_t ms) { s_->now += ms; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "platform/app.h"
 #include "platform/ddraw.h"
 #include "platform/dinput.h"
+#include "platform/http.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 
@@ -29,6 +31,8 @@ struct Options {
   uint32_t startTick = 0;
   // Size of the window frame a sizeable border adds around the client area.
   int32_t borderLeft = 8, borderTop = 31, borderRight = 8, borderBottom = 8;
+  // The HTTP twin's limits; it reaches loopback addresses only.
+  HttpLimits httpLimits;
 };
 
 class Backend {
@@ -46,6 +50,11 @@ class Backend {
   InputHub& input();
   SoundDevice& sound();
   MusicPlayer& music();
+  // The HTTP twin: real requests, to loopback servers only, each recorded as "http.Get URL" and
+  // "http.Result ..." (the status, or the failure). The virtual clock does not move meanwhile.
+  Http& http();
+  // Called on the program thread just before each request goes out, with its address.
+  void OnHttpGet(std::function<void(const std::string& url)> hook);
 
   // Virtual time: 1 ms per idle turn, plus every Sleep in full.
   uint32_t Now() const;

@@ -5,6 +5,7 @@
 
 #include "platform/dinput.h"
 #include "platform/dsound.h"
+#include "platform/http.h"
 #include "platform/music.h"
 #include "platform/primary.h"
 #include "platform/sdl/keymap.h"
@@ -171,7 +172,7 @@ class SdlBackend final : public Backend {
     return true;
   }
 
-  Platform platform() override { return Platform{app, system, ddraw, input, *sound, *music}; }
+  Platform platform() override { return Platform{app, system, ddraw, input, *sound, *music, *http}; }
 
   // Gives the window the border style last asked for. SDL ignores border changes of a full-screen
   // window, so leaving full screen applies it again.
@@ -202,6 +203,7 @@ class SdlBackend final : public Backend {
   InputHub input;
   std::unique_ptr<SoundDevice> sound;
   std::unique_ptr<MusicPlayer> music;
+  std::unique_ptr<Http> http = CreateCurlHttp();
 
   bool fullScreen = false;
   BorderStyle border = BorderStyle::Sizeable;

@@ -1,0 +1,142 @@
+// The score service: the version query with its token, the submission and the pages.
+#include "service.h"
+
+#include <random>
+#include <vector>
+
+#include "online/score_code.h"
+#include "pages.h"
+
+namespace scores {
+
+namespace {
+
+constexpr const char* kScript = "/cgi/version.pl";
+
+Response Text(int status, std::string body) {
+  Response r;
+  r.status = status;
+  r.body = std::move(body) + "\n";
+  return r;
+}
+
+Response Html(std::string body) {
+  Response r;
+  r.contentType = "text/html; charset=utf-8";
+  r.body = std::move(body);
+  return r;
+}
+
+// The query's items in order: "key" or "key=value", not decoded (the game sends neither
+// escapes nor spaces).
+struct Query {
+  std::map<std::string, std::string> items;
+  bool duplicate = false;
+  bool Has(const std::string& key) const { return items.count(key) != 0; }
+  std::string Get(const std::string& key) const {
+    auto it = items.find(key);
+    return it == items.end() ? std::string() : it->second;
+  }
+};
+
+Query ParseQuery(const std::string& query) {
+  Query q;
+  size_t start = 0;
+  while (start <= query.size()) {
+    size_t end = query.find('&', start);
+    if (end == std::string::npos) end = query.size();
+    const std::string item = query.substr(start, end - start);
+    if (!item.empty()) {
+      const size_t eq = item.find('=');
+      const std::string key = item.substr(0, eq);
+      const std::string value = eq == std::string::npos ? std::string() : item.substr(eq + 1);
+      if (!q.items.emplace(key, value).second) q.duplicate = true;
+    }
+    start = end + 1;
+  }
+  return q;
+}
+
+}  // namespace
+
+std::string NewToken() {
+  static std::mutex mutex;
+  static std::random_device device;
+  std::lock_guard<std::mutex> lock(mutex);
+  std::string token;
+  for (int i = 0; i < 20; ++i) token += brinwick::CodeTable[device() % 32];
+  return token;
+}
+
+Service::Service(Store& store, ServiceOptions options, Clock clock)
+    : store_(store), options_(options), clock_(std::move(clock)) {}
+
+Response Service::Handle(const Request& request) {
+  if (request.method != "GET" && request.method != "HEAD") return Text(405, "only GET is served");
+  const size_t mark = request.target.find('?');
+  const std::string path = request.target.substr(0, mark);
+  const std::string query = mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
+  if (path == "/") return Html(HomePage());
+  if (path != kScript) return Text(404, "not found");
+
+  const Query q = ParseQuery(query);
+  if (q.Get("prg") != brinwick::ProgramId) return Text(404, "unknown program");
+  if (q.duplicate) return Text(400, "a query key given twice");
+  const int asks = q.Has("version") + q.Has("hs") + q.Has("show");
+  if (asks != 1) return Text(400, "ask for one of version, hs, show");
+  if (q.Has("version")) return Version(request.client);
+  if (q.Has("hs")) {
+    if (!q.Has("inf")) return Text(400, "no record");
+    return Submit(q.Get("inf"));
+  }
+  if (q.Has("type") && q.Get("type") != "0") return Text(404, "unknown table");
+  return WorldPage();
+}
+
+bool Service::TakeTokenSlot(const std::string& client, int64_t now) {
+  if (options_.tokensPerMinute <= 0) return true;
+  std::lock_guard<std::mutex> lock(rateMutex_);
+  auto forget = [now](std::deque<int64_t>& times) {
+    while (!times.empty() && times.front() <= now - 60) times.pop_front();
+  };
+  // Now and then the quiet clients go, so that the map holds about a minute's clients.
+  if (++queries_ % 256 == 0) {
+    for (auto it = issued_.begin(); it != issued_.end();) {
+      forget(it->second);
+      it = it->second.empty() ? issued_.erase(it) : std::next(it);
+    }
+  }
+  std::deque<int64_t>& times = issued_[client];
+  forget(times);
+  if (static_cast<int>(times.size()) >= options_.tokensPerMinute) return false;
+  times.push_back(now);
+  return true;
+}
+
+Response Service::Version(const std::string& client) {
+  const int64_t now = clock_();
+  if (!TakeTokenSlot(client, now)) return Text(429, "too many version queries; try again in a minute");
+  const std::string token = NewToken();
+  if (!store_.AddToken(token, now)) return Text(503, "cannot issue a token now");
+  // The game takes the fifth field; the others tell what answered.
+  return Text(200, std::string(brinwick::ProgramId) + "|1.0|scores|0|" + token + "|ok");
+}
+
+Response Service::Submit(const std::string& inf) {
+  const Checked c = CheckRecord(inf);
+  if (c.verdict == Verdict::Malformed) return Text(400, c.reason);
+  if (c.verdict == Verdict::Forbidden) return Text(403, c.reason);
+  Entry entry = c.entry;
+  const int64_t now = clock_();
+  entry.when = now;
+  switch (store_.StoreEntry(c.token, now, entry)) {
+    case Store::Stored::Yes: return Text(200, "stored");
+    case Store::Stored::TokenRefused: return Text(403, "token unknown, used or expired");
+    case Store::Stored::Failed: break;
+  }
+  return Text(503, "cannot store now");
+}
+
+Response Service::WorldPage() { return Html(scores::WorldPage(store_.Top(100))); }
+
+}  // namespace scores

@@ -1,0 +1,159 @@
+// The PostgreSQL store: a small pool of connections; tokens live in the database, so any server
+// instance on the same database can check a token another one issued.
+#include <libpq-fe.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <mutex>
+
+#include "store.h"
+
+namespace scores {
+
+namespace {
+
+constexpr int kConnections = 4;
+
+// Made once by whichever instance comes first; the advisory lock keeps two starting instances
+// from racing on the catalogue.
+constexpr const char* kSchema = R"(
+SET client_min_messages = warning;
+SELECT pg_advisory_lock(726354);
+CREATE TABLE IF NOT EXISTS entries (
+  id BIGSERIAL PRIMARY KEY,
+  name TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  additional BYTEA NOT NULL,
+  stored_at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS entries_rank ON entries (score DESC, id);
+CREATE TABLE IF NOT EXISTS tokens (
+  token TEXT PRIMARY KEY,
+  issued_at BIGINT NOT NULL);
+CREATE INDEX IF NOT EXISTS tokens_age ON tokens (issued_at);
+SELECT pg_advisory_unlock(726354);
+)";
+
+struct Result {
+  explicit Result(PGresult* r) : r(r) {}
+  ~Result() { PQclear(r); }
+  Result(const Result&) = delete;
+  Result& operator=(const Result&) = delete;
+  bool Ok() const {
+    const ExecStatusType s = PQresultStatus(r);
+    return s == PGRES_COMMAND_OK || s == PGRES_TUPLES_OK;
+  }
+  long Affected() const { return std::atol(PQcmdTuples(r)); }
+  PGresult* r;
+};
+
+int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+class PostgresStore final : public Store {
+ public:
+  explicit PostgresStore(std::vector<PGconn*> pool) : idle_(std::move(pool)) {}
+  ~PostgresStore() override {
+    for (PGconn* c : idle_) PQfinish(c);
+  }
+
+  bool AddToken(const std::string& token, int64_t now) override {
+    Lease c(*this);
+    const std::string old = std::to_string(now - kTokenLifetime), at = std::to_string(now);
+    const char* dropArgs[] = {old.c_str()};
+    Result dropped(PQexecParams(c.conn, "DELETE FROM tokens WHERE issued_at < $1", 1, nullptr, dropArgs, nullptr,
+                                nullptr, 0));
+    const char* args[] = {token.c_str(), at.c_str()};
+    Result r(PQexecParams(c.conn, "INSERT INTO tokens (token, issued_at) VALUES ($1, $2) ON CONFLICT DO NOTHING", 2,
+                          nullptr, args, nullptr, nullptr, 0));
+    return r.Ok() && r.Affected() == 1;
+  }
+
+  Stored StoreEntry(const std::string& token, int64_t now, const Entry& e) override {
+    Lease c(*this);
+    const std::string oldest = std::to_string(now - kTokenLifetime), score = std::to_string(e.score),
+                      at = std::to_string(now);
+    const char* args[] = {token.c_str(), oldest.c_str(), e.name.c_str(), score.c_str(), e.add.data(), at.c_str()};
+    const int lengths[] = {0, 0, 0, 0, static_cast<int>(e.add.size()), 0};
+    const int formats[] = {0, 0, 0, 0, 1, 0};  // the add field as raw bytes
+    // One statement: the token goes and the entry comes, or neither.
+    Result r(PQexecParams(c.conn,
+                          "WITH used AS (DELETE FROM tokens WHERE token = $1 AND issued_at >= $2 RETURNING 1) "
+                          "INSERT INTO entries (name, score, additional, stored_at) "
+                          "SELECT $3, $4, $5, $6 FROM used",
+                          6, nullptr, args, lengths, formats, 0));
+    if (!r.Ok()) return Stored::Failed;
+    return r.Affected() == 1 ? Stored::Yes : Stored::TokenRefused;
+  }
+
+  std::vector<Entry> Top(int count) override {
+    Lease c(*this);
+    const std::string n = std::to_string(count);
+    const char* args[] = {n.c_str()};
+    Result r(PQexecParams(c.conn,
+                          "SELECT name, score, encode(additional, 'hex'), stored_at FROM entries "
+                          "ORDER BY score DESC, id LIMIT $1",
+                          1, nullptr, args, nullptr, nullptr, 0));
+    std::vector<Entry> out;
+    if (!r.Ok()) return out;
+    for (int i = 0; i < PQntuples(r.r); ++i) {
+      Entry e;
+      e.name = PQgetvalue(r.r, i, 0);
+      e.score = static_cast<int32_t>(std::strtol(PQgetvalue(r.r, i, 1), nullptr, 10));
+      const std::string hex = PQgetvalue(r.r, i, 2);
+      for (size_t k = 0; k + 1 < hex.size(); k += 2)
+        e.add += static_cast<char>(HexValue(hex[k]) * 16 + HexValue(hex[k + 1]));
+      e.when = std::strtoll(PQgetvalue(r.r, i, 3), nullptr, 10);
+      out.push_back(std::move(e));
+    }
+    return out;
+  }
+
+  int64_t EntryCount() override {
+    Lease c(*this);
+    Result r(PQexec(c.conn, "SELECT COUNT(*) FROM entries"));
+    return r.Ok() && PQntuples(r.r) == 1 ? std::strtoll(PQgetvalue(r.r, 0, 0), nullptr, 10) : -1;
+  }
+
+ private:
+  // A connection of the pool for one call; a broken one is reset on its way back.
+  struct Lease {
+    explicit Lease(PostgresStore& s) : store(s) {
+      std::unique_lock<std::mutex> lock(s.mutex_);
+      s.free_.wait(lock, [&] { return !s.idle_.empty(); });
+      conn = s.idle_.back();
+      s.idle_.pop_back();
+    }
+    ~Lease() {
+      if (PQstatus(conn) != CONNECTION_OK) PQreset(conn);
+      std::lock_guard<std::mutex> lock(store.mutex_);
+      store.idle_.push_back(conn);
+      store.free_.notify_one();
+    }
+    PostgresStore& store;
+    PGconn* conn;
+  };
+
+  std::mutex mutex_;
+  std::condition_variable free_;
+  std::vector<PGconn*> idle_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenPostgresStore(const std::string& uri, std::string* error) {
+  std::vector<PGconn*> pool;
+  auto fail = [&](const std::string& why) {
+    *error = why;
+    for (PGconn* c : pool) PQfinish(c);
+    return nullptr;
+  };
+  for (int i = 0; i < kConnections; ++i) {
+    PGconn* c = PQconnectdb(uri.c_str());
+    pool.push_back(c);
+    if (PQstatus(c) != CONNECTION_OK) return fail(std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(c));
+  }
+  Result schema(PQexec(pool[0], kSchema));
+  if (!schema.Ok()) return fail(std::string("cannot set up the tables: ") + PQerrorMessage(pool[0]));
+  return std::make_unique<PostgresStore>(std::move(pool));
+}
+
+}  // namespace scores

@@ -1,0 +1,158 @@
+// The SQLite store: one file in WAL mode, one connection shared under a lock.
+#include <sqlite3.h>
+
+#include <mutex>
+
+#include "store.h"
+
+namespace scores {
+
+namespace {
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS entries (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  name TEXT NOT NULL,
+  score INTEGER NOT NULL,
+  additional BLOB NOT NULL,
+  stored_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS entries_rank ON entries (score DESC, id);
+CREATE TABLE IF NOT EXISTS tokens (
+  token TEXT PRIMARY KEY,
+  issued_at INTEGER NOT NULL);
+CREATE INDEX IF NOT EXISTS tokens_age ON tokens (issued_at);
+)";
+
+// One prepared statement, reset after each use.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
+  ~Statement() { sqlite3_finalize(st_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+  bool ok() const { return st_ != nullptr; }
+  sqlite3_stmt* get() { return st_; }
+  void Reset() {
+    sqlite3_reset(st_);
+    sqlite3_clear_bindings(st_);
+  }
+
+ private:
+  sqlite3_stmt* st_ = nullptr;
+};
+
+class SqliteStore final : public Store {
+ public:
+  explicit SqliteStore(sqlite3* db)
+      : db_(db),
+        addToken_(db, "INSERT OR IGNORE INTO tokens (token, issued_at) VALUES (?1, ?2)"),
+        dropOld_(db, "DELETE FROM tokens WHERE issued_at < ?1"),
+        useToken_(db, "DELETE FROM tokens WHERE token = ?1 AND issued_at >= ?2"),
+        insert_(db, "INSERT INTO entries (name, score, additional, stored_at) VALUES (?1, ?2, ?3, ?4)"),
+        top_(db, "SELECT name, score, additional, stored_at FROM entries ORDER BY score DESC, id LIMIT ?1"),
+        count_(db, "SELECT COUNT(*) FROM entries") {}
+  // close_v2 leaves the connection open until the statements (members, finalised after this
+  // body) are gone.
+  ~SqliteStore() override { sqlite3_close_v2(db_); }
+
+  bool Prepared() const {
+    return addToken_.ok() && dropOld_.ok() && useToken_.ok() && insert_.ok() && top_.ok() && count_.ok();
+  }
+
+  bool AddToken(const std::string& token, int64_t now) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sqlite3_bind_int64(dropOld_.get(), 1, now - kTokenLifetime);
+    sqlite3_step(dropOld_.get());
+    dropOld_.Reset();
+    sqlite3_bind_text(addToken_.get(), 1, token.data(), static_cast<int>(token.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(addToken_.get(), 2, now);
+    const bool done = sqlite3_step(addToken_.get()) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+    addToken_.Reset();
+    return done;
+  }
+
+  Stored StoreEntry(const std::string& token, int64_t now, const Entry& e) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Stored::Failed;
+    sqlite3_bind_text(useToken_.get(), 1, token.data(), static_cast<int>(token.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_int64(useToken_.get(), 2, now - kTokenLifetime);
+    bool ok = sqlite3_step(useToken_.get()) == SQLITE_DONE;
+    const bool used = ok && sqlite3_changes(db_) == 1;
+    useToken_.Reset();
+    if (used) {
+      sqlite3_bind_text(insert_.get(), 1, e.name.data(), static_cast<int>(e.name.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(insert_.get(), 2, e.score);
+      sqlite3_bind_blob(insert_.get(), 3, e.add.data(), static_cast<int>(e.add.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_int64(insert_.get(), 4, now);
+      ok = sqlite3_step(insert_.get()) == SQLITE_DONE;
+      insert_.Reset();
+    }
+    if (!ok || !used || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return ok && !used ? Stored::TokenRefused : Stored::Failed;
+    }
+    return Stored::Yes;
+  }
+
+  std::vector<Entry> Top(int count) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<Entry> out;
+    sqlite3_bind_int(top_.get(), 1, count);
+    while (sqlite3_step(top_.get()) == SQLITE_ROW) {
+      Entry e;
+      sqlite3_stmt* st = top_.get();
+      e.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+      e.score = static_cast<int32_t>(sqlite3_column_int64(st, 1));
+      const void* add = sqlite3_column_blob(st, 2);
+      if (add != nullptr) e.add.assign(static_cast<const char*>(add), sqlite3_column_bytes(st, 2));
+      e.when = sqlite3_column_int64(st, 3);
+      out.push_back(std::move(e));
+    }
+    top_.Reset();
+    return out;
+  }
+
+  int64_t EntryCount() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    int64_t n = 0;
+    if (sqlite3_step(count_.get()) == SQLITE_ROW) n = sqlite3_column_int64(count_.get(), 0);
+    count_.Reset();
+    return n;
+  }
+
+ private:
+  sqlite3* db_;
+  std::mutex mutex_;
+  Statement addToken_, dropOld_, useToken_, insert_, top_, count_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* error) {
+  sqlite3* db = nullptr;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    *error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  sqlite3_busy_timeout(db, 5000);
+  char* message = nullptr;
+  // FULL: an entry is on the disk before its submission is answered as stored.
+  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &message) !=
+          SQLITE_OK ||
+      sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+    *error = "cannot set up " + path + ": " + (message ? message : sqlite3_errmsg(db));
+    sqlite3_free(message);
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  auto store = std::make_unique<SqliteStore>(db);
+  if (!store->Prepared()) {
+    *error = "cannot prepare the statements for " + path;
+    return nullptr;
+  }
+  return store;
+}
+
+}  // namespace scores

@@ -1,0 +1,345 @@
+// The score service on each store (SQLite, and a PostgreSQL server the suite starts itself):
+// tokens, every rejection of a submission, stored texts, the page, the rate of tokens, restarts
+// and several instances on one database.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "online/web_scores.h"
+#include "server/postgres_instance.h"
+#include "service.h"
+#include "store.h"
+
+namespace {
+
+using brinwick::BuildScoreRecord;
+using brinwick::EncodeScoreRecord;
+using scores::Request;
+using scores::Response;
+
+// One PostgreSQL server for the whole suite.
+class PostgresEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { error = pg.Start(); }
+  void TearDown() override { pg.Stop(); }
+  server_test::PostgresInstance pg;
+  std::string error;
+};
+PostgresEnvironment* const postgres =
+    static_cast<PostgresEnvironment*>(testing::AddGlobalTestEnvironment(new PostgresEnvironment));
+
+// A database of either kind, empty at the start of each test; opened again it is the same one.
+class StoreTest : public testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    if (std::string(GetParam()) == "sqlite") {
+      const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+      std::string name = info->name();
+      for (char& c : name)
+        if (c == '/') c = '_';
+      const auto file = std::filesystem::current_path() / (name + ".db");
+      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
+      url_ = "sqlite:" + file.string();
+    } else {
+      ASSERT_TRUE(postgres->error.empty()) << postgres->error;
+      url_ = postgres->pg.NewDatabase();
+      ASSERT_FALSE(url_.empty());
+    }
+    store_ = Open();
+    ASSERT_NE(store_, nullptr);
+    service_ = MakeService(*store_);
+  }
+
+  std::unique_ptr<scores::Store> Open() {
+    std::string error;
+    auto s = scores::OpenStore(url_, &error);
+    EXPECT_NE(s, nullptr) << error;
+    return s;
+  }
+  std::unique_ptr<scores::Service> MakeService(scores::Store& store, int perMinute = 30) {
+    return std::make_unique<scores::Service>(store, scores::ServiceOptions{perMinute}, [this] { return now_.load(); });
+  }
+
+  Response Get(const std::string& target, const std::string& client = "127.0.0.1", scores::Service* via = nullptr) {
+    return (via ? via : service_.get())->Handle(Request{"GET", target, client});
+  }
+  std::string Token(scores::Service* via = nullptr, const std::string& client = "127.0.0.1") {
+    const Response r = Get("/cgi/version.pl?version&prg=Brinwick", client, via);
+    EXPECT_EQ(r.status, 200) << r.body;
+    std::string body = r.body;
+    while (!body.empty() && body.back() == '\n') body.pop_back();
+    return brinwick::FifthField(body);
+  }
+  static std::string Submission(const std::string& encoded) { return "/cgi/version.pl?hs&prg=Brinwick&inf=" + encoded; }
+  Response Submit(const std::string& record, scores::Service* via = nullptr) {
+    return Get(Submission(EncodeScoreRecord(record)), "127.0.0.1", via);
+  }
+  std::string Page() { return Get("/cgi/version.pl?prg=Brinwick&show&type=0").body; }
+
+  std::string url_;
+  std::atomic<int64_t> now_{1'800'000'000};
+  std::unique_ptr<scores::Store> store_;
+  std::unique_ptr<scores::Service> service_;
+};
+
+// A record of the given fields, "|z=" and the shortest padding added.
+std::string Padded(std::string fields) {
+  fields += "|z=";
+  while (fields.size() % 5 != 0) fields += '0';
+  return fields;
+}
+
+TEST_P(StoreTest, VersionAnswerCarriesAFreshTokenInItsFifthField) {
+  const Response r = Get("/cgi/version.pl?version&prg=Brinwick");
+  EXPECT_EQ(r.status, 200);
+  EXPECT_GE(std::count(r.body.begin(), r.body.end(), '|'), 5) << r.body;
+  const std::string a = brinwick::FifthField(r.body), b = Token();
+  EXPECT_EQ(a.size(), 20u);
+  EXPECT_NE(a, b);
+}
+
+TEST_P(StoreTest, AnAcceptedSubmissionIsStoredOnceAndListed) {
+  const std::string token = Token();
+  const Response r = Submit(BuildScoreRecord("Abc", 1500, token, "Me"));
+  EXPECT_EQ(r.status, 200) << r.body;
+  EXPECT_EQ(store_->EntryCount(), 1);
+  const auto top = store_->Top(100);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0].name, "Abc");
+  EXPECT_EQ(top[0].score, 1500);
+  EXPECT_EQ(top[0].add, "Me");
+  EXPECT_EQ(top[0].when, now_.load());
+  EXPECT_NE(Page().find("<td class=\"name\">Abc</td>"), std::string::npos);
+}
+
+TEST_P(StoreTest, EveryRejectionStoresNothing) {
+  struct Case {
+    const char* what;
+    // Builds the request target from a fresh token.
+    std::function<std::string(const std::string&)> target;
+    int status;
+  };
+  auto record = [](std::string r) { return [r](const std::string& t) { return Submission(EncodeScoreRecord(Padded(r + t + "|add=x"))); }; };
+  const std::string head = "type=0|name=Abc|score=10|key=7|p=";
+  const Case cases[] = {
+      {"bad key", record("type=0|name=Abc|score=10|key=8|p="), 403},
+      {"key of two characters", record("type=0|name=Abc|score=10|key=77|p="), 403},
+      {"unknown token", [](const std::string&) { return Submission(EncodeScoreRecord(BuildScoreRecord("Abc", 1, "0123456789abcdefghjk", ""))); }, 403},
+      {"no token", [](const std::string&) { return Submission(EncodeScoreRecord(BuildScoreRecord("Abc", 1, "", ""))); }, 403},
+      {"name with a digit", record("type=0|name=Abc1|score=10|key=7|p="), 400},
+      {"name of eleven letters", record("type=0|name=Abcdefghijk|score=10|key=7|p="), 400},
+      {"name with a space", record("type=0|name=A c|score=10|key=7|p="), 400},
+      {"name with a quote", record("type=0|name=O'Neil|score=10|key=7|p="), 400},
+      {"score past 32 bits", record("type=0|name=Abc|score=2147483648|key=7|p="), 400},
+      {"score with a plus", record("type=0|name=Abc|score=+5|key=7|p="), 400},
+      {"score not a number", record("type=0|name=Abc|score=1e3|key=7|p="), 400},
+      {"empty score", record("type=0|name=Abc|score=|key=7|p="), 400},
+      {"another type", record("type=1|name=Abc|score=10|key=7|p="), 400},
+      {"fields out of order", record("type=0|score=10|name=Abc|key=7|p="), 400},
+      {"an eighth field",
+       [&](const std::string& t) { return Submission(EncodeScoreRecord(Padded(head + t + "|add=x|score=999999"))); }, 400},
+      {"a field missing", [&](const std::string& t) { return Submission(EncodeScoreRecord(Padded("type=0|name=Abc|score=10|p=" + t + "|add=x"))); }, 400},
+      {"add of 256 bytes", [&](const std::string& t) { return Submission(EncodeScoreRecord(Padded(head + t + "|add=" + std::string(256, 'a')))); }, 400},
+      {"overlong record", [&](const std::string& t) { return Submission(EncodeScoreRecord(Padded(head + t + std::string(500, 'x') + "|add=" + std::string(255, 'a')))); }, 400},
+      {"padding of five zeros", [&](const std::string& t) {
+         std::string r = Padded(head + t + "|add=x");
+         return Submission(EncodeScoreRecord(r + "00000"));
+       }, 400},
+      {"padding of other text", [&](const std::string& t) {
+         std::string r = head + t + "|add=x|z=";
+         while (r.size() % 5 != 0) r += 'a';
+         return Submission(EncodeScoreRecord(r));
+       }, 400},
+      {"a character outside the table", [&](const std::string& t) {
+         std::string e = EncodeScoreRecord(BuildScoreRecord("Abc", 1, t, ""));
+         e[3] = 'i';
+         return Submission(e);
+       }, 400},
+      {"upper case code", [&](const std::string& t) {
+         std::string e = EncodeScoreRecord(BuildScoreRecord("Abc", 1, t, ""));
+         for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         return Submission(e);
+       }, 400},
+      {"length not a multiple of 8", [&](const std::string& t) {
+         std::string e = EncodeScoreRecord(BuildScoreRecord("Abc", 1, t, ""));
+         e.pop_back();
+         return Submission(e);
+       }, 400},
+      {"empty record", [](const std::string&) { return Submission(""); }, 400},
+      {"no record", [](const std::string&) { return std::string("/cgi/version.pl?hs&prg=Brinwick"); }, 400},
+      {"record given twice", [&](const std::string& t) {
+         const std::string e = EncodeScoreRecord(BuildScoreRecord("Abc", 1, t, ""));
+         return Submission(e) + "&inf=" + e;
+       }, 400},
+  };
+  for (const Case& c : cases) {
+    const std::string token = Token();
+    const Response r = Get(c.target(token));
+    EXPECT_EQ(r.status, c.status) << c.what << ": " << r.body;
+    EXPECT_EQ(store_->EntryCount(), 0) << c.what;
+    // A refused record leaves the token good for a proper one.
+    EXPECT_EQ(Submit(BuildScoreRecord("Ok", 1, token, "")).status, 200) << c.what;
+    store_ = nullptr;  // start over with an empty table
+    service_ = nullptr;
+    if (std::string(GetParam()) == "sqlite") {
+      const std::string file = url_.substr(7);
+      for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+    } else {
+      url_ = postgres->pg.NewDatabase();
+    }
+    store_ = Open();
+    ASSERT_NE(store_, nullptr);
+    service_ = MakeService(*store_);
+  }
+}
+
+TEST_P(StoreTest, ATokenServesOnceAndForTenMinutes) {
+  const std::string used = Token();
+  EXPECT_EQ(Submit(BuildScoreRecord("Abc", 1, used, "")).status, 200);
+  EXPECT_EQ(Submit(BuildScoreRecord("Abc", 1, used, "")).status, 403);
+  const std::string fresh = Token(), old = Token();
+  now_ += 600;
+  EXPECT_EQ(Submit(BuildScoreRecord("Abc", 2, fresh, "")).status, 200);  // ten minutes to the second
+  now_ += 1;
+  EXPECT_EQ(Submit(BuildScoreRecord("Abc", 3, old, "")).status, 403);
+  EXPECT_EQ(store_->EntryCount(), 2);
+}
+
+TEST_P(StoreTest, QuotesSqlAndMarkupInAddAreStoredAsTheyCame) {
+  const std::string adds[] = {
+      "'); DROP TABLE entries; --", "Robert\"; DELETE FROM tokens; --", "<script>alert(1)</script>",
+      std::string("\x01\xe9\xff\\%_\0x", 8),
+  };
+  for (const std::string& add : adds) EXPECT_EQ(Submit(BuildScoreRecord("Abc", 5, Token(), add)).status, 200) << add;
+  const auto top = store_->Top(100);
+  ASSERT_EQ(top.size(), 4u);
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(top[i].add, adds[i]);
+  // Both tables still work.
+  EXPECT_EQ(Submit(BuildScoreRecord("Abc", 6, Token(), "")).status, 200);
+  const std::string page = Page();
+  EXPECT_EQ(page.find("<script>"), std::string::npos);
+  EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;"), std::string::npos);
+  EXPECT_NE(page.find("&#39;); DROP TABLE entries; --"), std::string::npos);
+}
+
+TEST_P(StoreTest, PageListsTheBestHundredBestFirst) {
+  for (int i = 0; i < 105; ++i) ASSERT_EQ(Submit(BuildScoreRecord("P", i % 50, Token(nullptr, std::to_string(i)), std::to_string(i))).status, 200);
+  const auto top = store_->Top(100);
+  ASSERT_EQ(top.size(), 100u);
+  for (size_t i = 1; i < top.size(); ++i) ASSERT_GE(top[i - 1].score, top[i].score);
+  // Of equal scores the earlier stands above: 49 came as entries 49 and 99.
+  EXPECT_EQ(top[0].add, "49");
+  EXPECT_EQ(top[1].add, "99");
+  const std::string page = Page();
+  EXPECT_NE(page.find("<tr class=\"first\"><td>1</td>"), std::string::npos);
+  EXPECT_NE(page.find("<td>100</td>"), std::string::npos);
+  EXPECT_EQ(page.find("<td>101</td>"), std::string::npos);
+}
+
+TEST_P(StoreTest, RequestsThatAreNotForTheGame) {
+  struct Case {
+    const char* method;
+    const char* target;
+    int status;
+  } cases[] = {
+      {"GET", "/cgi/version.pl?version&prg=Other", 404},
+      {"GET", "/cgi/version.pl?version", 404},
+      {"GET", "/cgi/other.pl?version&prg=Brinwick", 404},
+      {"GET", "/cgi/version.pl?prg=Brinwick&show&type=3", 404},
+      {"GET", "/cgi/version.pl?prg=Brinwick", 400},
+      {"GET", "/cgi/version.pl?version&hs&prg=Brinwick", 400},
+      {"POST", "/cgi/version.pl?version&prg=Brinwick", 405},
+      {"PUT", "/", 405},
+      {"DELETE", "/cgi/version.pl?prg=Brinwick&show&type=0", 405},
+      {"GET", "/", 200},
+      {"GET", "/cgi/version.pl?prg=Brinwick&show&type=0", 200},
+      {"GET", "/cgi/version.pl?prg=Brinwick&show", 200},
+  };
+  for (const Case& c : cases) EXPECT_EQ(service_->Handle({c.method, c.target, "::1"}).status, c.status) << c.method << " " << c.target;
+  EXPECT_NE(Get("/").body.find("href=\"/cgi/version.pl?prg=Brinwick&amp;show&amp;type=0\""), std::string::npos);
+}
+
+TEST_P(StoreTest, TokensAreRationedPerClient) {
+  for (int i = 0; i < 30; ++i) ASSERT_EQ(Get("/cgi/version.pl?version&prg=Brinwick", "10.0.0.1").status, 200) << i;
+  EXPECT_EQ(Get("/cgi/version.pl?version&prg=Brinwick", "10.0.0.1").status, 429);
+  EXPECT_EQ(Get("/cgi/version.pl?version&prg=Brinwick", "10.0.0.2").status, 200);
+  now_ += 60;
+  EXPECT_EQ(Get("/cgi/version.pl?version&prg=Brinwick", "10.0.0.1").status, 200);
+}
+
+TEST_P(StoreTest, ARestartKeepsEntriesAndTokens) {
+  EXPECT_EQ(Submit(BuildScoreRecord("Abc", 77, Token(), "x")).status, 200);
+  const std::string pending = Token();
+  service_ = nullptr;
+  store_ = nullptr;
+  store_ = Open();
+  ASSERT_NE(store_, nullptr);
+  service_ = MakeService(*store_);
+  EXPECT_EQ(store_->EntryCount(), 1);
+  EXPECT_EQ(Submit(BuildScoreRecord("Def", 78, pending, "")).status, 200);
+  EXPECT_EQ(store_->EntryCount(), 2);
+}
+
+TEST_P(StoreTest, AnyInstanceChecksATokenAnotherIssued) {
+  auto otherStore = Open();
+  ASSERT_NE(otherStore, nullptr);
+  auto other = MakeService(*otherStore);
+  const std::string token = Token(other.get());
+  EXPECT_EQ(Submit(BuildScoreRecord("Abc", 1, token, "")).status, 200);
+  EXPECT_EQ(Submit(BuildScoreRecord("Abc", 1, token, ""), other.get()).status, 403);
+  EXPECT_EQ(otherStore->EntryCount(), 1);
+}
+
+TEST_P(StoreTest, OneTokenSentAtOnceFromManyThreadsIsStoredOnce) {
+  const std::string shared = Token();
+  std::vector<std::string> own;
+  for (int i = 0; i < 8; ++i) own.push_back(Token(nullptr, "c" + std::to_string(i)));
+  std::atomic<int> sharedAccepted{0}, ownAccepted{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&, i] {
+      if (Submit(BuildScoreRecord("Abc", i, shared, "")).status == 200) ++sharedAccepted;
+      if (Submit(BuildScoreRecord("Own", i, own[i], "")).status == 200) ++ownAccepted;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(sharedAccepted.load(), 1);
+  EXPECT_EQ(ownAccepted.load(), 8);
+  EXPECT_EQ(store_->EntryCount(), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values("sqlite", "postgresql"),
+                         [](const testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
+
+// A database that has stopped answering.
+class DeadStore final : public scores::Store {
+ public:
+  bool AddToken(const std::string&, int64_t) override { return false; }
+  Stored StoreEntry(const std::string&, int64_t, const scores::Entry&) override { return Stored::Failed; }
+  std::vector<scores::Entry> Top(int) override { return {}; }
+  int64_t EntryCount() override { return 0; }
+};
+
+TEST(Service, ADeadDatabaseIsNotReportedAsARefusal) {
+  DeadStore dead;
+  scores::Service service(dead, {}, [] { return int64_t{1'800'000'000}; });
+  EXPECT_EQ(service.Handle({"GET", "/cgi/version.pl?version&prg=Brinwick", "::1"}).status, 503);
+  const std::string inf = EncodeScoreRecord(BuildScoreRecord("Abc", 1, "sometoken", ""));
+  EXPECT_EQ(service.Handle({"GET", "/cgi/version.pl?hs&prg=Brinwick&inf=" + inf, "::1"}).status, 503);
+}
+
+TEST(OpenStore, RefusesWhatItCannotOpen) {
+  std::string error;
+  for (const char* url : {"mysql://x", "sqlite:", "", "sqlite:/nonexistent-folder/x/y.db",
+                          "postgresql://nobody@/none?host=%2Fnonexistent-folder"}) {
+    error.clear();
+    EXPECT_EQ(scores::OpenStore(url, &error), nullptr) << url;
+    EXPECT_FALSE(error.empty()) << url;
+  }
+}
+
+}  // namespace
