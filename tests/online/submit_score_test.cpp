@@ -109,7 +109,7 @@ struct Program {
     state.CurrentGame = std::make_unique<brinwick::TGame>(*form);
     state.CurrentGame->Score = score;
     state.Config.PlayerName = playerName;
-    form->SetNameField(name, static_cast<int>(name.size()));
+    state.Widgets.NameField->Text = name;
     state.ScreenState = brinwick::ScreenPleaseWait;
   }
   std::vector<std::string> HttpCalls() const {
