@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang through CMake (-DBRINWICK_FUZZ=ON, libFuzzer, ASan, UBSan)
 # and runs them one after the other, each from its seeds and the corpus of earlier runs.
-# Usage: tests/fuzz/run.sh [SECONDS] [TARGET...]   (default 120 s each; targets: pack config)
+# Usage: tests/fuzz/run.sh [SECONDS] [TARGET...]   (default 120 s each; every NAME_fuzz.cpp here)
 #   FUZZ_OUT   build folder (default build-fuzz)     FUZZ_RUNS  stop after this many executions
 #   FUZZ_MAX_LEN  longest input (default 4096)
 set -euo pipefail
@@ -11,7 +11,12 @@ out="${FUZZ_OUT:-$root/build-fuzz}"
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(pack config)
+if [ ${#targets[@]} -eq 0 ]; then
+  for f in "$here"/*_fuzz.cpp; do
+    f=${f##*/}
+    targets+=("${f%_fuzz.cpp}")
+  done
+fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$out" -DBRINWICK_FUZZ=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$out" -j"${FUZZ_JOBS:-8}" --target fuzz_targets >/dev/null
