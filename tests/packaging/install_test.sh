@@ -9,8 +9,10 @@ build=$1
 appid=$2
 work=$(mktemp -d)
 game_pid=
+xvfb_pid=
 cleanup() {
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
+  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null && wait "$game_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -74,26 +76,33 @@ env -i PATH="$PATH" HOME="$home" "$root/games/brinwick" --no-such-option >/dev/n
 [ $? -eq 2 ] || fail "an unknown option is not status 2"
 [ -z "$(ls -A "$home")" ] || fail "an option made files in HOME"
 
-if command -v xvfb-run >/dev/null 2>&1; then
-  folder=$home/.local/share/brinwick
-  env -i PATH="$PATH" HOME="$home" SDL_AUDIODRIVER=dummy \
-    xvfb-run -a sh -c 'echo $$ >"$1"; exec "$2"' sh "$work/game.pid" "$root/games/brinwick" >"$work/game.log" 2>&1 &
+if command -v Xvfb >/dev/null 2>&1; then
+  # A server of the test's own on a display it picks itself (-displayfd), so that parallel
+  # tests never race for one.
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
   i=0
-  while [ $i -lt 240 ] && [ ! -s "$folder/Config.cfg" ]; do
-    [ -z "$game_pid" ] && [ -s "$work/game.pid" ] && game_pid=$(cat "$work/game.pid")
+  while [ $i -lt 100 ] && [ ! -s "$work/display" ]; do
+    sleep 0.1
+    i=$((i + 1))
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  folder=$home/.local/share/brinwick
+  # The launcher execs the game, so its process is the game's.
+  env -i PATH="$PATH" HOME="$home" SDL_AUDIODRIVER=dummy DISPLAY=":$(tr -d '\n' <"$work/display")" \
+    "$root/games/brinwick" >"$work/game.log" 2>&1 &
+  game_pid=$!
+  i=0
+  while [ $i -lt 240 ] && [ ! -s "$folder/Config.cfg" ] && kill -0 "$game_pid" 2>/dev/null; do
     sleep 0.25
     i=$((i + 1))
   done
-  [ -z "$game_pid" ] && [ -s "$work/game.pid" ] && game_pid=$(cat "$work/game.pid")
   [ -s "$folder/Config.cfg" ] || fail "the game wrote no Config.cfg in the player's folder: $(cat "$work/game.log")"
   [ "$(wc -c <"$folder/Config.cfg" 2>/dev/null)" -eq 144 ] 2>/dev/null || fail "the first Config.cfg is not the 144-byte default"
   [ -L "$folder/Data" ] && [ -L "$folder/sound" ] || fail "the player's folder has no links to the data"
   [ ! -e "$root/share/games/brinwick/Config.cfg" ] || fail "Config.cfg was written beside the installed data"
-  [ -n "$game_pid" ] && kill "$game_pid" 2>/dev/null
-  wait
-  game_pid=
 else
-  echo "install_test: no xvfb-run, the game itself was not started" >&2
+  echo "install_test: no Xvfb, the game itself was not started" >&2
 fi
 
 if [ $failures -ne 0 ]; then
