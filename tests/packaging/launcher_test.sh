@@ -108,6 +108,21 @@ run "$work/home2" "$work/xdg2" --version --help
 grep -q 'args:2:--version --help' "$work/report" || fail "the options did not reach the game: $(cat "$work/report")"
 [ ! -e "$work/xdg2" ] || fail "a folder was made for an option"
 
+current="two starts at once in a new folder both succeed"
+for i in 1 2 3 4 5 6 7 8; do
+  for j in a b; do
+    env -i PATH="$PATH" STANDIN_REPORT="$work/report-$j" XDG_DATA_HOME="$work/race$i" \
+      "$prefix/$gamesdir/brinwick" >/dev/null 2>"$work/err-$j" &
+  done
+  wait %1
+  status_a=$?
+  wait %2
+  status_b=$?
+  [ $status_a -eq 0 ] && [ $status_b -eq 0 ] || fail "round $i: status $status_a and $status_b: $(cat "$work/err-a" "$work/err-b")"
+  [ "$(readlink "$work/race$i/brinwick/Data")" = "$data/Data" ] || fail "round $i: Data is not the link"
+  [ -z "$(ls "$work/race$i/brinwick" | grep '\.new\.')" ] || fail "round $i: a temporary link was left"
+done
+
 current="the game's status comes back"
 STANDIN_STATUS=2 run "$work/home" "$work/xdg" --bogus
 [ $status -eq 2 ] || fail "status $status for an option the game refused"
