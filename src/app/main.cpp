@@ -1,15 +1,20 @@
-// Program start: picks the SDL backend, creates the main window and runs the message loop.
+// Program start: answers the command line, picks the SDL backend, creates the main window and runs the message loop.
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "app/command_line.h"
 #include "platform/app.h"
 #include "platform/gdi.h"
 #include "platform/sdl/sdl_backend.h"
 #include "shell/main_form.h"
 #include "shell/program_state.h"
 
-int main() {
+int main(int argc, char** argv) {
+  // The answers to --help and --version need no display and touch no file.
+  const brinwick::CommandLine line = brinwick::ParseCommandLine(argc, argv);
+  if (line.action != brinwick::CommandAction::Play) return brinwick::AnswerCommandLine(line, stdout, stderr);
+
   std::string error;
   std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
   if (!backend) {

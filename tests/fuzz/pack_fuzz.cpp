@@ -10,6 +10,7 @@
 #include "graphics/ddutil.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace brinwick;
   if (size < 1) return 0;
   const int record = data[0] % 4;
   const int fd = memfd_create("pack", MFD_CLOEXEC);

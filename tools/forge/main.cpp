@@ -4,6 +4,7 @@
 //   forge music SOURCE.txt OUT.xm       write a tracker module from its notation
 //   forge wav-effects DIR               write the ten effects as WAV files (for listening)
 //   forge render IN.xm SECONDS OUT.wav  render a module with libxmp into a WAV file
+//   forge icons ASSETS OUTDIR           draw the desktop icons (hicolor PNG sizes and SVG)
 //   (both listening commands print peak and RMS levels in dBFS)
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "audio.h"
+#include "icons.h"
 #include "pictures.h"
 #include "wav.h"
 
@@ -52,7 +54,8 @@ int Usage() {
                "       forge effects OUT.cpp\n"
                "       forge music SOURCE.txt OUT.xm\n"
                "       forge wav-effects DIR\n"
-               "       forge render IN.xm SECONDS OUT.wav\n");
+               "       forge render IN.xm SECONDS OUT.wav\n"
+               "       forge icons ASSETS OUTDIR\n");
   return 2;
 }
 
@@ -66,6 +69,7 @@ int main(int argc, char** argv) {
     if (cmd == "effects") return forge::WriteEffectsSource(argv[2]);
     if (cmd == "music" && argc >= 4) return forge::WriteModule(argv[2], argv[3]);
     if (cmd == "wav-effects") return forge::WriteEffectWavs(argv[2]);
+    if (cmd == "icons" && argc >= 4) return forge::WriteIcons(argv[2], argv[3]);
     if (cmd == "render" && argc >= 5) return forge::RenderModuleWav(argv[2], std::stod(argv[3]), argv[4]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "forge: %s\n", e.what());

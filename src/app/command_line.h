@@ -1,0 +1,35 @@
+// The game's command line: --help and --version answer without a display; anything else is an
+// error, since the game itself takes no arguments.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace brinwick {
+
+enum class CommandAction {
+  Play,     // no arguments: start the game
+  Help,     // -h or --help
+  Version,  // --version
+  Error,    // an unknown option or a stray argument
+};
+
+struct CommandLine {
+  CommandAction action = CommandAction::Play;
+  std::string problem;  // for Error: what was wrong, one line without a newline
+};
+
+// Reads argv[1..argc-1]. The first argument that is not an option of ours makes an Error;
+// otherwise --help wins over --version.
+CommandLine ParseCommandLine(int argc, const char* const* argv);
+
+// "brinwick VERSION".
+std::string VersionText();
+// The usage text for --help.
+std::string HelpText();
+
+// Answers a command line whose action is not Play: help and version on `out` (status 0, or 1
+// with a line on `err` when `out` cannot be written), an error on `err` (status 2).
+int AnswerCommandLine(const CommandLine& line, std::FILE* out, std::FILE* err);
+
+}  // namespace brinwick
