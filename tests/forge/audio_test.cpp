@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -71,7 +72,7 @@ TEST(Effects, LoudButNeverClippedAndSilentAtBothEnds) {
       peak = std::max(peak, std::abs(static_cast<int>(s) - 128));
     }
     double peakDb = 20 * std::log10(peak / 128.0);
-    EXPECT_GT(peakDb, -4.0) << "too quiet next to the music";
+    EXPECT_GT(peakDb, -8.0) << "too quiet to use the 8 bits";
     EXPECT_LT(peakDb, -0.5);
     // No click: the first and last samples sit at (or next to) the silence level.
     for (size_t i : {size_t{0}, e.samples.size() - 1}) EXPECT_LE(std::abs(e.samples[i] - 128), 2) << "sample " << i;
@@ -126,6 +127,177 @@ TEST(Effects, GeneratedSourceHoldsEveryRecording) {
     std::stringstream list(src.substr(from, to - from));
     for (std::string item; std::getline(list, item, ',');) values.push_back(static_cast<uint8_t>(std::stoi(item)));
     EXPECT_EQ(values, e.samples);
+  }
+}
+
+// An 8-bit recording as signed values, full scale 1.
+std::vector<double> Signal(const EffectSound& e, size_t from = 0, size_t n = SIZE_MAX) {
+  n = std::min(n, e.samples.size() - std::min(from, e.samples.size()));
+  std::vector<double> x(n);
+  for (size_t i = 0; i < n; ++i) x[i] = (e.samples[from + i] - 128.0) / 128.0;
+  return x;
+}
+
+double Db(double power) { return 10 * std::log10(std::max(power, 1e-12)); }
+
+// Power (mean square) of the loudest window of `seconds`, or of the whole when shorter.
+double LoudestPower(const EffectSound& e, double seconds) {
+  auto x = Signal(e);
+  size_t w = std::min(x.size(), static_cast<size_t>(seconds * e.rate));
+  double best = 0, sum = 0;
+  for (size_t i = 0; i < x.size(); ++i) {
+    sum += x[i] * x[i];
+    if (i >= w) sum -= x[i - w] * x[i - w];
+    if (i + 1 >= w) best = std::max(best, sum / static_cast<double>(w));
+  }
+  return best;
+}
+
+// Share of the energy of x (at `rate`) that lies between lo and hi Hz, from its spectrum
+// (zero-padded to a power of two, so the total is the signal's energy by Parseval).
+double BandShare(const std::vector<double>& x, double rate, double lo, double hi) {
+  size_t n = 1;
+  while (n < x.size()) n *= 2;
+  std::vector<std::complex<double>> a(n);
+  for (size_t i = 0; i < x.size(); ++i) a[i] = x[i];
+  for (size_t i = 1, j = 0; i < n; ++i) {  // bit reversal
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len *= 2) {
+    std::complex<double> w1 = std::polar(1.0, -2 * M_PI / static_cast<double>(len));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> w = 1;
+      for (size_t k = 0; k < len / 2; ++k, w *= w1) {
+        auto u = a[i + k], v = a[i + k + len / 2] * w;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+      }
+    }
+  }
+  double in = 0, all = 0;
+  for (size_t k = 0; k < n; ++k) {
+    double f = rate * static_cast<double>(std::min(k, n - k)) / static_cast<double>(n);
+    double p = std::norm(a[k]);
+    all += p;
+    if (f >= lo && f < hi) in += p;
+  }
+  return all > 0 ? in / all : 0;
+}
+
+const EffectSound& Effect(const std::string& name) {
+  for (const auto& e : Effects())
+    if (e.name == name) return e;
+  throw std::runtime_error("no effect " + name);
+}
+
+TEST(EffectBands, BattleSoundsKeepTheirEnergyWhereSmallSpeakersPlay) {
+  // Of every battle sound, at most this share of the energy lies below 200 Hz, where a laptop
+  // speaker gives next to nothing back.
+  struct Case {
+    const char* name;
+    double maxBelow200;
+  };
+  const Case cases[] = {{"Shot", 0.2}, {"Snarad", 0.3}, {"Expl", 0.4}, {"Hit", 0.3}};
+  for (const auto& c : cases) {
+    const auto& e = Effect(c.name);
+    EXPECT_LT(BandShare(Signal(e), e.rate, 0, 200), c.maxBelow200) << c.name;
+  }
+}
+
+TEST(EffectBands, MachineGunIsAShortCrack) {
+  const auto& e = Effect("Shot");
+  const size_t ms = e.rate / 1000;
+  // The first 10 ms are mostly 1-4 kHz noise...
+  EXPECT_GT(BandShare(Signal(e, 0, 10 * ms), e.rate, 1000, 4000), 0.6);
+  // ...and the crack is over after 25 ms: nearly all of the high band's energy comes before.
+  double head = 0, tail = 0;
+  auto x = Signal(e);
+  double early = BandShare(Signal(e, 0, 25 * ms), e.rate, 1000, 4000);
+  for (size_t i = 0; i < x.size(); ++i) (i < 25 * ms ? head : tail) += x[i] * x[i];
+  double late = BandShare(Signal(e, 25 * ms), e.rate, 1000, 4000);
+  EXPECT_GT(early * head, 9 * late * tail);
+  // A crack, not a click, and 15-25 ms long: the high band stays within 20 dB of its start
+  // until 15 ms and has fallen more than 20 dB under it by 25 ms.
+  auto band = [&](size_t a, size_t b) {
+    double s = 0;
+    for (size_t i = a; i < b; ++i) s += x[i] * x[i];
+    return Db(s / static_cast<double>(b - a) * BandShare(Signal(e, a, b - a), e.rate, 1000, 4000));
+  };
+  double start = band(0, 3 * ms);
+  EXPECT_GT(band(12 * ms, 15 * ms), start - 20);
+  EXPECT_LT(band(25 * ms, 28 * ms), start - 20);
+}
+
+TEST(EffectBands, CannonBlastSetsThePeakOverAShortBoom) {
+  const auto& e = Effect("Snarad");
+  auto x = Signal(e);
+  // The boom alone (below 200 Hz) is gone after 200 ms: it holds less than a tenth of its
+  // energy after that.
+  size_t cut = e.rate / 5;
+  double lowHead = BandShare(Signal(e, 0, cut), e.rate, 0, 200), lowTail = BandShare(Signal(e, cut), e.rate, 0, 200);
+  double head = 0, tail = 0;
+  for (size_t i = 0; i < x.size(); ++i) (i < cut ? head : tail) += x[i] * x[i];
+  EXPECT_LT(lowTail * tail, 0.1 * lowHead * head);
+  // The loudest 5 ms carry mostly the blast's noise above 200 Hz.
+  size_t w = e.rate / 200, at = 0;
+  double best = 0;
+  for (size_t i = 0; i + w <= x.size(); i += w / 2) {
+    double s = 0;
+    for (size_t k = i; k < i + w; ++k) s += x[k] * x[k];
+    if (s > best) best = s, at = i;
+  }
+  EXPECT_GT(BandShare(Signal(e, at, w), e.rate, 200, 6000), 0.6);
+}
+
+TEST(EffectBands, ExplosionCracklesWithoutClicksAndEndsAboveTheEightBitFloor) {
+  const auto& e = Effect("Expl");
+  const auto& v = e.samples;
+  // No click: after the blast no sample steps by more than 12 times the typical step of the
+  // 20 samples before it (counted from one step of the 8 bits).
+  for (size_t i = e.rate / 10 + 20; i < v.size(); ++i) {
+    double s = 0;
+    for (size_t k = i - 20; k < i; ++k) s += std::pow(v[k] - v[k - 1], 2);
+    double typical = std::max(1.0, std::sqrt(s / 20));
+    ASSERT_LE(std::abs(v[i] - v[i - 1]), 12 * typical) << "a click at sample " << i;
+  }
+  // The tail falls through the grainy levels of the 8 bits (-45 to -35 dBFS over 50 ms)
+  // within 150 ms instead of lingering there.
+  size_t w = e.rate / 20, grainy = 0;
+  auto x = Signal(e);
+  for (size_t i = 0; i + w <= x.size(); i += w / 5) {
+    double s = 0;
+    for (size_t k = i; k < i + w; ++k) s += x[k] * x[k];
+    double db = Db(s / static_cast<double>(w));
+    if (db > -45 && db < -35) grainy += w / 5;
+  }
+  EXPECT_LT(grainy, static_cast<size_t>(0.15 * e.rate));
+  // Crackle: the explosion keeps a real share of 1.5-3 kHz after its first half second.
+  EXPECT_GT(BandShare(Signal(e, e.rate / 2, e.rate / 2), e.rate, 1500, 3000), 0.1);
+}
+
+TEST(EffectLevels, SetByRoleAgainstTheGameMusic) {
+  forge::Rendering r = forge::RenderModule(GameDir() + "/sound/1.xm", 20.0);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  double music = Db(std::pow(Rms(r.frames), 2));
+  auto loudest = [](const char* name) { return Db(LoudestPower(Effect(name), 0.05)); };
+  auto whole = [](const char* name) {
+    auto x = Signal(Effect(name));
+    double s = 0;
+    for (double v : x) s += v * v;
+    return Db(s / static_cast<double>(x.size()));
+  };
+  // Every effect's loudest 50 ms stands clearly over the music.
+  for (const auto& e : Effects()) EXPECT_GT(Db(LoudestPower(e, 0.05)), music + 3) << e.name;
+  // The machine gun, ten rounds a second, sits about 6 dB under the explosion.
+  EXPECT_NEAR(loudest("Expl") - loudest("Shot"), 6, 1.5);
+  // The jingles are heard over the music, but not 9 dB over it, and never over the explosion.
+  for (const char* j : {"Win", "Loose"}) {
+    EXPECT_GT(whole(j), music + 2) << j;
+    EXPECT_LT(whole(j), music + 6) << j;
+    EXPECT_LT(loudest(j), loudest("Expl")) << j;
   }
 }
 
