@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -635,6 +636,75 @@ TEST_P(Modules, LoopsBackToTheRestartWithoutAGapOrClipping) {
   EXPECT_EQ(posAfterWrap, x.info.mod->rst);
   EXPECT_LE(longestQuiet, 4) << "a silent stretch of " << longestQuiet * 20 << " ms";
   EXPECT_EQ(clipped, 0);
+}
+
+// Every note that the pads (and the menu's bell) hold during a bar belongs to the chord that
+// the bar's accompaniment spells out: a held pad note a semitone off the chord clashes for the
+// whole bar.
+struct HarmonyCase {
+  const char* source;
+  const char* chordChannel;
+  std::vector<std::string> voices;
+  std::string ringing;  // a voice whose notes die away within their bar (the bell)
+};
+
+TEST(ModuleHarmony, HeldVoicesSoundTonesOfTheBarsChord) {
+  const HarmonyCase cases[] = {{"1.txt", "arp", {"pad1", "pad2", "pad3"}, ""},
+                               {"2.txt", "keys", {"pad1", "pad2", "pad3", "bell"}, "bell"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::ifstream in(std::string(AUDIO_TEST_ASSETS) + "/music/" + c.source);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    forge::xm::Module m = forge::ParseModule(text, c.source);
+    // Channel numbers by name, from the source's channel line.
+    std::vector<std::string> names;
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(text, line, std::regex("\nchannels ([^\n]*)")));
+    std::stringstream list(line[1].str());
+    for (std::string n; list >> n;) names.push_back(n);
+    auto channel = [&](const std::string& n) {
+      return static_cast<int>(std::find(names.begin(), names.end(), n) - names.begin());
+    };
+    const std::set<std::string> kDrums = {"kick", "rim", "hat", "ohat", "crash", "snare", "clap"};
+    const int chords = channel(c.chordChannel);
+    ASSERT_LT(chords, m.channels);
+    int checked = 0;
+    for (size_t p = 0; p < m.patterns.size(); ++p) {
+      const auto& pat = m.patterns[p];
+      auto cell = [&](int row, int ch) { return pat.cells[static_cast<size_t>(row * m.channels + ch)]; };
+      for (const auto& voice : c.voices) {
+        const int v = channel(voice);
+        ASSERT_LT(v, m.channels) << voice;
+        int sounding = 0;  // the voice's note, 0 for none
+        for (int bar = 0; bar * 16 < pat.rows; ++bar) {
+          std::set<int> chord;
+          for (int r = bar * 16; r < std::min(pat.rows, bar * 16 + 16); ++r)
+            if (int n = cell(r, chords).note; n && n != forge::xm::kKeyOff) chord.insert(n % 12);
+          if (voice == c.ringing) sounding = 0;
+          bool reported = false;  // one report per voice and bar
+          for (int r = bar * 16; r < std::min(pat.rows, bar * 16 + 16); ++r) {
+            const auto& at = cell(r, v);
+            // A drum hit on the voice's channel (a crash swell) has no pitch and ends the note.
+            if (at.note && at.instrument && kDrums.count(m.instruments[at.instrument - 1u].name)) {
+              sounding = 0;
+              continue;
+            }
+            if (at.note) sounding = at.note == forge::xm::kKeyOff ? 0 : at.note;
+            if (!sounding || chord.empty()) continue;
+            ++checked;
+            if (!chord.count(sounding % 12) && !reported) {
+              reported = true;
+              ADD_FAILURE() << "pattern " << p << " bar " << bar + 1 << " row " << r % 16 << ": " << voice
+                            << " note " << static_cast<int>(sounding) << " outside the chord";
+            }
+          }
+        }
+      }
+    }
+    EXPECT_GT(checked, 100) << "the voices were not found";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, Modules, testing::Values("1.xm", "2.xm"),
