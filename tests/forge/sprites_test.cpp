@@ -135,6 +135,54 @@ TEST(SpriteChecks, CatchWrongPictures) {
   EXPECT_FALSE(forge::CheckRecord(Entries().at(0), Image(93, 29, 0x406080)).empty()) << "wrong size";
 }
 
+// A frame that comes within the margin of its cell's edge is named with the sides it nears;
+// the pack's hit strips fail the check when smoke reaches the top row.
+TEST(SpriteChecks, FramesNearTheirCellEdgesAreNamed) {
+  Image strip(30, 8);
+  strip.At(2, 2) = 0x808080;       // frame 0: just inside
+  strip.At(10 + 1, 4) = 0x808080;  // frame 1: in the left margin
+  strip.At(20 + 5, 6) = 0x808080;  // frame 2: in the bottom margin...
+  strip.At(20 + 8, 1) = 0x808080;  // ...and the top and right ones
+  auto problems = forge::CheckFrameMargins(10, 8, 2, strip);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0], "frame 1 reaches within 2 px of its cell's left edge");
+  EXPECT_EQ(problems[1], "frame 2 reaches within 2 px of its cell's top, right, bottom edge");
+
+  Image large = Pic(29);
+  ASSERT_TRUE(forge::CheckRecord(Entries().at(29), large).empty());
+  large.At(9 * 64 + 30, 0) = 0x606060;
+  EXPECT_FALSE(forge::CheckRecord(Entries().at(29), large).empty()) << "smoke cut at the top of frame 9";
+  Image crates = Pic(32);
+  crates.At(3 * 40 + 20, 37) = 0xEAF8FA;
+  EXPECT_FALSE(forge::CheckRecord(Entries().at(32), crates).empty()) << "foam cut by the bottom edge";
+}
+
+double Luma(uint32_t p) { return 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF); }
+
+// The splash is pale water over a blue sea: its outline must be darker than the sea so that
+// it does not melt into it.
+TEST(SpriteContrast, SplashHasAnOutlineDarkerThanTheWater) {
+  const Image& water = Pic(62);
+  double sea = 0;
+  for (uint32_t p : water.pixels) sea += Luma(p);
+  sea /= static_cast<double>(water.pixels.size());
+  const Image& splash = Pic(27);
+  for (int f = 1; f <= 10; ++f) {
+    double edge = 0;
+    int n = 0;
+    for (int y = 1; y < 63; ++y)
+      for (int x = f * 64 + 1; x < f * 64 + 63; ++x) {
+        if (!Opaque(splash, x, y)) continue;
+        if (Opaque(splash, x - 1, y) && Opaque(splash, x + 1, y) && Opaque(splash, x, y - 1) && Opaque(splash, x, y + 1))
+          continue;
+        edge += Luma(splash.At(x, y));
+        ++n;
+      }
+    ASSERT_GT(n, 0) << "frame " << f;
+    EXPECT_LT(edge / n, 0.75 * sea) << "frame " << f << ": the splash's rim is as light as the sea";
+  }
+}
+
 // Where a barrel's turning point lands on each owner, as drawn (facing left): the owner's
 // picture has its turret seat there.
 TEST(SpriteMounts, TurretSeatsUnderTheBarrels) {

@@ -134,8 +134,8 @@ void Bomb(cairo_t* cr, double cx, double top, double len, double width) {
 }
 
 void Crate(cairo_t* cr) {
-  // Floating foam around the crate.
-  Ellipse(cr, 20, 33, 19, 4.5);
+  // Floating foam around the crate, kept inside the cell so that no edge cuts it flat.
+  Ellipse(cr, 20, 32.4, 18.5, 3.7);
   SetColor(cr, kFoam);
   FillOutline(cr, 0x8CC8D8, 0.9);
   RoundedRect(cr, 4, 4, 32, 30, 2);
@@ -149,6 +149,19 @@ void Crate(cairo_t* cr) {
       SetColor(cr, 0x7A8696);
       FillOutline(cr, kBrownLine, 0.8);
     }
+}
+
+// The water line across the crate's foot: a wavy band of foam in front of it, inside the cell.
+void FoamLip(cairo_t* cr) {
+  const double top = 31.8, bottom = 35.8;
+  cairo_move_to(cr, 2.5, top + 1.2);
+  for (double x = 2.5; x <= 37.5; x += 1) cairo_line_to(cr, x, top + 0.9 * std::sin(x * 0.7));
+  cairo_curve_to(cr, 38.5, top + 2, 37, bottom, 33, bottom);
+  cairo_line_to(cr, 7, bottom);
+  cairo_curve_to(cr, 3, bottom, 1.5, top + 2, 2.5, top + 1.2);
+  cairo_close_path(cr);
+  SetColor(cr, kFoam);
+  FillOutline(cr, 0x3C8CB8, 1.0);
 }
 
 void Badge(cairo_t* cr, uint32_t colour) {
@@ -255,6 +268,7 @@ void BonusCell(cairo_t* cr, int kind) {
       PlaneIcon(cr, 20, 19);
       break;
   }
+  FoamLip(cr);
 }
 
 // The panel prints the weapon's number in each well's lower right corner: icons keep clear of it.
