@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "art.h"
 #include "land.h"
 #include "pictures.h"
 
@@ -33,6 +34,8 @@ const Image& Pic(int record) {
 }
 
 bool Opaque(const Image& img, int x, int y) { return img.At(x, y) != kMagenta; }
+
+double Luma(uint32_t p) { return 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF); }
 
 int OpaqueIn(const Image& img, int x0, int y0, int w, int h) {
   int n = 0;
@@ -157,8 +160,6 @@ TEST(SpriteChecks, FramesNearTheirCellEdgesAreNamed) {
   EXPECT_FALSE(forge::CheckRecord(Entries().at(32), crates).empty()) << "foam cut by the bottom edge";
 }
 
-double Luma(uint32_t p) { return 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF); }
-
 // The splash is pale water over a blue sea: its outline must be darker than the sea so that
 // it does not melt into it.
 TEST(SpriteContrast, SplashHasAnOutlineDarkerThanTheWater) {
@@ -180,6 +181,83 @@ TEST(SpriteContrast, SplashHasAnOutlineDarkerThanTheWater) {
       }
     ASSERT_GT(n, 0) << "frame " << f;
     EXPECT_LT(edge / n, 0.75 * sea) << "frame " << f << ": the splash's rim is as light as the sea";
+  }
+}
+
+// Mean brightness of the opaque pixels in a box.
+double MeanLuma(const Image& img, int x0, int y0, int w, int h) {
+  double sum = 0;
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x)
+      if (Opaque(img, x, y)) sum += Luma(img.At(x, y)), ++n;
+  return n ? sum / n : -1;
+}
+
+// The shading helpers under each light: a shape drawn with the light from the top right is
+// the mirror image of the same shape drawn with the light from the top left, and with the
+// light from above a symmetric shape comes out symmetric.
+TEST(SpriteLight, ShadingFollowsTheLight) {
+  using namespace forge::art;
+  auto draw = [](Light light) {
+    LightScope scope(light);
+    return Single(40, 20, [](cairo_t* cr) {
+      cairo_rectangle(cr, 2, 2, 16, 16);  // a block lit along its diagonal
+      SetGradient(cr, 2, 2, 12, 18, {0xF0F0F0, 0x808080, 0x202020});
+      cairo_fill(cr);
+      cairo_rectangle(cr, 22, 2, 6, 16);  // a tube shaded across
+      SetGradient(cr, 22, 0, 28, 0, {0xF0F0F0, 0x808080, 0x202020});
+      cairo_fill(cr);
+      Circle(cr, 34, 10, 5);  // a dome with its highlight off centre
+      SetRadial(cr, 32, 8, 34, 10, 5, {0xF0F0F0, 0x303030});
+      cairo_fill(cr);
+    });
+  };
+  const Image left = draw(Light::TopLeft), right = draw(Light::TopRight), top = draw(Light::Top);
+  auto mirrored = [](const Image& img, int x, int y, int x0, int x1) { return img.At(x0 + x1 - x, y); };
+  const int shapes[][2] = {{2, 17}, {22, 27}, {29, 38}};  // first and last columns of each shape
+  int diffRight = 0, asymTop = 0;
+  for (const auto& s : shapes)
+    for (int y = 0; y < 20; ++y)
+      for (int x = s[0]; x <= s[1]; ++x) {
+        diffRight = std::max(diffRight, static_cast<int>(std::abs(Luma(right.At(x, y)) - Luma(mirrored(left, x, y, s[0], s[1])))));
+        asymTop = std::max(asymTop, static_cast<int>(std::abs(Luma(top.At(x, y)) - Luma(mirrored(top, x, y, s[0], s[1])))));
+      }
+  EXPECT_LE(diffRight, 3) << "the top-right light is not the mirror of the top-left one";
+  EXPECT_LE(asymTop, 3) << "the light from above lights one side more";
+  // ...and the top-left light really is brighter on the left.
+  EXPECT_GT(MeanLuma(left, 2, 2, 5, 16), MeanLuma(left, 13, 2, 5, 16) + 40);
+  EXPECT_GT(MeanLuma(left, 22, 2, 2, 16), MeanLuma(left, 26, 2, 2, 16) + 40);
+}
+
+// In the pictures: the ship's funnel, which the game shows mirrored, is brighter on its right
+// as drawn (its left in play); a unit's funnel is alike on both sides and brightest in the
+// middle; a barrel's turret is alike left and right below the barrel, whichever way it turns.
+TEST(SpriteLight, PicturesAreLitForTheWayTheGameShowsThem) {
+  for (int f = 0; f < 2; ++f) {
+    const Image& ship = Pic(11);
+    EXPECT_GT(MeanLuma(ship, 105, f * 85 + 19, 3, 3), MeanLuma(ship, 98, f * 85 + 19, 3, 3) + 15) << "ship frame " << f;
+  }
+  // Two columns on either side of each funnel's middle, mirror images of each other.
+  struct Funnel {
+    int record, left, right, y, h;
+  } funnels[] = {{1, 83, 87, 12, 4}, {2, 105, 108, 9, 3}, {3, 119, 124, 12, 4}};
+  for (const auto& fu : funnels) {
+    const Image& img = Pic(fu.record);
+    const double l = MeanLuma(img, fu.left, fu.y, 2, fu.h), r = MeanLuma(img, fu.right, fu.y, 2, fu.h);
+    const double mid = MeanLuma(img, fu.left + 2, fu.y, fu.right - fu.left - 2, fu.h);
+    EXPECT_LT(std::abs(l - r), 8) << "unit record " << fu.record << " funnel lit from one side";
+    EXPECT_GT(mid, std::max(l, r)) << "unit record " << fu.record;
+  }
+  struct Turret {
+    int record, x, y, r;
+  } turrets[] = {{19, 8, 25, 5}, {20, 12, 34, 8}, {21, 13, 22, 9}, {22, 4, 17, 3}, {23, 5, 22, 4}, {24, 10, 25, 7}};
+  for (const auto& t : turrets) {
+    const Image& img = Pic(t.record);
+    const int w = std::max(1, t.r * 2 / 3), h = std::max(1, t.r * 2 / 3);
+    // The turning point lies on a pixel corner: column x - 1 - i mirrors column x + i.
+    const double l = MeanLuma(img, t.x - w - 1, t.y + 1, w, h), r = MeanLuma(img, t.x + 1, t.y + 1, w, h);
+    EXPECT_LT(std::abs(l - r), 10) << "barrel record " << t.record << " turret lit from one side";
   }
 }
 

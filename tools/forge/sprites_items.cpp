@@ -56,18 +56,20 @@ void DrawBarrel(cairo_t* cr, const BarrelShape& b) {
   const bool olive = b.land;
   const uint32_t base = olive ? 0x9A8656 : 0x8A96A8;
   const uint32_t line = olive ? kBrownLine : kNavyLine;
+  // The game turns the whole picture (at rest it points down), so the turret is shaded from
+  // its centre outwards and looks the same at every angle.
   Circle(cr, b.px, b.py, b.dome);
-  SetGradient(cr, b.px - b.dome, b.py - b.dome, b.px + b.dome, b.py + b.dome, {Lighten(base, 0.2), Darken(base, 0.45)});
+  SetRadial(cr, b.px, b.py, b.px, b.py, b.dome, {Lighten(base, 0.1), Darken(base, 0.2), Darken(base, 0.45)});
   FillOutline(cr, line, 1.0);
-  Circle(cr, b.px - b.dome * 0.08, b.py - b.dome * 0.08, b.dome * 0.72);
-  SetGradient(cr, b.px - b.dome, b.py - b.dome, b.px + b.dome, b.py + b.dome, {Lighten(base, 0.5), base});
+  Circle(cr, b.px, b.py, b.dome * 0.72);
+  SetRadial(cr, b.px, b.py, b.px, b.py, b.dome * 0.72, {Lighten(base, 0.5), Lighten(base, 0.2), base});
   cairo_fill(cr);
   const double mw = b.twin ? 6 + b.bore + 2 : b.bore + 3;
   RoundedRect(cr, b.px - mw / 2, b.py - b.dome - 1.5, mw, std::max(3.0, b.dome * 0.55), 1.2);
   SetGradient(cr, b.px - mw / 2, 0, b.px + mw / 2, 0, {Lighten(base, 0.35), Darken(base, 0.3)});
   FillOutline(cr, line, 0.9);
   if (b.dome >= 6) {  // hatch on the bigger turrets
-    Circle(cr, b.px + b.dome * 0.3, b.py + b.dome * 0.25, b.dome * 0.22);
+    Circle(cr, b.px, b.py + b.dome * 0.38, b.dome * 0.22);  // on the barrel's axis, behind it
     SetColor(cr, Darken(base, 0.3));
     FillOutline(cr, line, 0.7);
   }
@@ -305,6 +307,8 @@ void WeaponCell(cairo_t* cr, int weapon) {
 }  // namespace
 
 Image Barrel(int gunType) {
+  // Tubes and mantlets shaded across from their middle: the game draws barrels at any angle.
+  LightScope light(Light::Top);
   const BarrelShape& b = kBarrels[gunType];
   return Single(b.w, b.h, [&](cairo_t* cr) { DrawBarrel(cr, b); });
 }

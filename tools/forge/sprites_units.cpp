@@ -1,5 +1,6 @@
 // The units and the player's gunship: ships seen from the side and a little above, land vehicles,
 // aircraft seen from above. Everything faces left as drawn; the game mirrors for the right.
+// The units are lit from above, the player's ship from the top right (see PlayerShip).
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -552,6 +553,8 @@ void Carrier(cairo_t* cr) {
 }  // namespace
 
 Image Unit(int kind) {
+  // The game shows every unit facing either way, so its light comes from straight above.
+  LightScope light(Light::Top);
   switch (kind) {
     case 0: return Single(94, 29, SmallShip);
     case 1: return Single(115, 38, MediumShip);
@@ -569,6 +572,9 @@ Image Unit(int kind) {
 }
 
 Image PlayerShip() {
+  // Drawn facing left but only ever shown mirrored: lit from the top right here, so that the
+  // ship in play is lit from the top left like the land and the crates.
+  LightScope light(Light::TopRight);
   return Strip(2, 167, 85, [](cairo_t* cr, int frame) {
     const double w = 167;
     // Wake: a band of foam along the waterline whose ripples move on between the frames, a bow
