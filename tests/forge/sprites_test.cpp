@@ -261,6 +261,30 @@ TEST(SpriteLight, PicturesAreLitForTheWayTheGameShowsThem) {
   }
 }
 
+// The tracked vehicles read as vehicles, not boxes: clear corners, a hull narrower than the
+// tracks under it, and much of the picture left clear around the sloped hull.
+TEST(SpriteShapes, TrackedVehiclesHaveCutSilhouettes) {
+  for (int record : {5, 6}) {
+    const Image& img = Pic(record);
+    const int w = img.width, h = img.height;
+    EXPECT_LT(OpaqueIn(img, 0, 0, w, h), w * h * 3 / 4) << "record " << record << " is nearly all box";
+    for (int cx : {0, w - 2})
+      for (int cy : {0, h - 2}) EXPECT_EQ(OpaqueIn(img, cx, cy, 2, 2), 0) << "record " << record << " corner " << cx << ", " << cy;
+    // The top corners are clear well beyond that: the hull slopes away from them.
+    EXPECT_EQ(OpaqueIn(img, 0, 0, 5, 5) + OpaqueIn(img, w - 5, 0, 5, 5), 0) << "record " << record;
+    auto rowWidth = [&](int y) {
+      int first = -1, last = -1;
+      for (int x = 0; x < w; ++x)
+        if (Opaque(img, x, y)) last = x, first = first < 0 ? x : first;
+      return first < 0 ? 0 : last - first + 1;
+    };
+    int hull = 0, tracks = 0;
+    for (int y = 0; y < h / 2; ++y) hull = std::max(hull, rowWidth(y));
+    for (int y = h / 2; y < h; ++y) tracks = std::max(tracks, rowWidth(y));
+    EXPECT_LE(hull + 6, tracks) << "record " << record << ": the hull is as wide as the tracks";
+  }
+}
+
 // Where a barrel's turning point lands on each owner, as drawn (facing left): the owner's
 // picture has its turret seat there.
 TEST(SpriteMounts, TurretSeatsUnderTheBarrels) {
