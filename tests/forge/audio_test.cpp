@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "audio.h"
+#include "measure.h"
 #include "synth.h"
 #include "wav.h"
 #include "xm.h"
@@ -131,61 +131,15 @@ TEST(Effects, GeneratedSourceHoldsEveryRecording) {
   }
 }
 
-// An 8-bit recording as signed values, full scale 1.
+using forge::measure::BandShare;
+using forge::measure::Db;
+
 std::vector<double> Signal(const EffectSound& e, size_t from = 0, size_t n = SIZE_MAX) {
-  n = std::min(n, e.samples.size() - std::min(from, e.samples.size()));
-  std::vector<double> x(n);
-  for (size_t i = 0; i < n; ++i) x[i] = (e.samples[from + i] - 128.0) / 128.0;
-  return x;
+  return forge::measure::FromPcm8(e.samples, from, n);
 }
 
-double Db(double power) { return 10 * std::log10(std::max(power, 1e-12)); }
-
-// Power (mean square) of the loudest window of `seconds`, or of the whole when shorter.
 double LoudestPower(const EffectSound& e, double seconds) {
-  auto x = Signal(e);
-  size_t w = std::min(x.size(), static_cast<size_t>(seconds * e.rate));
-  double best = 0, sum = 0;
-  for (size_t i = 0; i < x.size(); ++i) {
-    sum += x[i] * x[i];
-    if (i >= w) sum -= x[i - w] * x[i - w];
-    if (i + 1 >= w) best = std::max(best, sum / static_cast<double>(w));
-  }
-  return best;
-}
-
-// Share of the energy of x (at `rate`) that lies between lo and hi Hz, from its spectrum
-// (zero-padded to a power of two, so the total is the signal's energy by Parseval).
-double BandShare(const std::vector<double>& x, double rate, double lo, double hi) {
-  size_t n = 1;
-  while (n < x.size()) n *= 2;
-  std::vector<std::complex<double>> a(n);
-  for (size_t i = 0; i < x.size(); ++i) a[i] = x[i];
-  for (size_t i = 1, j = 0; i < n; ++i) {  // bit reversal
-    size_t bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(a[i], a[j]);
-  }
-  for (size_t len = 2; len <= n; len *= 2) {
-    std::complex<double> w1 = std::polar(1.0, -2 * M_PI / static_cast<double>(len));
-    for (size_t i = 0; i < n; i += len) {
-      std::complex<double> w = 1;
-      for (size_t k = 0; k < len / 2; ++k, w *= w1) {
-        auto u = a[i + k], v = a[i + k + len / 2] * w;
-        a[i + k] = u + v;
-        a[i + k + len / 2] = u - v;
-      }
-    }
-  }
-  double in = 0, all = 0;
-  for (size_t k = 0; k < n; ++k) {
-    double f = rate * static_cast<double>(std::min(k, n - k)) / static_cast<double>(n);
-    double p = std::norm(a[k]);
-    all += p;
-    if (f >= lo && f < hi) in += p;
-  }
-  return all > 0 ? in / all : 0;
+  return forge::measure::LoudestPower(Signal(e), e.rate, seconds);
 }
 
 const EffectSound& Effect(const std::string& name) {
