@@ -28,6 +28,13 @@ double Rms(const std::vector<int16_t>& v) {
   return v.empty() ? 0 : std::sqrt(s / static_cast<double>(v.size())) / 32768.0;
 }
 
+// The notation sources of the modules: from the environment's source tree when set, else the
+// folder the build names.
+std::string MusicSources() {
+  const char* src = std::getenv("BRINWICK_SOURCE_DIR");
+  return (src ? std::string(src) + "/assets" : std::string(AUDIO_TEST_ASSETS)) + "/music";
+}
+
 std::string GameDir() {
   const char* d = std::getenv("BRINWICK_GAME_DIR");
   return d ? d : "game";
@@ -607,7 +614,8 @@ TEST(ModuleHarmony, HeldVoicesSoundTonesOfTheBarsChord) {
                                {"2.txt", "keys", {"pad1", "pad2", "pad3", "bell"}, "bell"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source);
-    std::ifstream in(std::string(AUDIO_TEST_ASSETS) + "/music/" + c.source);
+    std::ifstream in(MusicSources() + "/" + c.source);
+    ASSERT_TRUE(in) << "cannot read the module's source";
     std::stringstream ss;
     ss << in.rdbuf();
     const std::string text = ss.str();
