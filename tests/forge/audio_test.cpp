@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "audio.h"
+#include "measure.h"
 #include "synth.h"
 #include "wav.h"
 #include "xm.h"
@@ -24,6 +26,13 @@ double Rms(const std::vector<int16_t>& v) {
   double s = 0;
   for (int16_t x : v) s += static_cast<double>(x) * x;
   return v.empty() ? 0 : std::sqrt(s / static_cast<double>(v.size())) / 32768.0;
+}
+
+// The notation sources of the modules: from the environment's source tree when set, else the
+// folder the build names.
+std::string MusicSources() {
+  const char* src = std::getenv("BRINWICK_SOURCE_DIR");
+  return (src ? std::string(src) + "/assets" : std::string(AUDIO_TEST_ASSETS)) + "/music";
 }
 
 std::string GameDir() {
@@ -71,7 +80,7 @@ TEST(Effects, LoudButNeverClippedAndSilentAtBothEnds) {
       peak = std::max(peak, std::abs(static_cast<int>(s) - 128));
     }
     double peakDb = 20 * std::log10(peak / 128.0);
-    EXPECT_GT(peakDb, -4.0) << "too quiet next to the music";
+    EXPECT_GT(peakDb, -8.0) << "too quiet to use the 8 bits";
     EXPECT_LT(peakDb, -0.5);
     // No click: the first and last samples sit at (or next to) the silence level.
     for (size_t i : {size_t{0}, e.samples.size() - 1}) EXPECT_LE(std::abs(e.samples[i] - 128), 2) << "sample " << i;
@@ -126,6 +135,131 @@ TEST(Effects, GeneratedSourceHoldsEveryRecording) {
     std::stringstream list(src.substr(from, to - from));
     for (std::string item; std::getline(list, item, ',');) values.push_back(static_cast<uint8_t>(std::stoi(item)));
     EXPECT_EQ(values, e.samples);
+  }
+}
+
+using forge::measure::BandShare;
+using forge::measure::Db;
+
+std::vector<double> Signal(const EffectSound& e, size_t from = 0, size_t n = SIZE_MAX) {
+  return forge::measure::FromPcm8(e.samples, from, n);
+}
+
+double LoudestPower(const EffectSound& e, double seconds) {
+  return forge::measure::LoudestPower(Signal(e), e.rate, seconds);
+}
+
+const EffectSound& Effect(const std::string& name) {
+  for (const auto& e : Effects())
+    if (e.name == name) return e;
+  throw std::runtime_error("no effect " + name);
+}
+
+TEST(EffectBands, BattleSoundsKeepTheirEnergyWhereSmallSpeakersPlay) {
+  // Of every battle sound, at most this share of the energy lies below 200 Hz, where a laptop
+  // speaker gives next to nothing back.
+  struct Case {
+    const char* name;
+    double maxBelow200;
+  };
+  const Case cases[] = {{"Shot", 0.2}, {"Snarad", 0.3}, {"Expl", 0.4}, {"Hit", 0.3}};
+  for (const auto& c : cases) {
+    const auto& e = Effect(c.name);
+    EXPECT_LT(BandShare(Signal(e), e.rate, 0, 200), c.maxBelow200) << c.name;
+  }
+}
+
+TEST(EffectBands, MachineGunIsAShortCrack) {
+  const auto& e = Effect("Shot");
+  const size_t ms = e.rate / 1000;
+  // The first 10 ms are mostly 1-4 kHz noise...
+  EXPECT_GT(BandShare(Signal(e, 0, 10 * ms), e.rate, 1000, 4000), 0.6);
+  // ...and the crack is over after 25 ms: nearly all of the high band's energy comes before.
+  double head = 0, tail = 0;
+  auto x = Signal(e);
+  double early = BandShare(Signal(e, 0, 25 * ms), e.rate, 1000, 4000);
+  for (size_t i = 0; i < x.size(); ++i) (i < 25 * ms ? head : tail) += x[i] * x[i];
+  double late = BandShare(Signal(e, 25 * ms), e.rate, 1000, 4000);
+  EXPECT_GT(early * head, 9 * late * tail);
+  // A crack, not a click, and 15-25 ms long: the high band stays within 20 dB of its start
+  // until 15 ms and has fallen more than 20 dB under it by 25 ms.
+  auto band = [&](size_t a, size_t b) {
+    double s = 0;
+    for (size_t i = a; i < b; ++i) s += x[i] * x[i];
+    return Db(s / static_cast<double>(b - a) * BandShare(Signal(e, a, b - a), e.rate, 1000, 4000));
+  };
+  double start = band(0, 3 * ms);
+  EXPECT_GT(band(12 * ms, 15 * ms), start - 20);
+  EXPECT_LT(band(25 * ms, 28 * ms), start - 20);
+}
+
+TEST(EffectBands, CannonBlastSetsThePeakOverAShortBoom) {
+  const auto& e = Effect("Snarad");
+  auto x = Signal(e);
+  // The boom alone (below 200 Hz) is gone after 200 ms: it holds less than a tenth of its
+  // energy after that.
+  size_t cut = e.rate / 5;
+  double lowHead = BandShare(Signal(e, 0, cut), e.rate, 0, 200), lowTail = BandShare(Signal(e, cut), e.rate, 0, 200);
+  double head = 0, tail = 0;
+  for (size_t i = 0; i < x.size(); ++i) (i < cut ? head : tail) += x[i] * x[i];
+  EXPECT_LT(lowTail * tail, 0.1 * lowHead * head);
+  // The loudest 5 ms carry mostly the blast's noise above 200 Hz.
+  size_t w = e.rate / 200, at = 0;
+  double best = 0;
+  for (size_t i = 0; i + w <= x.size(); i += w / 2) {
+    double s = 0;
+    for (size_t k = i; k < i + w; ++k) s += x[k] * x[k];
+    if (s > best) best = s, at = i;
+  }
+  EXPECT_GT(BandShare(Signal(e, at, w), e.rate, 200, 6000), 0.6);
+}
+
+TEST(EffectBands, ExplosionCracklesWithoutClicksAndEndsAboveTheEightBitFloor) {
+  const auto& e = Effect("Expl");
+  const auto& v = e.samples;
+  // No click: after the blast no sample steps by more than 12 times the typical step of the
+  // 20 samples before it (counted from one step of the 8 bits).
+  for (size_t i = e.rate / 10 + 20; i < v.size(); ++i) {
+    double s = 0;
+    for (size_t k = i - 20; k < i; ++k) s += std::pow(v[k] - v[k - 1], 2);
+    double typical = std::max(1.0, std::sqrt(s / 20));
+    ASSERT_LE(std::abs(v[i] - v[i - 1]), 12 * typical) << "a click at sample " << i;
+  }
+  // The tail falls through the grainy levels of the 8 bits (-45 to -35 dBFS over 50 ms)
+  // within 150 ms instead of lingering there.
+  size_t w = e.rate / 20, grainy = 0;
+  auto x = Signal(e);
+  for (size_t i = 0; i + w <= x.size(); i += w / 5) {
+    double s = 0;
+    for (size_t k = i; k < i + w; ++k) s += x[k] * x[k];
+    double db = Db(s / static_cast<double>(w));
+    if (db > -45 && db < -35) grainy += w / 5;
+  }
+  EXPECT_LT(grainy, static_cast<size_t>(0.15 * e.rate));
+  // Crackle: the explosion keeps a real share of 1.5-3 kHz after its first half second.
+  EXPECT_GT(BandShare(Signal(e, e.rate / 2, e.rate / 2), e.rate, 1500, 3000), 0.1);
+}
+
+TEST(EffectLevels, SetByRoleAgainstTheGameMusic) {
+  forge::Rendering r = forge::RenderModule(GameDir() + "/sound/1.xm", 20.0);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  double music = Db(std::pow(Rms(r.frames), 2));
+  auto loudest = [](const char* name) { return Db(LoudestPower(Effect(name), 0.05)); };
+  auto whole = [](const char* name) {
+    auto x = Signal(Effect(name));
+    double s = 0;
+    for (double v : x) s += v * v;
+    return Db(s / static_cast<double>(x.size()));
+  };
+  // Every effect's loudest 50 ms stands clearly over the music.
+  for (const auto& e : Effects()) EXPECT_GT(Db(LoudestPower(e, 0.05)), music + 3) << e.name;
+  // The machine gun, ten rounds a second, sits about 6 dB under the explosion.
+  EXPECT_NEAR(loudest("Expl") - loudest("Shot"), 6, 1.5);
+  // The jingles are heard over the music, but not 9 dB over it, and never over the explosion.
+  for (const char* j : {"Win", "Loose"}) {
+    EXPECT_GT(whole(j), music + 2) << j;
+    EXPECT_LT(whole(j), music + 6) << j;
+    EXPECT_LT(loudest(j), loudest("Expl")) << j;
   }
 }
 
@@ -463,6 +597,76 @@ TEST_P(Modules, LoopsBackToTheRestartWithoutAGapOrClipping) {
   EXPECT_EQ(posAfterWrap, x.info.mod->rst);
   EXPECT_LE(longestQuiet, 4) << "a silent stretch of " << longestQuiet * 20 << " ms";
   EXPECT_EQ(clipped, 0);
+}
+
+// Every note that the pads (and the menu's bell) hold during a bar belongs to the chord that
+// the bar's accompaniment spells out: a held pad note a semitone off the chord clashes for the
+// whole bar.
+struct HarmonyCase {
+  const char* source;
+  const char* chordChannel;
+  std::vector<std::string> voices;
+  std::string ringing;  // a voice whose notes die away within their bar (the bell)
+};
+
+TEST(ModuleHarmony, HeldVoicesSoundTonesOfTheBarsChord) {
+  const HarmonyCase cases[] = {{"1.txt", "arp", {"pad1", "pad2", "pad3"}, ""},
+                               {"2.txt", "keys", {"pad1", "pad2", "pad3", "bell"}, "bell"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    std::ifstream in(MusicSources() + "/" + c.source);
+    ASSERT_TRUE(in) << "cannot read the module's source";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    forge::xm::Module m = forge::ParseModule(text, c.source);
+    // Channel numbers by name, from the source's channel line.
+    std::vector<std::string> names;
+    std::smatch line;
+    ASSERT_TRUE(std::regex_search(text, line, std::regex("\nchannels ([^\n]*)")));
+    std::stringstream list(line[1].str());
+    for (std::string n; list >> n;) names.push_back(n);
+    auto channel = [&](const std::string& n) {
+      return static_cast<int>(std::find(names.begin(), names.end(), n) - names.begin());
+    };
+    const std::set<std::string> kDrums = {"kick", "rim", "hat", "ohat", "crash", "snare", "clap"};
+    const int chords = channel(c.chordChannel);
+    ASSERT_LT(chords, m.channels);
+    int checked = 0;
+    for (size_t p = 0; p < m.patterns.size(); ++p) {
+      const auto& pat = m.patterns[p];
+      auto cell = [&](int row, int ch) { return pat.cells[static_cast<size_t>(row * m.channels + ch)]; };
+      for (const auto& voice : c.voices) {
+        const int v = channel(voice);
+        ASSERT_LT(v, m.channels) << voice;
+        int sounding = 0;  // the voice's note, 0 for none
+        for (int bar = 0; bar * 16 < pat.rows; ++bar) {
+          std::set<int> chord;
+          for (int r = bar * 16; r < std::min(pat.rows, bar * 16 + 16); ++r)
+            if (int n = cell(r, chords).note; n && n != forge::xm::kKeyOff) chord.insert(n % 12);
+          if (voice == c.ringing) sounding = 0;
+          bool reported = false;  // one report per voice and bar
+          for (int r = bar * 16; r < std::min(pat.rows, bar * 16 + 16); ++r) {
+            const auto& at = cell(r, v);
+            // A drum hit on the voice's channel (a crash swell) has no pitch and ends the note.
+            if (at.note && at.instrument && kDrums.count(m.instruments[at.instrument - 1u].name)) {
+              sounding = 0;
+              continue;
+            }
+            if (at.note) sounding = at.note == forge::xm::kKeyOff ? 0 : at.note;
+            if (!sounding || chord.empty()) continue;
+            ++checked;
+            if (!chord.count(sounding % 12) && !reported) {
+              reported = true;
+              ADD_FAILURE() << "pattern " << p << " bar " << bar + 1 << " row " << r % 16 << ": " << voice
+                            << " note " << static_cast<int>(sounding) << " outside the chord";
+            }
+          }
+        }
+      }
+    }
+    EXPECT_GT(checked, 100) << "the voices were not found";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, Modules, testing::Values("1.xm", "2.xm"),

@@ -249,4 +249,33 @@ TEST_F(ScreensTest, TextPlacesHaveTheBackgroundTheirTextNeeds) {
   }
 }
 
+// The top panel's four readout labels (cream letters over the wood) stand on one line: their
+// letters take the same rows.
+TEST_F(ScreensTest, TopPanelLabelsShareOneLine) {
+  const Image& panel = Pic(63);
+  struct Label {
+    const char* text;
+    int left, right;  // columns the label lies in
+  };
+  const Label labels[] = {{"SCORE", 200, 305}, {"SHIPS", 345, 405}, {"ENERGY", 465, 545}, {"AMMO", 575, 612}};
+  auto cream = [](uint32_t p) {
+    return ((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 210 && (p & 0xFF) > 170;
+  };
+  int firstTop = -1, firstBottom = -1;
+  for (const auto& l : labels) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 30; ++y)
+      for (int x = l.left; x < l.right; ++x)
+        if (cream(panel.At(x, y))) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    ASSERT_GE(top, 0) << l.text << " not found";
+    EXPECT_GE(top, 3) << l.text << " crowds the panel's top edge";
+    if (firstTop < 0) firstTop = top, firstBottom = bottom;
+    EXPECT_EQ(top, firstTop) << l.text;
+    EXPECT_EQ(bottom, firstBottom) << l.text;
+  }
+}
+
 }  // namespace

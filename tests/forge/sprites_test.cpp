@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "art.h"
 #include "land.h"
 #include "pictures.h"
 
@@ -33,6 +34,8 @@ const Image& Pic(int record) {
 }
 
 bool Opaque(const Image& img, int x, int y) { return img.At(x, y) != kMagenta; }
+
+double Luma(uint32_t p) { return 0.299 * ((p >> 16) & 0xFF) + 0.587 * ((p >> 8) & 0xFF) + 0.114 * (p & 0xFF); }
 
 int OpaqueIn(const Image& img, int x0, int y0, int w, int h) {
   int n = 0;
@@ -133,6 +136,153 @@ TEST(SpriteChecks, CatchWrongPictures) {
   unit.At(unit.width / 2, unit.height / 2) = 0xE020E0;
   EXPECT_FALSE(forge::CheckRecord(Entries().at(0), unit).empty()) << "near-magenta unit pixel";
   EXPECT_FALSE(forge::CheckRecord(Entries().at(0), Image(93, 29, 0x406080)).empty()) << "wrong size";
+}
+
+// A frame that comes within the margin of its cell's edge is named with the sides it nears;
+// the pack's hit strips fail the check when smoke reaches the top row.
+TEST(SpriteChecks, FramesNearTheirCellEdgesAreNamed) {
+  Image strip(30, 8);
+  strip.At(2, 2) = 0x808080;       // frame 0: just inside
+  strip.At(10 + 1, 4) = 0x808080;  // frame 1: in the left margin
+  strip.At(20 + 5, 6) = 0x808080;  // frame 2: in the bottom margin...
+  strip.At(20 + 8, 1) = 0x808080;  // ...and the top and right ones
+  auto problems = forge::CheckFrameMargins(10, 8, 2, strip);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_EQ(problems[0], "frame 1 reaches within 2 px of its cell's left edge");
+  EXPECT_EQ(problems[1], "frame 2 reaches within 2 px of its cell's top, right, bottom edge");
+
+  Image large = Pic(29);
+  ASSERT_TRUE(forge::CheckRecord(Entries().at(29), large).empty());
+  large.At(9 * 64 + 30, 0) = 0x606060;
+  EXPECT_FALSE(forge::CheckRecord(Entries().at(29), large).empty()) << "smoke cut at the top of frame 9";
+  Image crates = Pic(32);
+  crates.At(3 * 40 + 20, 37) = 0xEAF8FA;
+  EXPECT_FALSE(forge::CheckRecord(Entries().at(32), crates).empty()) << "foam cut by the bottom edge";
+}
+
+// The splash is pale water over a blue sea: its outline must be darker than the sea so that
+// it does not melt into it.
+TEST(SpriteContrast, SplashHasAnOutlineDarkerThanTheWater) {
+  const Image& water = Pic(62);
+  double sea = 0;
+  for (uint32_t p : water.pixels) sea += Luma(p);
+  sea /= static_cast<double>(water.pixels.size());
+  const Image& splash = Pic(27);
+  for (int f = 1; f <= 10; ++f) {
+    double edge = 0;
+    int n = 0;
+    for (int y = 1; y < 63; ++y)
+      for (int x = f * 64 + 1; x < f * 64 + 63; ++x) {
+        if (!Opaque(splash, x, y)) continue;
+        if (Opaque(splash, x - 1, y) && Opaque(splash, x + 1, y) && Opaque(splash, x, y - 1) && Opaque(splash, x, y + 1))
+          continue;
+        edge += Luma(splash.At(x, y));
+        ++n;
+      }
+    ASSERT_GT(n, 0) << "frame " << f;
+    EXPECT_LT(edge / n, 0.75 * sea) << "frame " << f << ": the splash's rim is as light as the sea";
+  }
+}
+
+// Mean brightness of the opaque pixels in a box.
+double MeanLuma(const Image& img, int x0, int y0, int w, int h) {
+  double sum = 0;
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x)
+      if (Opaque(img, x, y)) sum += Luma(img.At(x, y)), ++n;
+  return n ? sum / n : -1;
+}
+
+// The shading helpers under each light: a shape drawn with the light from the top right is
+// the mirror image of the same shape drawn with the light from the top left, and with the
+// light from above a symmetric shape comes out symmetric.
+TEST(SpriteLight, ShadingFollowsTheLight) {
+  using namespace forge::art;
+  auto draw = [](Light light) {
+    LightScope scope(light);
+    return Single(40, 20, [](cairo_t* cr) {
+      cairo_rectangle(cr, 2, 2, 16, 16);  // a block lit along its diagonal
+      SetGradient(cr, 2, 2, 12, 18, {0xF0F0F0, 0x808080, 0x202020});
+      cairo_fill(cr);
+      cairo_rectangle(cr, 22, 2, 6, 16);  // a tube shaded across
+      SetGradient(cr, 22, 0, 28, 0, {0xF0F0F0, 0x808080, 0x202020});
+      cairo_fill(cr);
+      Circle(cr, 34, 10, 5);  // a dome with its highlight off centre
+      SetRadial(cr, 32, 8, 34, 10, 5, {0xF0F0F0, 0x303030});
+      cairo_fill(cr);
+    });
+  };
+  const Image left = draw(Light::TopLeft), right = draw(Light::TopRight), top = draw(Light::Top);
+  auto mirrored = [](const Image& img, int x, int y, int x0, int x1) { return img.At(x0 + x1 - x, y); };
+  const int shapes[][2] = {{2, 17}, {22, 27}, {29, 38}};  // first and last columns of each shape
+  int diffRight = 0, asymTop = 0;
+  for (const auto& s : shapes)
+    for (int y = 0; y < 20; ++y)
+      for (int x = s[0]; x <= s[1]; ++x) {
+        diffRight = std::max(diffRight, static_cast<int>(std::abs(Luma(right.At(x, y)) - Luma(mirrored(left, x, y, s[0], s[1])))));
+        asymTop = std::max(asymTop, static_cast<int>(std::abs(Luma(top.At(x, y)) - Luma(mirrored(top, x, y, s[0], s[1])))));
+      }
+  EXPECT_LE(diffRight, 3) << "the top-right light is not the mirror of the top-left one";
+  EXPECT_LE(asymTop, 3) << "the light from above lights one side more";
+  // ...and the top-left light really is brighter on the left.
+  EXPECT_GT(MeanLuma(left, 2, 2, 5, 16), MeanLuma(left, 13, 2, 5, 16) + 40);
+  EXPECT_GT(MeanLuma(left, 22, 2, 2, 16), MeanLuma(left, 26, 2, 2, 16) + 40);
+}
+
+// In the pictures: the ship's funnel, which the game shows mirrored, is brighter on its right
+// as drawn (its left in play); a unit's funnel is alike on both sides and brightest in the
+// middle; a barrel's turret is alike left and right below the barrel, whichever way it turns.
+TEST(SpriteLight, PicturesAreLitForTheWayTheGameShowsThem) {
+  for (int f = 0; f < 2; ++f) {
+    const Image& ship = Pic(11);
+    EXPECT_GT(MeanLuma(ship, 105, f * 85 + 19, 3, 3), MeanLuma(ship, 98, f * 85 + 19, 3, 3) + 15) << "ship frame " << f;
+  }
+  // Two columns on either side of each funnel's middle, mirror images of each other.
+  struct Funnel {
+    int record, left, right, y, h;
+  } funnels[] = {{1, 83, 87, 12, 4}, {2, 105, 108, 9, 3}, {3, 119, 124, 12, 4}};
+  for (const auto& fu : funnels) {
+    const Image& img = Pic(fu.record);
+    const double l = MeanLuma(img, fu.left, fu.y, 2, fu.h), r = MeanLuma(img, fu.right, fu.y, 2, fu.h);
+    const double mid = MeanLuma(img, fu.left + 2, fu.y, fu.right - fu.left - 2, fu.h);
+    EXPECT_LT(std::abs(l - r), 8) << "unit record " << fu.record << " funnel lit from one side";
+    EXPECT_GT(mid, std::max(l, r)) << "unit record " << fu.record;
+  }
+  struct Turret {
+    int record, x, y, r;
+  } turrets[] = {{19, 8, 25, 5}, {20, 12, 34, 8}, {21, 13, 22, 9}, {22, 4, 17, 3}, {23, 5, 22, 4}, {24, 10, 25, 7}};
+  for (const auto& t : turrets) {
+    const Image& img = Pic(t.record);
+    const int w = std::max(1, t.r * 2 / 3), h = std::max(1, t.r * 2 / 3);
+    // The turning point lies on a pixel corner: column x - 1 - i mirrors column x + i.
+    const double l = MeanLuma(img, t.x - w - 1, t.y + 1, w, h), r = MeanLuma(img, t.x + 1, t.y + 1, w, h);
+    EXPECT_LT(std::abs(l - r), 10) << "barrel record " << t.record << " turret lit from one side";
+  }
+}
+
+// The tracked vehicles read as vehicles, not boxes: clear corners, a hull narrower than the
+// tracks under it, and much of the picture left clear around the sloped hull.
+TEST(SpriteShapes, TrackedVehiclesHaveCutSilhouettes) {
+  for (int record : {5, 6}) {
+    const Image& img = Pic(record);
+    const int w = img.width, h = img.height;
+    EXPECT_LT(OpaqueIn(img, 0, 0, w, h), w * h * 3 / 4) << "record " << record << " is nearly all box";
+    for (int cx : {0, w - 2})
+      for (int cy : {0, h - 2}) EXPECT_EQ(OpaqueIn(img, cx, cy, 2, 2), 0) << "record " << record << " corner " << cx << ", " << cy;
+    // The top corners are clear well beyond that: the hull slopes away from them.
+    EXPECT_EQ(OpaqueIn(img, 0, 0, 5, 5) + OpaqueIn(img, w - 5, 0, 5, 5), 0) << "record " << record;
+    auto rowWidth = [&](int y) {
+      int first = -1, last = -1;
+      for (int x = 0; x < w; ++x)
+        if (Opaque(img, x, y)) last = x, first = first < 0 ? x : first;
+      return first < 0 ? 0 : last - first + 1;
+    };
+    int hull = 0, tracks = 0;
+    for (int y = 0; y < h / 2; ++y) hull = std::max(hull, rowWidth(y));
+    for (int y = h / 2; y < h; ++y) tracks = std::max(tracks, rowWidth(y));
+    EXPECT_LE(hull + 6, tracks) << "record " << record << ": the hull is as wide as the tracks";
+  }
 }
 
 // Where a barrel's turning point lands on each owner, as drawn (facing left): the owner's

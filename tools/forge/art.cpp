@@ -35,15 +35,41 @@ static void AddStops(cairo_pattern_t* p, std::initializer_list<uint32_t> colours
   }
 }
 
+namespace {
+Light gLight = Light::TopLeft;  // the light of the picture being drawn; see LightScope
+}  // namespace
+
+LightScope::LightScope(Light light) : saved_(gLight) { gLight = light; }
+LightScope::~LightScope() { gLight = saved_; }
+
 void SetGradient(cairo_t* cr, double x0, double y0, double x1, double y1, std::initializer_list<uint32_t> colours) {
-  cairo_pattern_t* p = cairo_pattern_create_linear(x0, y0, x1, y1);
-  AddStops(p, colours);
+  cairo_pattern_t* p = nullptr;
+  if (gLight == Light::TopRight) {
+    // The same shading seen in a mirror: reflected across the shape being filled.
+    double ex0, ey0, ex1, ey1;
+    cairo_path_extents(cr, &ex0, &ey0, &ex1, &ey1);
+    if (ex1 > ex0) x0 = ex0 + ex1 - x0, x1 = ex0 + ex1 - x1;
+  } else if (gLight == Light::Top && y0 == y1 && x0 != x1 && colours.size() > 1) {
+    // A shape shaded across (a funnel, a tube): lit along its middle, darker at both sides.
+    p = cairo_pattern_create_linear(x0, y0, x1, y1);
+    const uint32_t light = *colours.begin(), side = Mix(light, *(colours.end() - 1), 0.7);
+    AddStops(p, {side, light, side});
+  } else if (gLight == Light::Top) {
+    // Any other slant becomes straight down, so that the left and the right look alike.
+    x0 = x1 = (x0 + x1) / 2;
+  }
+  if (!p) {
+    p = cairo_pattern_create_linear(x0, y0, x1, y1);
+    AddStops(p, colours);
+  }
   cairo_set_source(cr, p);
   cairo_pattern_destroy(p);
 }
 
 void SetRadial(cairo_t* cr, double fx, double fy, double cx, double cy, double r,
                std::initializer_list<uint32_t> colours) {
+  if (gLight == Light::TopRight) fx = 2 * cx - fx;
+  if (gLight == Light::Top) fx = cx;
   cairo_pattern_t* p = cairo_pattern_create_radial(fx, fy, 0, cx, cy, r);
   AddStops(p, colours);
   cairo_set_source(cr, p);

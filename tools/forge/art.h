@@ -12,7 +12,7 @@
 
 namespace forge::art {
 
-// The sprite palette (0xRRGGBB). Light comes from the top left throughout.
+// The sprite palette (0xRRGGBB). Light comes from the top left unless a LightScope says otherwise.
 constexpr uint32_t kNavyLine = 0x18203A;   // outline of ships, aircraft and metal
 constexpr uint32_t kBrownLine = 0x2E1C0E;  // outline of land, wood and vehicles
 constexpr uint32_t kSteel = 0x8C98A8;
@@ -43,6 +43,25 @@ uint32_t Lighten(uint32_t c, double t);         // towards white
 uint32_t Darken(uint32_t c, double t);          // towards black
 
 void SetColor(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
+
+// Where the shading of SetGradient and SetRadial puts the light. The palette's gradients are
+// written for light from the top left; a picture the game only ever shows mirrored (the
+// player's ship) is drawn with TopRight, so that its mirror is lit from the top left, and a
+// picture shown both ways (the units) or turned (the barrels) with Top, which shades
+// slanted gradients straight down and shapes shaded across from their middle.
+enum class Light { TopLeft, TopRight, Top };
+
+// Sets the light for the drawing done while it lives (one picture at a time, on one thread).
+class LightScope {
+ public:
+  explicit LightScope(Light light);
+  ~LightScope();
+  LightScope(const LightScope&) = delete;
+  LightScope& operator=(const LightScope&) = delete;
+
+ private:
+  Light saved_;
+};
 // Linear gradient along (x0, y0)-(x1, y1) through evenly spaced colours.
 void SetGradient(cairo_t* cr, double x0, double y0, double x1, double y1, std::initializer_list<uint32_t> colours);
 // Radial gradient from the centre (cx, cy) out to radius r through evenly spaced colours.

@@ -105,74 +105,94 @@ std::vector<double> SadPhrase(size_t n, double rate) {
   return x;
 }
 
-// One machine-gun round: a crack of band-passed noise over a short low thump.
+// Raised-cosine window of a burst: 0 at both ends, 1 in the middle, `len` seconds long.
+double Burst(double t, double len) { return t <= 0 || t >= len ? 0.0 : 0.5 - 0.5 * std::cos(kTwoPi * t / len); }
+
+// One machine-gun round: a 20 ms crack of 1-4 kHz noise, a little mid-band snap for small
+// speakers, and a quiet low thump under it. The crack sets the peak.
 std::vector<double> GunShot(size_t n, double rate) {
   std::vector<double> x(n);
   Rng rng(3);
-  Svf crack, body;
-  crack.Set(1700, 1.2, rate);
-  body.Set(500, 0.8, rate);
+  Svf crack, snap;
+  crack.Set(2300, 0.9, rate);
+  snap.Set(700, 1.4, rate);
   double phase = 0;
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / rate;
     double noise = rng.Bipolar();
     crack.Process(noise);
-    body.Process(noise);
-    phase += (60 + 160 * Expo(t, 0.012)) / rate;
-    double thump = std::sin(kTwoPi * phase) * Expo(t, 0.028);
-    x[i] = 1.4 * crack.band * Expo(t, 0.010) + 1.2 * body.low * Expo(t, 0.03) + 0.9 * thump;
-    x[i] *= std::min(1.0, t / 0.0008);
-    x[i] = Drive(x[i], 2.5);
+    snap.Process(noise);
+    // The crack: full for 7 ms, then gone within about 15 ms more.
+    double crackEnv = std::min(1.0, t / 0.0006) * (t < 0.007 ? 1.0 : Expo(t - 0.007, 0.0045));
+    double snapEnv = std::min(1.0, t / 0.001) * Expo(t, 0.012);
+    phase += (150 + 90 * Expo(t, 0.01)) / rate;
+    double thump = std::sin(kTwoPi * phase) * std::min(1.0, t / 0.002) * Expo(t, 0.02);
+    x[i] = 1.6 * (crack.band + 0.5 * crack.high) * crackEnv + 0.5 * snap.band * snapEnv + 0.22 * thump;
+    x[i] = Drive(x[i], 1.6);
   }
   return x;
 }
 
-// A cannon: a sharp crack, a falling boom and a darkening blast of noise.
+// A cannon: a blast of noise that opens bright and darkens, which sets the peak, over a boom
+// that falls from 110 to 55 Hz and is gone after about 150 ms, and a short rolling echo.
 std::vector<double> Cannon(size_t n, double rate) {
   std::vector<double> x(n);
   Rng rng(5);
-  Svf blast;
-  OnePole dark;
+  Svf blast, body;
+  body.Set(380, 1.1, rate);
   double phase = 0;
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / rate;
     double noise = rng.Bipolar();
-    blast.Set(180 + 2600 * Expo(t, 0.05), 0.9, rate);
+    blast.Set(600 + 3400 * Expo(t, 0.035), 0.8, rate);
     blast.Process(noise);
-    dark.Set(3000, rate);
-    double crack = dark.Process(noise) * Expo(t, 0.006);
-    phase += (38 + 95 * Expo(t, 0.04)) / rate;
-    double boom = std::sin(kTwoPi * phase) * Expo(t, 0.14);
-    x[i] = 1.3 * crack + 1.1 * blast.low * Expo(t, 0.12) + 1.0 * boom;
-    x[i] *= std::min(1.0, t / 0.001);
-    x[i] = Drive(x[i], 2.2);
+    body.Process(noise);
+    double blastEnv = std::min(1.0, t / 0.0008) * (0.75 * Expo(t, 0.03) + 0.25 * Expo(t, 0.14));
+    double bodyEnv = std::min(1.0, t / 0.002) * Expo(t, 0.07);
+    phase += (55 + 55 * Expo(t, 0.03)) / rate;
+    double boom = std::sin(kTwoPi * phase) * std::min(1.0, t / 0.003) * Expo(t, 0.045);
+    x[i] = 1.5 * (blast.low + 0.6 * blast.band) * blastEnv + 0.9 * body.band * bodyEnv + 0.35 * boom;
+    x[i] = Drive(x[i], 1.8);
   }
   return x;
 }
 
-// An explosion: rumbling, slowly darkening noise with crackles and a sub thump.
+// An explosion: a rumble of darkening noise with a mid-band body, a short sub thump, and
+// bursts of band-passed crackle that thin out as it dies. Every crackle is a few milliseconds
+// of 1.5-3 kHz noise under a raised-cosine window, so none of them steps. The whole sound
+// falls steeply at the end instead of lingering near the 8-bit floor.
 std::vector<double> Explosion(size_t n, double rate) {
   std::vector<double> x(n);
   Rng rng(7);
-  Svf rumble;
+  Svf rumble, body, crackBand;
+  crackBand.Set(2200, 1.3, rate);
   OnePole wobble;
-  wobble.Set(12, rate);
+  wobble.Set(10, rate);
   double phase = 0;
-  double crackle = 0;
+  double end = static_cast<double>(n) / rate;
+  double burstAt = -1, burstLen = 0, burstAmp = 0;
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / rate;
     double noise = rng.Bipolar();
-    rumble.Set(120 + 2200 * Expo(t, 0.18), 0.8, rate);
+    rumble.Set(140 + 1100 * Expo(t, 0.1), 0.8, rate);
     rumble.Process(noise);
-    double mod = 0.65 + 0.35 * std::clamp(wobble.Process(rng.Bipolar()) * 18.0, -1.0, 1.0);
-    // Sparse crackles, thinning out as the blast dies down.
-    if (rng.Unit() < 0.004 * Expo(t, 0.5)) crackle = (rng.Unit() < 0.5 ? -1.0 : 1.0) * (0.5 + 0.5 * rng.Unit());
-    crackle *= 0.93;
-    phase += (30 + 50 * Expo(t, 0.08)) / rate;
-    double sub = std::sin(kTwoPi * phase) * Expo(t, 0.25);
-    double env = std::min(1.0, t / 0.004) * (0.3 * Expo(t, 0.06) + 0.7 * Expo(t, 0.45));
-    x[i] = env * (1.6 * rumble.low * mod + 0.9 * sub) + 0.5 * crackle * Expo(t, 0.6);
-    x[i] = Drive(x[i], 2.0);
+    body.Set(300 + 500 * Expo(t, 0.3), 1.2, rate);
+    body.Process(noise);
+    double mod = 0.7 + 0.3 * std::clamp(wobble.Process(rng.Bipolar()) * 18.0, -1.0, 1.0);
+    // A new crackle may start once the last one is over; they come thick at first, then rarely.
+    if (t - burstAt > burstLen && t < end - 0.35 && rng.Unit() < 0.006 * Expo(t, 0.5)) {
+      burstAt = t;
+      burstLen = 0.003 + 0.006 * rng.Unit();
+      burstAmp = (0.5 + 0.5 * rng.Unit()) * Expo(t, 0.5);
+    }
+    crackBand.Process(rng.Bipolar() * burstAmp * Burst(t - burstAt, burstLen));
+    phase += (45 + 45 * Expo(t, 0.05)) / rate;
+    double sub = std::sin(kTwoPi * phase) * std::min(1.0, t / 0.003) * Expo(t, 0.08);
+    // Loud for the first half second, then a tail whose last 0.4 s close smoothly to silence.
+    double tail = t < end - 0.45 ? 1.0 : std::pow(std::cos(0.5 * kPi * std::min(1.0, (t - end + 0.45) / 0.42)), 2);
+    double env = std::min(1.0, t / 0.003) * (0.45 * Expo(t, 0.05) + 0.55 * Expo(t, 0.38)) * tail;
+    x[i] = env * mod * (1.3 * rumble.low + 1.6 * body.band) + 0.45 * sub + 0.9 * crackBand.band;
+    x[i] = Drive(x[i], 1.8);
   }
   return x;
 }
@@ -200,7 +220,8 @@ std::vector<double> Rotor(size_t n, double rate) {
   return x;
 }
 
-// The intro's impact: a heavy thump with a metallic clang ringing out.
+// The intro's impact: a metallic clang ringing out over a dull thud and a puff of dust. The
+// clang and the dust carry it; the thud (falling 180 to 70 Hz) only gives it weight.
 std::vector<double> Impact(size_t n, double rate) {
   std::vector<double> x(n);
   Rng rng(13);
@@ -211,13 +232,13 @@ std::vector<double> Impact(size_t n, double rate) {
   double phase = 0;
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / rate;
-    dust.Set(200 + 3000 * Expo(t, 0.03), 0.8, rate);
+    dust.Set(400 + 2600 * Expo(t, 0.03), 0.9, rate);
     dust.Process(rng.Bipolar());
-    phase += (42 + 110 * Expo(t, 0.03)) / rate;
-    double thump = std::sin(kTwoPi * phase) * Expo(t, 0.2);
+    phase += (70 + 110 * Expo(t, 0.025)) / rate;
+    double thump = std::sin(kTwoPi * phase) * Expo(t, 0.09);
     double clang = 0;
     for (int k = 0; k < 5; ++k) clang += amps[k] * std::sin(kTwoPi * partials[k] * t * (1 + 0.002 * Expo(t, 0.05))) * Expo(t, decays[k]);
-    x[i] = std::min(1.0, t / 0.0015) * (1.2 * thump + 0.7 * clang + 1.2 * dust.low * Expo(t, 0.09));
+    x[i] = std::min(1.0, t / 0.0015) * (0.55 * thump + 1.0 * clang + 1.1 * (dust.low + 0.5 * dust.band) * Expo(t, 0.08));
     x[i] = Drive(x[i], 1.8);
   }
   return x;
@@ -246,22 +267,26 @@ std::vector<double> Chime(size_t n, double rate) {
 }  // namespace
 
 std::vector<EffectSound> SynthesizeEffects() {
-  const double kPeakDb = -1.5;
+  // Peaks by role, in dBFS. The battle sounds stand over the game music, the explosion
+  // loudest; the machine gun, which fires ten times a second, sits about 6 dB under the
+  // explosion by its crack alone; the cannon a little under the explosion. The two jingles are
+  // long and dense, so they peak 5 dB lower than the rest to stay near the music's level.
+  const double kFull = -1.5, kJingle = -6.5, kCannon = -3.5, kImpact = -2.5;
   std::vector<EffectSound> out;
   auto add = [&](const char* name, uint32_t rate, size_t length, std::vector<double> (*make)(size_t, double),
-                 double fadeIn, double fadeOut) {
-    out.push_back({name, rate, ToPcm8(make(length, rate), rate, kPeakDb, fadeIn, fadeOut)});
+                 double peakDb, double fadeIn, double fadeOut) {
+    out.push_back({name, rate, ToPcm8(make(length, rate), rate, peakDb, fadeIn, fadeOut)});
   };
-  add("CheckMenu", 8000, 25, Click, 0.25, 0.5);
-  add("Win", 11025, 9261, Fanfare, 2, 20);
-  add("Loose", 8000, 13920, SadPhrase, 2, 30);
-  add("Shot", 8000, 880, GunShot, 0.5, 15);
-  add("Snarad", 11025, 5292, Cannon, 0.5, 40);
+  add("CheckMenu", 8000, 25, Click, kFull, 0.25, 0.5);
+  add("Win", 11025, 9261, Fanfare, kJingle, 2, 20);
+  add("Loose", 8000, 13920, SadPhrase, kJingle, 2, 30);
+  add("Shot", 8000, 880, GunShot, kFull, 0.5, 15);
+  add("Snarad", 11025, 5292, Cannon, kCannon, 0.5, 40);
   out.push_back({"Bomba", out.back().rate, out.back().samples});
-  add("Expl", 8000, 11200, Explosion, 1, 60);
-  add("Vert", 8000, 8000, Rotor, 2, 2);
-  add("Hit", 8000, 6240, Impact, 1, 60);
-  add("Bonus", 11025, 2977, Chime, 1, 20);
+  add("Expl", 8000, 11200, Explosion, kFull, 1, 60);
+  add("Vert", 8000, 8000, Rotor, kFull, 2, 2);
+  add("Hit", 8000, 6240, Impact, kImpact, 1, 60);
+  add("Bonus", 11025, 2977, Chime, kFull, 1, 20);
   return out;
 }
 

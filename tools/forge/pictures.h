@@ -27,8 +27,13 @@ Image RenderScreenRecord(const PackEntry& entry, const std::filesystem::path& as
 // Draws any record, choosing the unit by its number.
 Image RenderRecord(const PackEntry& entry, const std::filesystem::path& assets);
 
-// The checks every picture must pass: its size, no near-magenta fringe, and for land pieces
+// The checks every picture must pass: its size, no near-magenta fringe, for strips of hit
+// frames and crates that every frame keeps clear of its cell's edges, and for land pieces
 // that the opaque pixels are exactly the piece's polygon. Returns the problems found.
 std::vector<std::string> CheckRecord(const PackEntry& entry, const Image& image);
+
+// The frames of a strip (cells side by side from x = 0) whose opaque pixels come within
+// `margin` pixels of their cell's edge, one problem per frame naming the sides.
+std::vector<std::string> CheckFrameMargins(int cellWidth, int cellHeight, int margin, const Image& image);
 
 }  // namespace forge

@@ -147,20 +147,29 @@ Image RenderTopPanel(int width, int height) {
   SetColor(cr, 0x000000, 0.3);
   cairo_fill(cr);
 
+  // The four readouts' labels share one baseline and size, over insets whose tops line up;
+  // each inset still holds its value where the game prints it.
+  const double labelBaseline = 14, labelSize = 11;
   // Score at (180, 32), 24 high.
-  Label(cr, 182, 22, "SCORE");
-  Inset(cr, 172, 27, 160, 32, 0x17305E);
+  Label(cr, 252, labelBaseline, "SCORE", Align::Center, labelSize);
+  Inset(cr, 172, 18, 160, 41, 0x17305E);
   for (double rx : {145.0, 336.0}) Rivet(cr, rx, 14, 3);
 
   // Lives from (342, 21), 23 apart.
-  Label(cr, 375, 14, "SHIPS", Align::Center);
+  Label(cr, 375, labelBaseline, "SHIPS", Align::Center, labelSize);
   Inset(cr, 338, 18, 74, 24, 0x2E5A86);
-  // Energy bar at (442, 35), 123 x 17.
-  Label(cr, 503, 24, "ENERGY", Align::Center);
-  Inset(cr, 438, 31, 131, 25, 0x17305E);
+  // Energy bar at (442, 35), 123 x 17, under a scale of quarters.
+  Label(cr, 503, labelBaseline, "ENERGY", Align::Center, labelSize);
+  Inset(cr, 438, 18, 131, 38, 0x17305E);
+  for (int q = 0; q <= 4; ++q) {
+    const double tx = 442.5 + 30.5 * q;
+    cairo_rectangle(cr, tx - 0.5, q % 2 ? 27 : 24, 1, q % 2 ? 5 : 8);
+  }
+  SetColor(cr, 0x8AA6CC);
+  cairo_fill(cr);
   // Ammunition at (592, 20).
-  Label(cr, 611, 13, "AMMO", Align::Right, 10.5);
-  Inset(cr, 580, 17, 34, 24, 0x17305E);
+  Label(cr, 611, labelBaseline, "AMMO", Align::Right, labelSize);
+  Inset(cr, 580, 18, 34, 23, 0x17305E);
 
   // Five wells for the weapon icons at (616 + 35 i, 6), 35 x 51, under a brass frame.
   RoundedRectPath(cr, 613, 3, 182, 57, 6);

@@ -53,17 +53,17 @@ void Page1(cairo_t* cr, Sprites& sprites) {
   sprites.PlayerShip(cr, 540, 262);
   DrawText(cr, 623, 372, "Your gunship", kName, Align::Center);
   DrawParagraph(cr, 520, 396, 230, 19,
-                "Three guns: machine gun in front, shell gun in the middle, heavy gun at the back. The gun "
-                "of the chosen weapon follows your aim.",
+                "Three guns: shell gun at the bow, machine gun in the middle, heavy gun at the stern. The "
+                "gun of the chosen weapon follows your aim.",
                 kSmall);
 }
 
 void Page2(cairo_t* cr, Sprites& sprites) {
   Heading(cr, "Your five weapons", 2);
   const char* const weapons[][2] = {
-      {"Machine gun", "Fast bullets from the front gun. It never runs out."},
-      {"Shell", "A shell from the middle gun, harder than bullets."},
-      {"Double shells", "Two shells at once from the middle gun."},
+      {"Machine gun", "Fast bullets from the middle gun. It never runs out."},
+      {"Shell", "A shell from the front gun, harder than bullets."},
+      {"Double shells", "Two shells at once from the front gun."},
       {"Heavy shell", "Hits hard from the rear gun, but reloads slowly."},
       {"Triple heavy shells", "Three heavy shells in a fan from the rear gun."},
   };

@@ -78,7 +78,7 @@ void Sparks(cairo_t* cr, double cx, double cy, double t, int count, double reach
     double a = rng.Uniform(0, 2 * M_PI), speed = rng.Uniform(0.6, 1.0), life = rng.Uniform(0.5, 1.0);
     if (t > life) continue;
     double d = reach * speed * std::sqrt(t / life) + 3;
-    double x = cx + std::cos(a) * d, y = cy + std::sin(a) * d + 8 * t * t;  // sparks drop a little
+    double x = cx + std::cos(a) * d, y = cy + std::sin(a) * d + 5 * t * t;  // sparks drop a little
     double tail = 4 * (1 - t / life) + 1;
     double heat = 1 - t / life;
     Line(cr, x - std::cos(a) * tail, y - std::sin(a) * tail, x, y, Fire(0.4 + heat * 0.6), 1.6);
@@ -105,7 +105,7 @@ void SmokeCloud(cairo_t* cr, double cx, double cy, double radius, double thin, i
 void BulletHit(cairo_t* cr, int f) {
   const double t = f / double(kFrames - 1);
   if (f >= 3) SmokeCloud(cr, 32, 32 - t * 8, 5 + 12 * t, std::max(0.0, t * 1.2 - 0.2), 7, 260 + f % 2, Smoke(0.9), Smoke(0.4));
-  Sparks(cr, 32, 32, t, 14, 26, 26);
+  Sparks(cr, 32, 32, t, 14, 22, 26);
   if (f < 5) Flash(cr, 32, 32, 13 - f * 2.2, 4 + f % 2, f * 0.4);
 }
 
@@ -120,7 +120,7 @@ void HeavyHit(cairo_t* cr, int f) {
   }
   if (f >= 2) {
     double thin = std::max(0.0, t * 1.3 - 0.3);
-    SmokeCloud(cr, 32, 30 - t * 6, 8 + 16 * t, thin, 12, 300, Smoke(0.85), Smoke(0.3));
+    SmokeCloud(cr, 32, 31 - t * 5, 8 + 12 * t, thin, 12, 300, Smoke(0.85), Smoke(0.3));
   }
   // Fireball core that cools.
   if (f < 9) {
@@ -133,20 +133,21 @@ void HeavyHit(cairo_t* cr, int f) {
     }
     fire.Draw(cr, Fire(heat - 0.6));
   }
-  Sparks(cr, 32, 32, t, 20, 30, 55);
+  Sparks(cr, 32, 32, t, 20, 24, 55);
   if (f < 4) Flash(cr, 32, 32, 20 - f * 4, 6, 0.2 + f * 0.3);
 }
 
 void Splash(cairo_t* cr, int f) {
   const double t = f / double(kFrames - 1);
   const double baseY = 58;
-  const uint32_t water = 0xBCEAF4, waterDark = 0x5EB8D2, line = 0x2C7C9C;
-  // Foam ring spreading on the surface.
-  double rx = 8 + 22 * std::sqrt(t), ry = 3 + 4 * std::sqrt(t);
+  // A deep blue outline and shade set the white water off against the sea's own blues.
+  const uint32_t water = 0xCCEFF8, waterDark = 0x6CB4DA, line = 0x14467E;
+  // Foam ring spreading on the surface, flat so that it stays above the cell's foot.
+  double rx = 8 + 18 * std::sqrt(t), ry = 1.8 + 1.4 * std::sqrt(t);
   if (t < 0.55) {
     Ellipse(cr, 32, baseY, rx, ry);
     SetColor(cr, kFoam);
-    FillOutline(cr, line, 1.0);
+    FillOutline(cr, line, 1.2);
     Ellipse(cr, 32, baseY, rx * 0.6, ry * 0.55);
     SetColor(cr, waterDark);
     cairo_fill(cr);
@@ -155,48 +156,52 @@ void Splash(cairo_t* cr, int f) {
     const int pieces = 14;
     for (int i = 0; i < pieces; ++i) {
       if (rng.Uniform() < (t - 0.55) * 2) continue;
-      double a0 = 2 * M_PI * i / pieces, a1 = a0 + 2 * M_PI / pieces * 0.6;
-      cairo_save(cr);
-      cairo_translate(cr, 32, baseY);
-      cairo_scale(cr, rx, ry);
-      cairo_arc(cr, 0, 0, 1, a0, a1);
-      cairo_restore(cr);
+      // What is left of the ring: small lumps of foam, each with the splash's dark rim.
+      const double a = 2 * M_PI * (i + 0.3) / pieces;
+      const double x = 32 + rx * std::cos(a), y = baseY + ry * 0.6 * std::sin(a), r = 1.6;
+      Circle(cr, x, y, r + 0.9);
+      SetColor(cr, line);
+      cairo_fill(cr);
+      Circle(cr, x, y, r);
       SetColor(cr, kFoam);
-      cairo_set_line_width(cr, 2.2);
-      cairo_stroke(cr);
+      cairo_fill(cr);
     }
   }
   // The column rises fast and falls back; it is built of foamy lumps, with two side jets.
   const double rise = std::sin(M_PI * std::min(1.0, t * 1.25));
-  const double height = 50 * rise;
+  const double height = 46 * rise;
   if (height > 3) {
     Cloud column;
     Rng jit(55);
-    const double spreadOut = 1 + t * 1.2;  // the lumps drift apart as the column collapses
+    const double spreadOut = 1 + t * 0.8;  // the lumps drift apart as the column collapses
     const int lumps = 16;
     for (int k = 0; k < lumps; ++k) {
       const double u = k / double(lumps - 1);
-      const double r = (8 - 4.5 * u) * (1 - t * 0.35);
+      const double r = (6.5 - 3 * u) * (1 - t * 0.35);
       const double x = 32 + jit.Uniform(-2, 2) * spreadOut;
-      const double y = baseY - 3 - u * height;
+      const double y = baseY - 4 - u * height;
       column.Add(x, y, r, u > 0.6 ? kWhite : water, waterDark);
     }
     for (int side = -1; side <= 1; side += 2)
       for (int k = 1; k <= 8; ++k) {
         const double u = k / 8.0;
-        const double x = 32 + side * (5 + u * 14 * spreadOut), y = baseY - 4 - u * height * 0.5 + u * u * 8 * t;
+        const double x = 32 + side * (5 + u * 12 * (1 + 0.5 * t)), y = baseY - 5 - u * height * 0.5 + u * u * 8 * t;
         column.Add(x, y, 4.2 - u * 2.2, water, waterDark);
       }
-    column.Draw(cr, line, 1.0);
+    column.Draw(cr, line, 1.3);
   }
   // Droplets thrown out in arcs.
   Rng rng(99);
   for (int i = 0; i < 16; ++i) {
-    double vx = rng.Uniform(-26, 26), vy = rng.Uniform(30, 58), r = rng.Uniform(1.2, 2.6);
+    double vx = rng.Uniform(-22, 22), vy = rng.Uniform(30, 54), r = rng.Uniform(1.2, 2.6);
     double tt = t * 1.1;
     double x = 32 + vx * tt, y = baseY - vy * tt + 62 * tt * tt;
-    if (y > baseY + 2 || tt > 1) continue;
-    Puff(cr, x, y, r * (1 - t * 0.5), kWhite, water, line);
+    if (y + r > baseY + 2 || tt > 1) continue;
+    const double dr = r * (1 - t * 0.5);
+    Circle(cr, x, y, dr + 0.9);
+    SetColor(cr, line);
+    cairo_fill(cr);
+    Puff(cr, x, y, dr, kWhite, water, line);
   }
 }
 
@@ -206,7 +211,7 @@ void LandBurst(cairo_t* cr, int f) {
   // Dust cloud rising and spreading.
   if (f >= 1) {
     double thin = std::max(0.0, t * 1.25 - 0.25);
-    SmokeCloud(cr, 32, baseY - 8 - 20 * t, 9 + 17 * t, thin, 14, 410, 0xE0CCA0, 0x8A7650);
+    SmokeCloud(cr, 32, baseY - 10 - 18 * t, 9 + 13 * t, thin, 14, 410, 0xE0CCA0, 0x8A7650);
   }
   // Fire flash at the foot early on.
   if (f < 6) {
@@ -215,19 +220,19 @@ void LandBurst(cairo_t* cr, int f) {
     for (int i = -1; i <= 1; ++i)
       fire.Add(32 + i * (5 + f), baseY - 8 - f * 1.5 - (i == 0) * 5, 9 - f * 0.8, Fire(heat + 0.3), Fire(heat - 0.2));
     fire.Draw(cr, Fire(heat - 0.6));
-    if (f < 3) Flash(cr, 32, baseY - 8, 14 - f * 3, 5, 0.5);
+    if (f < 3) Flash(cr, 32, baseY - 9, 11 - f * 2.5, 5, 0.5);
   }
   // Clods of earth flying in arcs.
   Rng rng(123);
   for (int i = 0; i < 14; ++i) {
-    double vx = rng.Uniform(-30, 30), vy = rng.Uniform(35, 62), r = rng.Uniform(1.3, 2.8);
+    double vx = rng.Uniform(-25, 25), vy = rng.Uniform(35, 60), r = rng.Uniform(1.3, 2.8);
     double x = 32 + vx * t, y = baseY - 4 - vy * t + 70 * t * t;
-    if (y > baseY + 3) continue;
+    if (y + r > baseY + 3) continue;
     Puff(cr, x, y, r, 0x9A7040, 0x5A3A1C, 0x2E1C0E);
   }
   // Scorch at the base, shrinking away at the end.
   if (t < 0.85) {
-    Ellipse(cr, 32, baseY + 1, (10 + 8 * std::min(1.0, t * 3)) * (1 - t * 0.6), 3 + 1.5 * std::min(1.0, t * 3));
+    Ellipse(cr, 32, baseY + 0.5, (10 + 8 * std::min(1.0, t * 3)) * (1 - t * 0.6), 2 + 1.0 * std::min(1.0, t * 3));
     SetColor(cr, 0x4A3A26);
     cairo_fill(cr);
   }
@@ -238,12 +243,12 @@ void LargeExplosion(cairo_t* cr, int f) {
   // Smoke behind, darkening as the fire dies.
   if (f >= 2) {
     double thin = std::max(0.0, t * 1.35 - 0.35);
-    SmokeCloud(cr, 32, 30 - t * 8, 12 + 14 * t, thin, 16, 520, Smoke(0.75), Smoke(0.1));
+    SmokeCloud(cr, 32, 33 - t * 3, 10 + 10 * t, thin, 16, 520, Smoke(0.75), Smoke(0.1));
   }
   // Fireball of many puffs.
   if (f < 11) {
     Rng rng(42);
-    const double heat = 1 - f / 11.0, radius = 8 + f * 1.8;
+    const double heat = 1 - f / 11.0, radius = 8 + f * 1.5;
     Cloud fire;
     for (int i = 0; i < 14; ++i) {
       double a = rng.Uniform(0, 2 * M_PI), d = std::sqrt(rng.Uniform()) * radius;
@@ -258,7 +263,7 @@ void LargeExplosion(cairo_t* cr, int f) {
   for (int i = 0; i < 10; ++i) {
     double a = deb.Uniform(0, 2 * M_PI), s = deb.Uniform(18, 30);
     double x = 32 + std::cos(a) * s * std::sqrt(t) * 1.1, y = 32 + std::sin(a) * s * std::sqrt(t) + 14 * t * t;
-    if (t > 0.85 || std::hypot(x - 32, y - 32) < 10 + f * 1.8) continue;  // only outside the fireball
+    if (t > 0.85 || std::hypot(x - 32, y - 32) < 10 + f * 1.5) continue;  // only outside the fireball
     Polygon(cr, {{x - 1.5, y - 1}, {x + 1.5, y - 1.5}, {x + 1, y + 1.5}, {x - 1, y + 1}});
     SetColor(cr, 0x2A2A2E);
     cairo_fill(cr);
@@ -314,6 +319,7 @@ void MuzzleFlashFrame(cairo_t* cr, int f) {
 
 Image Hit(int kind) {
   static void (*const kinds[])(cairo_t*, int) = {SmokePuff, BulletHit, Splash, LandBurst, LargeExplosion, HeavyHit};
+  // Every frame keeps clear of its cell's edges (the pack's checks hold the forge to it).
   return Strip(kFrames, static_cast<int>(kCell), static_cast<int>(kCell), kinds[std::clamp(kind, 0, 5)]);
 }
 

@@ -56,18 +56,20 @@ void DrawBarrel(cairo_t* cr, const BarrelShape& b) {
   const bool olive = b.land;
   const uint32_t base = olive ? 0x9A8656 : 0x8A96A8;
   const uint32_t line = olive ? kBrownLine : kNavyLine;
+  // The game turns the whole picture (at rest it points down), so the turret is shaded from
+  // its centre outwards and looks the same at every angle.
   Circle(cr, b.px, b.py, b.dome);
-  SetGradient(cr, b.px - b.dome, b.py - b.dome, b.px + b.dome, b.py + b.dome, {Lighten(base, 0.2), Darken(base, 0.45)});
+  SetRadial(cr, b.px, b.py, b.px, b.py, b.dome, {Lighten(base, 0.1), Darken(base, 0.2), Darken(base, 0.45)});
   FillOutline(cr, line, 1.0);
-  Circle(cr, b.px - b.dome * 0.08, b.py - b.dome * 0.08, b.dome * 0.72);
-  SetGradient(cr, b.px - b.dome, b.py - b.dome, b.px + b.dome, b.py + b.dome, {Lighten(base, 0.5), base});
+  Circle(cr, b.px, b.py, b.dome * 0.72);
+  SetRadial(cr, b.px, b.py, b.px, b.py, b.dome * 0.72, {Lighten(base, 0.5), Lighten(base, 0.2), base});
   cairo_fill(cr);
   const double mw = b.twin ? 6 + b.bore + 2 : b.bore + 3;
   RoundedRect(cr, b.px - mw / 2, b.py - b.dome - 1.5, mw, std::max(3.0, b.dome * 0.55), 1.2);
   SetGradient(cr, b.px - mw / 2, 0, b.px + mw / 2, 0, {Lighten(base, 0.35), Darken(base, 0.3)});
   FillOutline(cr, line, 0.9);
   if (b.dome >= 6) {  // hatch on the bigger turrets
-    Circle(cr, b.px + b.dome * 0.3, b.py + b.dome * 0.25, b.dome * 0.22);
+    Circle(cr, b.px, b.py + b.dome * 0.38, b.dome * 0.22);  // on the barrel's axis, behind it
     SetColor(cr, Darken(base, 0.3));
     FillOutline(cr, line, 0.7);
   }
@@ -134,8 +136,8 @@ void Bomb(cairo_t* cr, double cx, double top, double len, double width) {
 }
 
 void Crate(cairo_t* cr) {
-  // Floating foam around the crate.
-  Ellipse(cr, 20, 33, 19, 4.5);
+  // Floating foam around the crate, kept inside the cell so that no edge cuts it flat.
+  Ellipse(cr, 20, 32.4, 18.5, 3.7);
   SetColor(cr, kFoam);
   FillOutline(cr, 0x8CC8D8, 0.9);
   RoundedRect(cr, 4, 4, 32, 30, 2);
@@ -149,6 +151,19 @@ void Crate(cairo_t* cr) {
       SetColor(cr, 0x7A8696);
       FillOutline(cr, kBrownLine, 0.8);
     }
+}
+
+// The water line across the crate's foot: a wavy band of foam in front of it, inside the cell.
+void FoamLip(cairo_t* cr) {
+  const double top = 31.8, bottom = 35.8;
+  cairo_move_to(cr, 2.5, top + 1.2);
+  for (double x = 2.5; x <= 37.5; x += 1) cairo_line_to(cr, x, top + 0.9 * std::sin(x * 0.7));
+  cairo_curve_to(cr, 38.5, top + 2, 37, bottom, 33, bottom);
+  cairo_line_to(cr, 7, bottom);
+  cairo_curve_to(cr, 3, bottom, 1.5, top + 2, 2.5, top + 1.2);
+  cairo_close_path(cr);
+  SetColor(cr, kFoam);
+  FillOutline(cr, 0x3C8CB8, 1.0);
 }
 
 void Badge(cairo_t* cr, uint32_t colour) {
@@ -255,6 +270,7 @@ void BonusCell(cairo_t* cr, int kind) {
       PlaneIcon(cr, 20, 19);
       break;
   }
+  FoamLip(cr);
 }
 
 // The panel prints the weapon's number in each well's lower right corner: icons keep clear of it.
@@ -291,6 +307,8 @@ void WeaponCell(cairo_t* cr, int weapon) {
 }  // namespace
 
 Image Barrel(int gunType) {
+  // Tubes and mantlets shaded across from their middle: the game draws barrels at any angle.
+  LightScope light(Light::Top);
   const BarrelShape& b = kBarrels[gunType];
   return Single(b.w, b.h, [&](cairo_t* cr) { DrawBarrel(cr, b); });
 }

@@ -1,5 +1,6 @@
 // The units and the player's gunship: ships seen from the side and a little above, land vehicles,
 // aircraft seen from above. Everything faces left as drawn; the game mirrors for the right.
+// The units are lit from above, the player's ship from the top right (see PlayerShip).
 #include <array>
 #include <cmath>
 #include <initializer_list>
@@ -307,20 +308,25 @@ void CamoHull(cairo_t* cr, double y0, double y1, std::initializer_list<uint32_t>
   cairo_path_destroy(body);
 }
 
-// Tracks seen from the side (bottom) with road wheels, and from above (top).
-void Tracks(cairo_t* cr, double x, double w, double topY, double sideY, double sideH) {
-  RoundedRect(cr, x, topY, w, 4, 2);
-  SetColor(cr, 0x3A3A34);
-  FillOutline(cr, kBrownLine, 1.0);
-  for (double tx = x + 2; tx < x + w - 1; tx += 3) Line(cr, tx, topY + 0.8, tx, topY + 3.2, 0x60605A, 0.8);
+// A run of track seen from the side: round at both ends (so the picture's corners stay clear),
+// with road wheels inside and a drive sprocket at the front.
+void Tracks(cairo_t* cr, double x, double w, double sideY, double sideH) {
   RoundedRect(cr, x, sideY, w, sideH, sideH / 2);
   SetColor(cr, 0x34342E);
   FillOutline(cr, kBrownLine, 1.0);
-  const double r = sideH / 2 - 1.2;
-  for (double cx = x + sideH / 2; cx <= x + w - sideH / 2 + 0.1; cx += (w - sideH) / 4) {
-    Circle(cr, cx, sideY + sideH / 2, r);
-    SetRadial(cr, cx - r * 0.4, sideY + sideH / 2 - r * 0.4, cx, sideY + sideH / 2, r, {0x9A9A8A, 0x4A4A42});
+  // Track links along the top run.
+  for (double tx = x + sideH / 2; tx < x + w - sideH / 2; tx += 2.5)
+    Line(cr, tx, sideY + 0.6, tx, sideY + 1.6, 0x60605A, 0.8);
+  const double r = sideH / 2 - 1.4;
+  const int wheels = 5;
+  for (int k = 0; k < wheels; ++k) {
+    const double cx = x + sideH / 2 + (w - sideH) * k / (wheels - 1), cy = sideY + sideH / 2 + 0.4;
+    Circle(cr, cx, cy, k == 0 ? r + 0.3 : r);
+    SetRadial(cr, cx, cy - r * 0.4, cx, cy, r, {0x9A9A8A, 0x4A4A42});
     FillOutline(cr, 0x1E1E1A, 0.7);
+    Circle(cr, cx, cy, r * 0.35);
+    SetColor(cr, 0x2A2A26);
+    cairo_fill(cr);
   }
 }
 
@@ -353,23 +359,34 @@ void LightLandUnit(cairo_t* cr) {
 }
 
 void LandUnit(cairo_t* cr) {
-  // Medium tank.
-  Tracks(cr, 1, 42, 1.5, 18, 8);
-  Polygon(cr, {{2, 8}, {6, 4}, {40, 4}, {42, 8}, {42, 19}, {2, 19}});
-  CamoHull(cr, 4, 19, {0xD2C088, 0xB09A62, 0x8A7646}, 2, 4, 40, 15, 5);
-  Line(cr, 3, 16, 41, 16, 0x7A6840, 1.2);
-  Circle(cr, 36, 8, 1.6);  // hatch
+  // Medium tank: a low hull with a sloped glacis at the front (left) and a shorter slope at the
+  // rear, narrower than the tracks under it, and a mudguard over the track; the turret (the
+  // barrel picture) sits on the ring at (20, 10).
+  Tracks(cr, 1.5, 41, 17.5, 8.5);
+  Polygon(cr, {{4, 18}, {9.5, 10}, {13, 8.5}, {34, 8.5}, {38.5, 11}, {40.5, 18}});
+  CamoHull(cr, 8.5, 18, {0xD2C088, 0xB09A62, 0x8A7646}, 4, 8, 37, 10, 5);
+  // The mudguard, one step wider than the hull, and its shadow on the track.
+  Polygon(cr, {{2.5, 18.5}, {5, 16.5}, {40, 16.5}, {42, 18.5}});
+  SetColor(cr, 0x7A6840);
+  FillOutline(cr, kBrownLine, 0.9);
+  Line(cr, 10, 11.5, 14, 9.5, 0xE2D4A0, 0.9);  // light on the glacis edge
+  Circle(cr, 35, 13, 1.4);  // rear hatch
   SetColor(cr, 0x7A6840);
   FillOutline(cr, kBrownLine, 0.7);
   TurretSeat(cr, 20, 10, 6, 0x7A6840);
 }
 
 void HeavyLandUnit(cairo_t* cr) {
-  // Heavy assault gun: wide tracks, a big casemate.
-  Tracks(cr, 0.5, 38, 1.5, 20, 9);
-  Polygon(cr, {{1.5, 9}, {5, 4}, {36, 4}, {38, 8}, {38, 21}, {1.5, 21}});
-  CamoHull(cr, 4, 21, {0xA0945A, 0x7A6E3C, 0x54482A}, 2, 4, 36, 17, 6);
-  for (double x = 27; x <= 35; x += 4) Line(cr, x, 6, x, 18, 0x54482A, 1.0);  // engine grille
+  // Heavy assault gun: a sloped casemate on wide tracks, the engine deck a step lower at the
+  // rear (right), the big gun's mount on the casemate at (18, 13).
+  Tracks(cr, 1, 37, 20.5, 9);
+  Polygon(cr, {{3, 21}, {8, 12}, {12, 9}, {26, 9}, {28, 12.5}, {35, 12.5}, {37.5, 21}});
+  CamoHull(cr, 9, 21, {0xA0945A, 0x7A6E3C, 0x54482A}, 3, 9, 35, 12, 6);
+  for (double x = 29.5; x <= 35; x += 2.5) Line(cr, x, 14, x + 0.6, 19, 0x54482A, 1.0);  // engine grille
+  Polygon(cr, {{2, 21.5}, {4.5, 19.5}, {36.5, 19.5}, {38, 21.5}});  // mudguard
+  SetColor(cr, 0x54482A);
+  FillOutline(cr, kBrownLine, 0.9);
+  Line(cr, 8.8, 12.5, 12.5, 10, 0xC8BC84, 0.9);  // light on the casemate's front edge
   TurretSeat(cr, 18, 13, 8, 0x54482A);
 }
 
@@ -552,6 +569,8 @@ void Carrier(cairo_t* cr) {
 }  // namespace
 
 Image Unit(int kind) {
+  // The game shows every unit facing either way, so its light comes from straight above.
+  LightScope light(Light::Top);
   switch (kind) {
     case 0: return Single(94, 29, SmallShip);
     case 1: return Single(115, 38, MediumShip);
@@ -569,6 +588,9 @@ Image Unit(int kind) {
 }
 
 Image PlayerShip() {
+  // Drawn facing left but only ever shown mirrored: lit from the top right here, so that the
+  // ship in play is lit from the top left like the land and the crates.
+  LightScope light(Light::TopRight);
   return Strip(2, 167, 85, [](cairo_t* cr, int frame) {
     const double w = 167;
     // Wake: a band of foam along the waterline whose ripples move on between the frames, a bow

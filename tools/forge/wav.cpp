@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "measure.h"
 #include "synth.h"
 
 namespace forge {
@@ -110,8 +111,17 @@ int WriteEffectWavs(const std::filesystem::path& dir) {
       std::fprintf(stderr, "forge: cannot write %s\n", path.string().c_str());
       return 1;
     }
-    std::printf("%zu %-9s %5u Hz %6zu samples  ", i, effects[i].name.c_str(), effects[i].rate, effects[i].samples.size());
-    PrintLevels("", effects[i].samples, 128.0, 128.0);
+    const auto& e = effects[i];
+    std::printf("%zu %-9s %5u Hz %6zu samples %5.3f s  ", i, e.name.c_str(), e.rate, e.samples.size(),
+                static_cast<double>(e.samples.size()) / e.rate);
+    PrintLevels("", e.samples, 128.0, 128.0);
+    // Where the energy lies: above 1 kHz (what a small speaker gives back well), below 200 Hz
+    // (what it loses), and above 1 kHz within the first 10 ms (the attack).
+    const auto x = measure::FromPcm8(e.samples);
+    const auto head = measure::FromPcm8(e.samples, 0, e.rate / 100);
+    std::printf("    loudest 50 ms %6.1f dBFS  above 1 kHz %3.0f %%  below 200 Hz %3.0f %%  first 10 ms above 1 kHz %3.0f %%\n",
+                measure::Db(measure::LoudestPower(x, e.rate, 0.05)), 100 * measure::BandShare(x, e.rate, 1000, 1e9),
+                100 * measure::BandShare(x, e.rate, 0, 200), 100 * measure::BandShare(head, e.rate, 1000, 1e9));
   }
   return 0;
 }
