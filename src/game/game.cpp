@@ -229,8 +229,7 @@ void TGame::Over(plat::Surface& surface) {
 }
 
 void TGame::DrawBanner(plat::Surface& surface) {
-  // What is left to kill; a kill in the frame that ended the level can take it below 0.
-  const int32_t left = std::max(0, KillTarget() - static_cast<int32_t>(Kills));
+  const int32_t left = KillsLeft();
   DrawShadowText(350, 300, 32, 20, "Level " + std::to_string(Level), &surface, kYellow);
   if (Level % 3 != 0) {
     DrawShadowText(310, 332, 24, 12, "Enemies to kill: " + std::to_string(left), &surface, kYellow);

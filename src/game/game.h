@@ -2,6 +2,7 @@
 // creates one per game, calls Frame once per drawn frame and the weapon keys between frames.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,9 @@ class TGame {
   void TakeDamage(int32_t damage);
   // Kills needed to finish the level.
   int32_t KillTarget() const { return 5 * static_cast<int32_t>(Level); }
+  // What the banner shows as left to kill: never below 0 (a kill in the frame that ended the
+  // level counts for the next one before its banner).
+  int32_t KillsLeft() const { return std::max<int32_t>(0, KillTarget() - Kills); }
 
   GameHost& Host() { return host_; }
 
