@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/busiest.h"
 #include "game_fixture.h"
 #include "png_writer.h"
 
@@ -91,6 +92,19 @@ int main(int argc, char** argv) {
   p.game->Weapon = 2;
   p.Fight(200);
   p.Shot("5-busy-fight-double");
+  // The busiest frame the benchmark draws.
+  {
+    std::unique_ptr<TGame> busiest;
+    game_test::BuildBusiest(p.host, busiest);
+    p.host.hub.KeyDown(plat::DIK_LCONTROL);
+    p.host.tick += 6;
+    p.Water();
+    busiest->Frame(p.frame);
+    p.host.hub.KeyUp(plat::DIK_LCONTROL);
+    std::swap(p.game, busiest);
+    p.Shot("5b-busiest");
+    std::swap(p.game, busiest);
+  }
   // The ship lost: the explosions run over a still playfield.
   p.game->Energy = 0;
   p.Step();
