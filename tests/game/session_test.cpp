@@ -379,3 +379,80 @@ TEST(Replay, TheSameSeedAndInputGiveTheSameGame) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace brinwick;
+using game_test::GameTest;
+
+// Whether the frame shows the icon cell of weapon i (compared on its opaque pixels).
+bool IconShown(const plat::Surface& frame, const plat::Surface& icons, int i) {
+  int same = 0, opaque = 0;
+  for (int y = 0; y < 51; ++y)
+    for (int x = 0; x < 35; ++x) {
+      const uint32_t p = icons.Pixel(35 * i + x, y);
+      if (p == 0x00FF00FFu) continue;
+      ++opaque;
+      same += frame.Pixel(616 + 35 * i + x, 6 + y) == p;
+    }
+  return opaque > 0 && same * 10 > opaque * 9;
+}
+
+TEST_F(GameTest, TheHudShowsIconsOnlyForStockedWeaponsButAlwaysTheSelectionFrame) {
+  ASSERT_TRUE(host.LoadPictures());
+  StartPlaying();
+  Step();
+  game->Ammo = {99, 0, 4, 0, 1};
+  game->Weapon = 3;  // no rounds left: falls back to 0 in this frame
+  game->Lives = 2;
+  Step();
+  const plat::Surface& icons = *host.pictures.SpritePics[34];
+  EXPECT_TRUE(IconShown(frame, icons, 0));
+  EXPECT_FALSE(IconShown(frame, icons, 1));
+  EXPECT_TRUE(IconShown(frame, icons, 2));
+  EXPECT_FALSE(IconShown(frame, icons, 3));
+  EXPECT_TRUE(IconShown(frame, icons, 4));
+  EXPECT_EQ(game->Weapon, 0);
+  // The frame round the selected weapon, dark blue, on its cell's left edge.
+  EXPECT_EQ(frame.Pixel(616, 30), plat::PixelFromColorRef(0x993300));
+  // Two life icons, not three.
+  const plat::Surface& life = *host.pictures.SpritePics[35];
+  int x = -1, y = -1;
+  for (int j = 0; j < life.Height() && x < 0; ++j)
+    for (int i = 0; i < life.Width(); ++i)
+      if (life.Pixel(i, j) != 0x00FF00FFu) {
+        x = i;
+        y = j;
+        break;
+      }
+  ASSERT_GE(x, 0);
+  EXPECT_EQ(frame.Pixel(342 + x, 21 + y), life.Pixel(x, y));
+  EXPECT_EQ(frame.Pixel(342 + 23 + x, 21 + y), life.Pixel(x, y));
+  EXPECT_NE(frame.Pixel(342 + 46 + x, 21 + y), life.Pixel(x, y));
+}
+
+TEST_F(GameTest, EachHitKindDrawsFromItsPictureAtItsCorner) {
+  ASSERT_TRUE(host.LoadPictures());
+  NewGame();
+  for (uint8_t kind = 1; kind <= 5; ++kind) {
+    frame.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0x000001);
+    ASSERT_TRUE(game->AddHit(kind, 200, 300));
+    THit& hit = *game->Hits[0];
+    hit.LastFrame = host.tick;  // shows frame 0
+    hit.Update(frame);
+    const plat::Surface& strip = *host.pictures.SpritePics[25 + kind];
+    int same = 0, opaque = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const uint32_t p = strip.Pixel(x, y);
+        if (p == 0x00FF00FFu) continue;
+        ++opaque;
+        same += frame.Pixel(200 + x, 300 + y) == p;
+      }
+    EXPECT_GT(opaque, 0) << int(kind);
+    EXPECT_EQ(same, opaque) << int(kind);
+    game->Hits[0].reset();
+  }
+}
+
+}  // namespace
