@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "game/enemy.h"
@@ -47,7 +48,14 @@ class FakeHost : public brinwick::GameHost {
     if (!dir) return false;
     const std::string pack = std::string(dir) + "/Data/Data.pp";
     if (!std::filesystem::exists(pack)) return false;
-    brinwick::LoadAllPictures(backend.ddraw(), pictures, {}, pack);
+    // A copy of our own: the loader holds the pack exclusively while it reads, and suites run
+    // side by side.
+    static int copies = 0;
+    const std::filesystem::path own = std::filesystem::temp_directory_path() /
+                                      ("game_test_pack_" + std::to_string(::getpid()) + "_" + std::to_string(++copies));
+    std::filesystem::copy_file(pack, own, std::filesystem::copy_options::overwrite_existing);
+    brinwick::LoadAllPictures(backend.ddraw(), pictures, {}, own.string());
+    std::filesystem::remove(own);
     return pictures.FilledCount() == 82;
   }
 
