@@ -350,3 +350,61 @@ TEST_F(UnitTest, HitEffectsTakeTheLowestFreeSlotAndNoneIsMadeWhenAllTwentyRun) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace brinwick;
+
+class StepRuleTest : public game_test::GameTest {
+ protected:
+  void SetUp() override {
+    StartPlaying();
+    game->Level = 3;
+    game->Map->Generate();  // the storm shore
+  }
+};
+
+TEST_F(StepRuleTest, ALandUnitWhoseStepWouldReachTheWaterStaysWhollyOnLand) {
+  game->Engine->Enemies[0] = TEnemyShip::Create(*game, 5);
+  TEnemyShip& u = *game->Engine->Enemies[0];
+  u.X = 540;
+  u.Y = 250;  // 27 high: its box ends at 277, the shore at 292 here
+  ASSERT_TRUE(u.CanPlace(540, 250));
+  u.DX = 0;
+  u.DY = 2;
+  u.Decision = 5;
+  u.LastDecision = host.tick;  // no new decision for a second
+  for (int i = 0; i < 60; ++i) {
+    u.Update(frame, game->Engine->Enemies[0]);
+    ASSERT_FALSE(game->Map->BoxTouchesWater(u.GetRect())) << i;
+  }
+}
+
+TEST_F(StepRuleTest, TheShipsProjectilesWaitThroughClearingAndFlyOnAfter) {
+  TGunner& gun = *game->Ship->Guns[0];
+  gun.Projectiles[0].emplace(0, 3.15, 400, 450);
+  game->Phase = PhaseClearing;
+  game->AddHit(1, 10, 10);
+  Step(3);
+  ASSERT_EQ(game->Phase, PhaseClearing);
+  EXPECT_EQ(gun.Projectiles[0]->Y, 450.0f);
+  ASSERT_TRUE(StepUntil(PhaseArriving));
+  Step();
+  ASSERT_TRUE(gun.Projectiles[0]);
+  EXPECT_LT(gun.Projectiles[0]->Y, 450.0f);
+}
+
+TEST_F(StepRuleTest, ADestroyedUnitsProjectilesVanishWithIt) {
+  game->Engine->MaxEnemySlot = 9;
+  game->Engine->Enemies[4] = TEnemyShip::Create(*game, 1);
+  TEnemyShip& u = *game->Engine->Enemies[4];
+  u.X = 300;
+  u.Y = 350;
+  u.Gun->Projectiles[0].emplace(1, 0.0, 320, 400);
+  u.HitPoints = 0;
+  Step();
+  EXPECT_FALSE(game->Engine->Enemies[4]);
+  EXPECT_EQ(game->Kills, 1);
+}
+
+}  // namespace
