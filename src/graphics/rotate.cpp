@@ -24,10 +24,14 @@ constexpr long double Pow2(int n) {
 
 // Rounds to the nearest integer, halves to even, as nearbyint does in the default rounding mode:
 // adding and taking away 1.5 * 2^(digits - 1) leaves the sum no fraction bits, so the hardware
-// rounds it by its own rule. Exact for |v| < 2^(digits - 2), far beyond any sprite offset, and
-// several times cheaper than the x87 round instruction in this loop.
+// rounds it by its own rule. The whole number then goes to an integer by way of double, which
+// is exact below 2^53 and spares the x87 its two control-word switches per conversion; sprite
+// offsets are a few hundred at most. Several times cheaper than rint and a direct conversion.
 constexpr long double kRoundShift = 1.5L * Pow2(std::numeric_limits<long double>::digits - 1);
-inline int64_t RoundHalfEven(long double v) { return static_cast<int64_t>((v + kRoundShift) - kRoundShift); }
+inline int64_t RoundHalfEven(long double v) {
+  const long double whole = (v + kRoundShift) - kRoundShift;
+  return static_cast<int64_t>(static_cast<double>(whole));
+}
 
 void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, const plat::LockedRect& d, TPoint pivot,
                   long double angle, uint16_t X0, uint16_t Y0) {
