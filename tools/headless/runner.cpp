@@ -36,7 +36,10 @@ const std::vector<std::pair<std::string, StateReader>>& StateKeys() {
       {"weapon", GameNumber([](const TGame& g) { return std::to_string(g.Weapon); })},
       {"ammo", GameNumber([](const TGame& g) {
          std::string a;
-         for (uint16_t n : g.Ammo) a += (a.empty() ? "" : ",") + std::to_string(n);
+         for (uint16_t n : g.Ammo) {
+           if (!a.empty()) a += ',';
+           a += std::to_string(n);
+         }
          return a;
        })},
       {"frames", [](const Context& c) { return std::to_string(c.form.FramesDrawn()); }},
