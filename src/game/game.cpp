@@ -1,16 +1,80 @@
-// TGame: the session's numbers, weapon choice and phase machine.
+// TGame: the session's numbers, weapon choice and phase machine, the banner and the heads-up
+// display.
 #include "game/game.h"
+
+#include <algorithm>
+#include <string>
+
+#include "game/enemy.h"
+#include "game/map.h"
+#include "game/ship.h"
+#include "game/tables.h"
+#include "graphics/text_draw.h"
 
 namespace brinwick {
 
 TGame::TGame(GameHost& host) : host_(host) {
   host_.ShowCursor(false);
+  Map = std::make_unique<TMap>(*this);
+  Engine = std::make_unique<TEnemyEngine>(*this);
+  Ship = std::make_unique<TMyShip>(*this);
   PhaseStart = host_.TickCount();
 }
 
 TGame::~TGame() = default;
 
-void TGame::Frame(plat::Surface&) {}
+uint32_t TGame::Random(uint32_t n) {
+  const uint64_t r = host_.RandomEngine()();
+  return static_cast<uint32_t>((r * n) >> 32);
+}
+
+int TGame::RandomSign() { return Random(2) == 0 ? -1 : 1; }
+
+bool TGame::HasFreeHit() const {
+  return std::any_of(Hits.begin(), Hits.end(), [](const auto& h) { return !h; });
+}
+
+bool TGame::AddHit(uint8_t kind, int32_t x, int32_t y) {
+  for (size_t i = 0; i < Hits.size(); ++i)
+    if (!Hits[i]) {
+      Hits[i] = std::make_unique<THit>(*this, kind, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                                       static_cast<uint8_t>(i));
+      return true;
+    }
+  return false;
+}
+
+void TGame::DropBonus(int16_t x) {
+  for (size_t i = 0; i < Bonuses.size(); ++i)
+    if (!Bonuses[i]) {
+      Bonuses[i] = std::make_unique<TBonus>(*this, static_cast<uint8_t>(i), x);
+      return;
+    }
+}
+
+void TGame::TakeDamage(int32_t damage) {
+  // In int: ten bombs in one frame (200) must not wrap the 8-bit energy back to positive.
+  Energy = static_cast<int8_t>(std::max<int32_t>(-128, Energy - damage));
+}
+
+uint8_t TGame::RollEnemyClass(int a, int b) {
+  const int r = static_cast<int>(Random(100));
+  uint8_t kind = 0;
+  if (r <= a) kind = static_cast<uint8_t>(Random(4));
+  if (a < r && r < a + b) kind = static_cast<uint8_t>(4 + Random(3));
+  if (r >= a + b) kind = static_cast<uint8_t>(7 + Random(2));
+  return kind;
+}
+
+uint8_t TGame::ChooseEnemyKind() {
+  const EnemyMixRow& row = kEnemyMix[Level % 10];
+  uint8_t kind = 0;
+  do {
+    kind = RollEnemyClass(row.a, row.b);
+  } while ((row.accepted & (1u << kind)) == 0);
+  if (Random(10) == 5) kind = 9;
+  return kind;
+}
 
 void TGame::NextWeapon() {
   if (Weapon >= 4) {
@@ -18,7 +82,7 @@ void TGame::NextWeapon() {
     return;
   }
   for (int w = Weapon + 1; w <= 4; ++w) {
-    if (Ammo[w] >= 1) {
+    if (Ammo[static_cast<size_t>(w)] >= 1) {
       Weapon = static_cast<uint8_t>(w);
       return;
     }
@@ -29,7 +93,7 @@ void TGame::NextWeapon() {
 void TGame::PreviousWeapon() {
   if (Weapon == 0) return;
   for (int w = Weapon - 1; w >= 1; --w) {
-    if (Ammo[w] >= 1) {
+    if (Ammo[static_cast<size_t>(w)] >= 1) {
       Weapon = static_cast<uint8_t>(w);
       return;
     }
@@ -48,6 +112,149 @@ int TGame::GunForWeapon(int weapon) {
     default:
       return 0;
   }
+}
+
+void TGame::ReadInput() {
+  // A failed read leaves no stale keys behind: a held Ctrl or arrow would go on acting.
+  plat::InputDevice* keyboard = host_.Keyboard();
+  if (!keyboard || plat::Failed(keyboard->GetDeviceState(plat::kKeyboardStateSize, KeyState.data()))) KeyState.fill(0);
+  MouseState = plat::MouseState{};
+  if (plat::InputDevice* mouse = host_.Mouse()) {
+    if (plat::Failed(mouse->GetDeviceState(plat::kMouseStateSize, &MouseState))) MouseState = plat::MouseState{};
+  }
+  const plat::Rect window = host_.WindowRect();
+  host_.SetCursorPos(window.left + 200, window.top + 200);
+}
+
+void TGame::Frame(plat::Surface& surface) {
+  ReadInput();
+  switch (Phase) {
+    case PhaseClearing:
+      Clearing(surface);
+      break;
+    case PhaseArriving:
+      Arriving(surface);
+      break;
+    case PhaseBanner:
+      Banner(surface);
+      break;
+    case PhasePlaying:
+      Playing(surface);
+      break;
+    case PhaseOver:
+      Over(surface);
+      break;
+    default:
+      break;
+  }
+}
+
+void TGame::DrawTopPanel(plat::Surface& surface) {
+  if (plat::Surface* panel = host_.Pictures().ScreenPics[23].get())
+    surface.BltFast(0, 0, panel, nullptr, plat::DDBLTFAST_NOCOLORKEY | plat::DDBLTFAST_WAIT);
+}
+
+void TGame::Clearing(plat::Surface& surface) {
+  Map->Draw(surface);
+  DrawTopPanel(surface);
+  for (auto& h : Hits)
+    if (h) {
+      h->Update(surface);
+      return;
+    }
+  if (Energy > 0) Map->Generate();
+  Engine->Clear();
+  Engine->Active = true;
+  Ship->Facing = 0;
+  Ship->X = 0;
+  Phase = PhaseArriving;
+}
+
+void TGame::Arriving(plat::Surface& surface) {
+  Map->Draw(surface);
+  Ship->Update(surface);
+  DrawTopPanel(surface);
+  Ship->X = static_cast<int16_t>(Ship->X + 5);
+  DrawBanner(surface);
+  if (Ship->X > 310) {
+    Phase = PhaseBanner;
+    PhaseStart = host_.TickCount();
+  }
+}
+
+void TGame::Banner(plat::Surface& surface) {
+  Now = host_.TickCount();
+  Map->Draw(surface);
+  Ship->Update(surface);
+  DrawTopPanel(surface);
+  DrawBanner(surface);
+  if (Now - PhaseStart > kBannerTime) Phase = PhasePlaying;
+  Engine->Active = true;
+}
+
+void TGame::Playing(plat::Surface& surface) {
+  if (Kills >= KillTarget()) {
+    // Level 255 is the last: an 8-bit level would wrap to 0, a level with no kill target.
+    if (Level < 255) Level = static_cast<uint8_t>(Level + 1);
+    Kills = 0;
+    Phase = PhaseClearing;
+  }
+  Now = host_.TickCount();
+  if (Now - FreezeStart > kFreezeTime) Engine->Active = true;
+  if (Ammo[Weapon] < 1) Weapon = 0;
+  Map->Draw(surface);
+  Engine->Update(surface);
+  Ammo[0] = 99;
+  DrawTopPanel(surface);
+  DrawHud(surface);
+  if (Lives == 0) {
+    host_.StopMusic();
+    Phase = PhaseOver;
+    host_.PlayEffect(2);
+    PhaseStart = host_.TickCount();
+  }
+}
+
+void TGame::Over(plat::Surface& surface) {
+  Now = host_.TickCount();
+  DrawTopPanel(surface);
+  DrawShadowText(310, 300, 32, 20, "Game Over", &surface, kYellow);
+  if (Now - PhaseStart > kOverTime) {
+    host_.SetScreenState(kScreenMenu);
+    host_.ShowCursor(true);
+    if (host_.HighScores()[kHighScoreCount - 1].Score < Score) host_.SetScreenState(kScreenNameEntry);
+    if (host_.Config().MusicOn) host_.PlaySong("2.xm");
+    PhaseStart = host_.TickCount();
+  }
+}
+
+void TGame::DrawBanner(plat::Surface& surface) {
+  const int32_t left = KillsLeft();
+  DrawShadowText(350, 300, 32, 20, "Level " + std::to_string(Level), &surface, kYellow);
+  if (Level % 3 != 0) {
+    DrawShadowText(310, 332, 24, 12, "Enemies to kill: " + std::to_string(left), &surface, kYellow);
+  } else {
+    DrawShadowText(240, 332, 32, 16, "VELKARRA", &surface, kYellow);
+    DrawShadowText(350, 364, 24, 12, "Need kill: " + std::to_string(left), &surface, kYellow);
+  }
+}
+
+void TGame::DrawHud(plat::Surface& surface) {
+  const PictureTables& pics = host_.Pictures();
+  if (plat::Surface* icons = pics.SpritePics[34].get())
+    for (int i = 0; i < 5; ++i) {
+      if (Ammo[static_cast<size_t>(i)] == 0) continue;
+      const plat::Rect cell{35 * i, 0, 35 * i + 35, 51};
+      surface.BltFast(616 + 35 * i, 6, icons, &cell, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
+    }
+  DrawRoundFrame(616 + 35 * Weapon, 6, 35, 51, 0x993300, &surface);
+  if (plat::Surface* life = pics.SpritePics[35].get())
+    for (int c = 0; c < Lives; ++c)
+      surface.BltFast(342 + 23 * c, 21, life, nullptr, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
+  EnergyBar.Draw(surface, pics, Energy);
+  DrawShadowText(592, 20, 16, 10, std::to_string(Ammo[Weapon]), &surface, kWhite);
+  DrawShadowText(72, 10, 42, 24, std::to_string(Level), &surface, kWhite);
+  DrawShadowText(180, 32, 24, 18, std::to_string(Score), &surface, kWhite);
 }
 
 }  // namespace brinwick

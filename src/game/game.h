@@ -2,13 +2,23 @@
 // creates one per game, calls Frame once per drawn frame and the weapon keys between frames.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "game/game_host.h"
 #include "platform/ddraw.h"
+#include "platform/dinput.h"
+#include "widgets/progress.h"
 
 namespace brinwick {
+
+class TMap;
+class TMyShip;
+class TEnemyEngine;
+class THit;
+class TBonus;
 
 // Session phases (Phase).
 constexpr int8_t PhaseClearing = -2;
@@ -16,6 +26,15 @@ constexpr int8_t PhaseArriving = -1;
 constexpr int8_t PhaseBanner = 0;
 constexpr int8_t PhasePlaying = 1;
 constexpr int8_t PhaseOver = 3;
+
+// Phase timings, ms of the tick count (a phase ends once more than this has passed).
+constexpr uint32_t kBannerTime = 2000;
+constexpr uint32_t kOverTime = 4000;
+constexpr uint32_t kFreezeTime = 8000;
+
+// The text colours of the game screen.
+constexpr plat::ColorRef kYellow = 0x00F3F3;
+constexpr plat::ColorRef kWhite = 0xFFFFFF;
 
 class TGame {
  public:
@@ -34,6 +53,31 @@ class TGame {
   // The ship's gun that fires a weapon: 0 -> 0, 1 and 2 -> 1, 3 and 4 -> 2, anything else -> 0.
   static int GunForWeapon(int weapon);
 
+  // Unit kind 0-9 for the next spawn, by the mix of Level mod 10.
+  uint8_t ChooseEnemyKind();
+  // A ship (kinds 0-3) below a, a land unit (4-6) between a and a + b, an aircraft (7-8) above.
+  uint8_t RollEnemyClass(int a, int b);
+
+  // Random(n): 0 to n - 1 from the host's generator, (mt() * n) >> 32, the same on every
+  // standard library. RandomSign: -1 or +1.
+  uint32_t Random(uint32_t n);
+  int RandomSign();
+
+  // A hit effect in the first empty slot of Hits; false when all 20 run.
+  bool AddHit(uint8_t kind, int32_t x, int32_t y);
+  bool HasFreeHit() const;
+  // A bonus crate at x in the first empty slot of Bonuses; nothing when all four lie.
+  void DropBonus(int16_t x);
+  // Damage to the ship's energy, stopping at the bottom of its 8-bit range.
+  void TakeDamage(int32_t damage);
+  // Kills needed to finish the level.
+  int32_t KillTarget() const { return 5 * static_cast<int32_t>(Level); }
+  // What the banner shows as left to kill: never below 0 (a kill in the frame that ended the
+  // level counts for the next one before its banner).
+  int32_t KillsLeft() const { return std::max<int32_t>(0, KillTarget() - Kills); }
+
+  GameHost& Host() { return host_; }
+
   // The numbers of the game, read (and Phase set on a confirmed quit) by the shell.
   uint8_t Level = 1;
   uint16_t Kills = 0;
@@ -47,7 +91,30 @@ class TGame {
   int8_t Energy = 100;
   uint8_t Weapon = 0;
 
+  // What the session owns. The ship and units hold references into each other's fields, so
+  // they stay where they are made; created by the constructor in this order.
+  std::unique_ptr<TMap> Map;
+  std::unique_ptr<TEnemyEngine> Engine;
+  std::unique_ptr<TMyShip> Ship;
+  TDDProgress EnergyBar{442, 35};
+  std::array<std::unique_ptr<THit>, 20> Hits;
+  std::array<std::unique_ptr<TBonus>, 4> Bonuses;
+
+  // The input snapshot of this frame: 256 key bytes (0x80 down) and the mouse's motion.
+  std::array<uint8_t, plat::kKeyboardStateSize> KeyState{};
+  plat::MouseState MouseState{};
+
  private:
+  void ReadInput();
+  void DrawTopPanel(plat::Surface& surface);
+  void DrawBanner(plat::Surface& surface);
+  void DrawHud(plat::Surface& surface);
+  void Clearing(plat::Surface& surface);
+  void Arriving(plat::Surface& surface);
+  void Banner(plat::Surface& surface);
+  void Playing(plat::Surface& surface);
+  void Over(plat::Surface& surface);
+
   GameHost& host_;
 };
 

@@ -14,6 +14,10 @@
 
 namespace brinwick {
 
+// The screens a session hands back to after "Game Over" (ScreenState values of the shell).
+constexpr int32_t kScreenMenu = 1;
+constexpr int32_t kScreenNameEntry = 34;
+
 class GameHost {
  public:
   virtual ~GameHost() = default;
@@ -31,9 +35,11 @@ class GameHost {
   // The shell's keyboard and mouse devices; may be null before input is set up.
   virtual plat::InputDevice* Keyboard() = 0;
   virtual plat::InputDevice* Mouse() = 0;
-  // Sound effects by index (0 CheckMenu .. 9 Bonus), plain or placed by a frame position.
+  // Sound effects by index (0 CheckMenu .. 9 Bonus), plain or placed by a frame position;
+  // SetSoundPosition only pans and sets the volume of the item for its next plays.
   virtual void PlayEffect(int index) = 0;
   virtual void PlaySoundAt(int32_t x, int32_t y, int index) = 0;
+  virtual void SetSoundPosition(int32_t x, int32_t y, int index) = 0;
   // Music: stops the song; plays a file of the sound folder ("1.xm", "2.xm").
   virtual void StopMusic() = 0;
   virtual void PlaySong(const char* file) = 0;

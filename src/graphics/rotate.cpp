@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 namespace brinwick {
@@ -13,6 +15,23 @@ namespace {
 constexpr int64_t kMaxX = 798;
 constexpr int64_t kMinY = 72;
 constexpr int64_t kMaxY = 598;
+
+constexpr long double Pow2(int n) {
+  long double v = 1;
+  for (int i = 0; i < n; ++i) v *= 2;
+  return v;
+}
+
+// Rounds to the nearest integer, halves to even, as nearbyint does in the default rounding mode:
+// adding and taking away 1.5 * 2^(digits - 1) leaves the sum no fraction bits, so the hardware
+// rounds it by its own rule. The whole number then goes to an integer by way of double, which
+// is exact below 2^53 and spares the x87 its two control-word switches per conversion; sprite
+// offsets are a few hundred at most. Several times cheaper than rint and a direct conversion.
+constexpr long double kRoundShift = 1.5L * Pow2(std::numeric_limits<long double>::digits - 1);
+inline int64_t RoundHalfEven(long double v) {
+  const long double whole = (v + kRoundShift) - kRoundShift;
+  return static_cast<int64_t>(static_cast<double>(whole));
+}
 
 void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, const plat::LockedRect& d, TPoint pivot,
                   long double angle, uint16_t X0, uint16_t Y0) {
@@ -52,10 +71,8 @@ void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, cons
       const uint32_t p = srow[i];
       if (p == kTransparentPixel) continue;
       const long double dx = static_cast<long double>(i - px);
-      // In the default rounding mode rint rounds halves to even exactly as nearbyint does; it
-      // differs only in the inexact flag, which nobody reads, and costs one instruction.
-      const int64_t rx = static_cast<int64_t>(std::rint(dx * C - dyS));
-      const int64_t ry = static_cast<int64_t>(std::rint(dx * S + dyC));
+      const int64_t rx = RoundHalfEven(dx * C - dyS);
+      const int64_t ry = RoundHalfEven(dx * S + dyC);
       const int64_t tx = baseX - rx, ty = baseY - ry;
       if (tx > maxX || ty < kMinY || ty > maxY || tx < 0) continue;
       uint32_t* at = d.bits + static_cast<size_t>(ty) * dstStride + static_cast<size_t>(tx);

@@ -12,6 +12,7 @@ plat::InputDevice* TForm1::Keyboard() { return FKeyboard.get(); }
 plat::InputDevice* TForm1::Mouse() { return FMouse.get(); }
 void TForm1::PlayEffect(int index) { DXWaveList1.PlayEffect(index); }
 void TForm1::PlaySoundAt(int32_t x, int32_t y, int index) { DXWaveList1.PlaySoundAt(x, y, index); }
+void TForm1::SetSoundPosition(int32_t x, int32_t y, int index) { DXWaveList1.SetSoundPosition(x, y, index); }
 void TForm1::StopMusic() { MusicPlayer1.StopMusic(); }
 void TForm1::PlaySong(const char* file) { MusicPlayer1.PlaySong(file); }
 void TForm1::ShowCursor(bool show) { platform_.system.ShowCursor(show); }

@@ -119,6 +119,7 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   plat::InputDevice* Mouse() override;
   void PlayEffect(int index) override;
   void PlaySoundAt(int32_t x, int32_t y, int index) override;
+  void SetSoundPosition(int32_t x, int32_t y, int index) override;
   void StopMusic() override;
   void PlaySong(const char* file) override;
   void ShowCursor(bool show) override;

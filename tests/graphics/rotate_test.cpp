@@ -344,3 +344,38 @@ TEST(MirrorSurface, MirrorsEachRowAndTwiceGivesTheSource) {
 }
 
 }  // namespace
+
+namespace {
+
+// The mapping written out with nearbyint, for comparing the routine's own rounding with it.
+TEST(RotateDraw, AgreesWithNearbyintRoundingOverASweepOfAngles) {
+  auto src = Numbered(23, 17);
+  const TPoint pivot{7, 11};
+  plat::Surface f(200, 200), expected(200, 200);
+  for (int k = -20; k < 350; ++k) {
+    const long double angle = k * 0.0253L + (k % 7) * 1e-4L;
+    Fill(f, kBack);
+    Fill(expected, kBack);
+    RotateDraw(src.get(), &f, pivot, angle, 23, 17, 100, 140);
+    long double a = angle;
+    while (a >= 2 * kPi) a -= 2 * kPi;
+    const long double S = std::sin(a), C = std::cos(a);
+    const bool down = a < kPi / 2 || (a > kPi && a < 3 * kPi / 2);
+    for (int j = 0; j < 17; ++j)
+      for (int i = 0; i < 23; ++i) {
+        const long double dx = i - pivot.x, dy = j - pivot.y;
+        const auto rx = static_cast<int>(std::nearbyint(dx * C - dy * S));
+        const auto ry = static_cast<int>(std::nearbyint(dx * S + dy * C));
+        const int tx = 100 - (rx + pivot.x), ty = 140 - (ry + pivot.y);
+        const uint32_t p = src->Pixel(i, j);
+        expected.SetPixel(tx, ty, p);
+        expected.SetPixel(tx + (down ? 0 : 1), ty + (down ? 1 : 0), p);
+      }
+    int differ = 0;
+    for (int y = 72; y < 200; ++y)
+      for (int x = 0; x < 200; ++x) differ += f.Pixel(x, y) != expected.Pixel(x, y);
+    ASSERT_EQ(differ, 0) << "angle " << static_cast<double>(angle);
+  }
+}
+
+}  // namespace

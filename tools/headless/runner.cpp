@@ -17,17 +17,31 @@
 
 namespace brinwick::runner {
 
+namespace {
+// A number of the current game session; "-" before the first game.
+StateReader GameNumber(std::string (*read)(const TGame&)) {
+  return [read](const Context& c) { return c.state.CurrentGame ? read(*c.state.CurrentGame) : std::string("-"); };
+}
+}  // namespace
+
 const std::vector<std::pair<std::string, StateReader>>& StateKeys() {
   static const std::vector<std::pair<std::string, StateReader>> keys = {
       {"screen", [](const Context& c) { return std::to_string(c.state.ScreenState); }},
-      {"phase", nullptr},
-      {"level", nullptr},
-      {"kills", nullptr},
-      {"score", nullptr},
-      {"lives", nullptr},
-      {"energy", nullptr},
-      {"weapon", nullptr},
-      {"ammo", nullptr},
+      {"phase", GameNumber([](const TGame& g) { return std::to_string(g.Phase); })},
+      {"level", GameNumber([](const TGame& g) { return std::to_string(g.Level); })},
+      {"kills", GameNumber([](const TGame& g) { return std::to_string(g.Kills); })},
+      {"score", GameNumber([](const TGame& g) { return std::to_string(g.Score); })},
+      {"lives", GameNumber([](const TGame& g) { return std::to_string(g.Lives); })},
+      {"energy", GameNumber([](const TGame& g) { return std::to_string(g.Energy); })},
+      {"weapon", GameNumber([](const TGame& g) { return std::to_string(g.Weapon); })},
+      {"ammo", GameNumber([](const TGame& g) {
+         std::string a;
+         for (uint16_t n : g.Ammo) {
+           if (!a.empty()) a += ',';
+           a += std::to_string(n);
+         }
+         return a;
+       })},
       {"frames", [](const Context& c) { return std::to_string(c.form.FramesDrawn()); }},
       {"windowed", [](const Context& c) { return std::string(c.state.Config.Windowed ? "1" : "0"); }},
       {"music", [](const Context& c) { return std::string(c.state.Config.MusicOn ? "1" : "0"); }},

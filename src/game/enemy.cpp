@@ -1,0 +1,206 @@
+// The units: creation and placement, movement, firing and destruction; spawning; hit effects.
+#include "game/enemy.h"
+
+#include <cmath>
+
+#include "game/game.h"
+#include "game/map.h"
+#include "game/ship.h"
+#include "game/tables.h"
+#include "graphics/rotate.h"
+#include "graphics/text_draw.h"
+
+namespace brinwick {
+
+TEnemyShip::TEnemyShip(TGame& game, uint8_t kind) : Kind(kind), game_(game) {}
+
+std::unique_ptr<TEnemyShip> TEnemyShip::Create(TGame& game, uint8_t kind) {
+  std::unique_ptr<TEnemyShip> u(new TEnemyShip(game, kind));
+  const UnitKindRow& row = kUnitKinds[kind];
+  const int32_t w = row.width;
+  u->HitPoints = row.hitPoints;
+  u->IsShip = kind <= 3;
+  u->IsVertical = kind >= 7;
+  u->Facing = game.Random(6) > 2 ? 1 : 0;
+  const TMap& map = *game.Map;
+  if (!map.Pieces[3].Present && !map.Pieces[0].Present) u->Facing = 0;
+  if (!map.Pieces[1].Present && !map.Pieces[0].Present) u->Facing = 1;
+  u->X = static_cast<int16_t>(u->Facing == 1 ? 790 - w : 2 - w);
+  const int32_t tx = u->Facing == 1 ? 790 - w : 2;
+  if (!u->IsVertical) {
+    u->Y = 0;
+    int draws = 0;
+    while (!u->CanPlace(tx, u->Y)) {
+      if (draws++ == kPlacementDraws) return nullptr;
+      u->Y = static_cast<int16_t>(72 + game.Random(398));
+    }
+  }
+  const int dxSign = game.RandomSign();
+  const int dxSize = static_cast<int>(game.Random(3));
+  u->DX = static_cast<int8_t>(dxSign * dxSize);
+  const int dySign = game.RandomSign();
+  const int dySize = static_cast<int>(game.Random(3));
+  u->DY = static_cast<int8_t>(dySign * dySize);
+  if (u->IsVertical) {
+    u->Y = row.verticalDY > 0 ? 0 : 600;
+    if (kind != 10) u->X = static_cast<int16_t>(80 + game.Random(660));
+    u->DX = 0;
+    u->DY = static_cast<int8_t>(row.verticalDY);
+  }
+  const GunTypeRow& gun = kGunTypes[row.gunType];
+  u->Gun = std::make_unique<TGunner>(game, row.gunType, row.weaponKind, row.friendly, 1.14, -1.14, row.flippedMountX,
+                                     row.mountX, row.mountY, u->X, u->Y, gun.width, gun.height);
+  u->Gun->Angle = 0;
+  return u;
+}
+
+plat::Rect TEnemyShip::GetRect() const {
+  const UnitKindRow& row = kUnitKinds[Kind];
+  return plat::Rect{X, Y, X + row.width, Y + row.height};
+}
+
+bool TEnemyShip::CanPlace(int32_t x, int32_t y) const {
+  const UnitKindRow& row = kUnitKinds[Kind];
+  const plat::Rect box{x, y, x + row.width, y + row.height};
+  const TMap& map = *game_.Map;
+  if (IsShip ? map.BoxTouchesLand(box) : map.BoxTouchesWater(box)) return false;
+  if (y < 72 || y > 482) return false;
+  if (x < -row.width - 1 || x > 801) return false;
+  return true;
+}
+
+void TEnemyShip::Update(plat::Surface& surface, std::unique_ptr<TEnemyShip>& slot) {
+  const UnitKindRow& row = kUnitKinds[Kind];
+  GameHost& host = game_.Host();
+  TEnemyEngine& engine = *game_.Engine;
+  Now = host.TickCount();
+  AnimFrame = static_cast<uint8_t>(AnimFrame + 1);
+  if (AnimFrame >= row.frames) AnimFrame = 0;
+  if (Kind == 8) host.SetSoundPosition(X, Y, 7);
+  if (Now - LastDecision > 1000) {
+    if (Kind == 8) host.PlaySoundAt(X, Y, 7);
+    Decision = static_cast<uint8_t>(game_.Random(10));
+    LastDecision = host.TickCount();
+    if (Decision <= 2) {
+      const int sign = game_.RandomSign();
+      const uint32_t steps = game_.Random(10);
+      Gun->Angle = Gun->Angle + sign * 0.05 * steps;
+    }
+  }
+  const plat::Rect cell{AnimFrame * row.width, 0, AnimFrame * row.width + row.width, row.height};
+  if (X < 0 && engine.Active) X = static_cast<int16_t>(X + 2);
+  const PictureTables& pics = host.Pictures();
+  ClippedDraw(Facing != 0 ? pics.SpritePics[Kind].get() : pics.MirroredPics[Kind].get(), &surface, cell, X, Y);
+  Gun->Update(surface, Facing);
+  if (Kind <= 8) {
+    // The bar of a unit at 0 or fewer points would have no width (or a negative one): none.
+    const auto width = static_cast<int32_t>(std::nearbyint(static_cast<double>(HitPoints) / row.hitPoints * 30));
+    if (width > 0) FillBox(X, Y - 15, width, 3, 0x0000FF, &surface);
+  }
+  const bool carrier = Kind == 9 || Kind == 10;
+  if ((Decision > 2 || IsVertical) && (engine.Active || carrier)) {
+    if (IsVertical || (CanPlace(X + DX, Y + DY) && !(DX == 0 && DY == 0))) {
+      Facing = DX < 0 ? 1 : 0;
+      X = static_cast<int16_t>(X + DX);
+      Y = static_cast<int16_t>(Y + DY);
+    } else {
+      const int sx = game_.RandomSign();
+      const int mx = 1 + static_cast<int>(game_.Random(2));
+      DX = static_cast<int8_t>(sx * mx);
+      const int sy = game_.RandomSign();
+      const int my = 1 + static_cast<int>(game_.Random(2));
+      DY = static_cast<int8_t>(sy * my);
+    }
+  }
+  if (engine.Active) {
+    bool fire = false;
+    if (Kind <= 6) fire = Decision < 3;
+    else if (Kind == 7) fire = Y > 560;
+    else if (Kind == 8) fire = true;
+    else if (Kind == 9) fire = Y == 500;
+    else if (Y < 500) fire = game_.Random(6) == 5;
+    if (fire) Gun->Fire(Facing, surface);
+  }
+  if (HitPoints <= 0 && game_.HasFreeHit()) {
+    host.PlaySoundAt(X, Y, 6);
+    game_.AddHit(4, X, Y);
+    game_.Score += row.hitPoints;
+    game_.Kills = static_cast<uint16_t>(game_.Kills + 1);
+    slot.reset();
+  }
+}
+
+void TEnemyEngine::Update(plat::Surface& surface) {
+  GameHost& host = game_.Host();
+  Now = host.TickCount();
+  for (int e = 0; e <= MaxEnemySlot; ++e) {
+    auto& slot = Enemies[static_cast<size_t>(e)];
+    if (slot && !slot->IsVertical) slot->Update(surface, slot);
+  }
+  game_.Ship->Update(surface);
+  for (auto& h : game_.Hits)
+    if (h) h->Update(surface);
+  for (int e = 0; e <= MaxEnemySlot; ++e) {
+    auto& slot = Enemies[static_cast<size_t>(e)];
+    if (!slot || !slot->IsVertical) continue;
+    if (slot->Y < -100 || slot->Y > 601)
+      slot.reset();
+    else
+      slot->Update(surface, slot);
+  }
+  // Allies leave the field as the vertical enemies do (without points): kept, one would climb
+  // until its 16-bit Y wrapped and come back from the bottom.
+  for (auto& slot : Allies) {
+    if (!slot) continue;
+    if (slot->Y < -100 || slot->Y > 601)
+      slot.reset();
+    else
+      slot->Update(surface, slot);
+  }
+  if (Now - LastSpawnCheck > 100) {
+    if (game_.Random(15) == 3) {
+      for (int e = 0; e <= MaxEnemySlot; ++e) {
+        auto& slot = Enemies[static_cast<size_t>(e)];
+        if (slot) continue;
+        slot = TEnemyShip::Create(game_, game_.ChooseEnemyKind());
+        break;
+      }
+    }
+    LastSpawnCheck = host.TickCount();
+  }
+}
+
+void TEnemyEngine::Clear() {
+  // All ten slots: a level's limit may have dropped since a unit took a higher one.
+  for (auto& slot : Enemies) slot.reset();
+  for (auto& slot : Allies) slot.reset();
+}
+
+void TEnemyEngine::AddAlly(int16_t x) {
+  for (auto& slot : Allies) {
+    if (slot) continue;
+    slot = TEnemyShip::Create(game_, 10);
+    if (slot) {
+      slot->X = x;
+    }
+    return;
+  }
+}
+
+bool THit::Update(plat::Surface& surface) {
+  const plat::Rect cell{64 * AnimFrame, 0, 64 * AnimFrame + 64, 64};
+  GameHost& host = game_.Host();
+  Now = host.TickCount();
+  if (Now - LastFrame > kFrameTime) {
+    AnimFrame = static_cast<uint8_t>(AnimFrame + 1);
+    LastFrame = host.TickCount();
+  }
+  if (AnimFrame >= kFrames) {
+    game_.Hits[Slot].reset();
+    return true;
+  }
+  ClippedDraw(host.Pictures().SpritePics[25 + Kind].get(), &surface, cell, X, Y);
+  return false;
+}
+
+}  // namespace brinwick

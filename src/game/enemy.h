@@ -1,0 +1,98 @@
+// TEnemyEngine, TEnemyShip and THit: the enemy and allied units with their spawning, and the
+// hit and explosion effects.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "game/gunner.h"
+#include "platform/ddraw.h"
+#include "platform/types.h"
+
+namespace brinwick {
+
+class TGame;
+
+class TEnemyShip {
+ public:
+  // A unit of `kind` at its starting point, or null when no place for it was found within
+  // kPlacementDraws draws (there is then no unit this time).
+  static std::unique_ptr<TEnemyShip> Create(TGame& game, uint8_t kind);
+  static constexpr int kPlacementDraws = 1000;
+
+  TEnemyShip(const TEnemyShip&) = delete;
+  TEnemyShip& operator=(const TEnemyShip&) = delete;
+
+  // One frame of the unit held in `slot`. When it is destroyed it empties the slot, which
+  // destroys this object: the caller re-checks the slot and nothing touches the unit after.
+  void Update(plat::Surface& surface, std::unique_ptr<TEnemyShip>& slot);
+  // Whether the unit's box may stand at (x, y): ships off every present piece, other kinds
+  // wholly on land; 72 <= y <= 482 and -w - 1 <= x <= 801.
+  bool CanPlace(int32_t x, int32_t y) const;
+  plat::Rect GetRect() const;
+
+  int16_t X = 0, Y = 0;
+  uint8_t Decision = 0;
+  uint8_t AnimFrame = 0;
+  uint8_t Kind = 0;
+  int8_t DX = 0, DY = 0;
+  uint8_t Facing = 0;  // 1: drawn from SpritePics (facing left); 0: from MirroredPics
+  bool IsShip = false;
+  bool IsVertical = false;
+  int32_t HitPoints = 0;
+  std::unique_ptr<TGunner> Gun;
+  uint32_t Now = 0;
+  uint32_t LastDecision = 0;
+
+ private:
+  TEnemyShip(TGame& game, uint8_t kind);
+  TGame& game_;
+};
+
+class TEnemyEngine {
+ public:
+  explicit TEnemyEngine(TGame& game) : game_(game) {}
+
+  // One Playing frame: ground and sea units, the player's ship, hit effects, aircraft and
+  // carriers, allies, then spawning.
+  void Update(plat::Surface& surface);
+  // Empties every enemy and ally slot.
+  void Clear();
+  // An allied bomber at x in the first free ally slot; nothing when all five are taken.
+  void AddAlly(int16_t x);
+
+  bool Active = false;
+  std::array<std::unique_ptr<TEnemyShip>, 10> Enemies;
+  std::array<std::unique_ptr<TEnemyShip>, 5> Allies;
+  uint8_t MaxEnemySlot = 0;
+  uint32_t Now = 0;
+  uint32_t LastSpawnCheck = 0;
+
+ private:
+  TGame& game_;
+};
+
+class THit {
+ public:
+  static constexpr int kFrames = 15;
+  static constexpr uint32_t kFrameTime = 30;  // ms a frame stands at least
+
+  THit(TGame& game, uint8_t kind, int16_t x, int16_t y, uint8_t slot)
+      : Kind(kind), Slot(slot), X(x), Y(y), game_(game) {}
+  // Advances and draws; once run out it empties its slot (destroying this object) and returns
+  // true.
+  bool Update(plat::Surface& surface);
+
+  uint8_t Kind;
+  uint8_t AnimFrame = 0;
+  uint8_t Slot;
+  int16_t X, Y;
+  uint32_t Now = 0;
+  uint32_t LastFrame = 0;
+
+ private:
+  TGame& game_;
+};
+
+}  // namespace brinwick

@@ -1,0 +1,144 @@
+// TMyShip and TBonus: controls, guns, pick-ups and the loss of the ship.
+#include "game/ship.h"
+
+#include "game/enemy.h"
+#include "game/game.h"
+#include "game/tables.h"
+#include "graphics/rotate.h"
+#include "platform/dinput.h"
+
+namespace brinwick {
+
+namespace {
+
+// The ship's guns: gun type, starting weapon kind, mount, mount when facing left.
+struct ShipGunRow {
+  uint8_t gunType, weaponKind, mountX, mountY;
+  int16_t flippedMountX;
+};
+constexpr std::array<ShipGunRow, 3> kShipGuns = {{{0, 0, 94, 53, 90}, {1, 1, 145, 68, 45}, {2, 3, 52, 55, 142}}};
+constexpr double kRestAngle = 3.15;
+
+bool Down(uint8_t b) { return (b & 0x80) != 0; }
+
+bool Overlap(const plat::Rect& a, const plat::Rect& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+}  // namespace
+
+TMyShip::TMyShip(TGame& game) : game_(game) {
+  for (size_t i = 0; i < Guns.size(); ++i) {
+    const ShipGunRow& g = kShipGuns[i];
+    const GunTypeRow& t = kGunTypes[g.gunType];
+    Guns[i] = std::make_unique<TGunner>(game, g.gunType, g.weaponKind, true, 4.6, 1.7, g.flippedMountX, g.mountX,
+                                        g.mountY, X, Y, t.width, t.height);
+  }
+}
+
+void TMyShip::Update(plat::Surface& surface) {
+  const int g = TGame::GunForWeapon(game_.Weapon);
+  TGunner& active = *Guns[static_cast<size_t>(g)];
+  active.WeaponKind = game_.Weapon;
+
+  const auto& keys = game_.KeyState;
+  const auto& mouse = game_.MouseState;
+  if (game_.Phase == PhasePlaying) {
+    if (Down(keys[plat::DIK_LEFT]) || mouse.lX < 0) X = static_cast<int16_t>(X - 6);
+    if (Down(keys[plat::DIK_RIGHT]) || mouse.lX > 0) {
+      X = static_cast<int16_t>(X + 6);
+      Facing = 0;
+    }
+    if (Down(keys[plat::DIK_UP]) || mouse.lY > 0) active.Angle += 0.03;
+    if (Down(keys[plat::DIK_DOWN]) || mouse.lY < 0) active.Angle -= 0.03;
+  }
+
+  for (size_t i = 0; i < game_.Bonuses.size(); ++i)
+    if (game_.Bonuses[i]) game_.Bonuses[i]->Update(surface);
+
+  for (size_t i = 0; i < Guns.size(); ++i) {
+    if (static_cast<int>(i) == g) continue;
+    TGunner& gun = *Guns[i];
+    if (kRestAngle > gun.Angle) gun.Angle += 0.05;
+    if (kRestAngle < gun.Angle) gun.Angle -= 0.05;
+  }
+
+  if (X > kMaxX) X = kMaxX;
+  if (X <= 0) X = 0;
+
+  Now = game_.Host().TickCount();
+  if (Now - LastAnim > 200) {
+    AnimFrame = static_cast<uint8_t>(1 - AnimFrame);
+    LastAnim = game_.Host().TickCount();
+  }
+
+  const PictureTables& pics = game_.Host().Pictures();
+  plat::Surface* pic = Facing == 0 ? pics.MirroredPics[11].get() : pics.SpritePics[11].get();
+  if (pic) {
+    const plat::Rect cell{0, 85 * AnimFrame, 167, 85 * AnimFrame + 85};
+    surface.BltFast(X, kTop, pic, &cell, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
+  }
+
+  for (auto& gun : Guns) gun->Update(surface, Facing);
+
+  const bool fire = Down(keys[plat::DIK_LCONTROL]) || Down(keys[plat::DIK_RCONTROL]) || Down(mouse.rgbButtons[0]);
+  if (fire && game_.Phase == PhasePlaying && game_.Ammo[game_.Weapon] > 0) {
+    if (active.Fire(Facing, surface)) game_.Ammo[game_.Weapon] = static_cast<uint16_t>(game_.Ammo[game_.Weapon] - 1);
+  }
+
+  if (game_.Energy <= 0) {
+    for (auto& h : game_.Hits) h.reset();
+    for (int dx : {0, 54, 120}) {
+      game_.Host().PlaySoundAt(X, kTop, 6);
+      game_.AddHit(4, X + dx, kTop);
+    }
+    game_.Lives = static_cast<uint8_t>(game_.Lives - 1);
+    game_.Energy = 100;
+    game_.Phase = PhaseClearing;
+  }
+}
+
+TBonus::TBonus(TGame& game, uint8_t slot, int16_t x)
+    : Kind(static_cast<uint8_t>(game.Random(8))), Slot(slot), X(x), Born(game.Host().TickCount()), game_(game) {}
+
+bool TBonus::Update(plat::Surface& surface) {
+  const PictureTables& pics = game_.Host().Pictures();
+  ClippedDraw(pics.SpritePics[32].get(), &surface, plat::Rect{40 * Kind, 0, 40 * Kind + 40, 38}, X, kTop);
+  TGame& game = game_;
+  if (Overlap(GetRect(), game.Ship->GetRect())) {
+    game.Host().PlayEffect(9);
+    const BonusKindRow& row = kBonusKinds[Kind];
+    const int16_t x = X;
+    const uint8_t slot = Slot;
+    switch (row.effect) {
+      case BonusEffect::Ammo:
+        game.Ammo[row.weapon] = static_cast<uint16_t>(game.Ammo[row.weapon] + row.amount);
+        break;
+      case BonusEffect::Repair: {
+        int e = game.Energy + row.amount;
+        if (e > 100 || e < 0) e = 100;
+        game.Energy = static_cast<int8_t>(e);
+        break;
+      }
+      case BonusEffect::Freeze:
+        game.Engine->Active = false;
+        game.FreezeStart = game.Host().TickCount();
+        break;
+      case BonusEffect::Points:
+        game.Score += row.amount;
+        break;
+      case BonusEffect::Ally:
+        game.Engine->AddAlly(x);
+        break;
+    }
+    game.Bonuses[slot].reset();
+    return true;
+  }
+  if (game.Host().TickCount() - Born > kLifetime) {
+    game.Bonuses[Slot].reset();
+    return true;
+  }
+  return false;
+}
+
+}  // namespace brinwick

@@ -1,0 +1,25 @@
+// TDDProgress: the energy bar.
+#include "widgets/progress.h"
+
+#include <cmath>
+
+#include "graphics/text_draw.h"
+
+namespace brinwick {
+
+int32_t TDDProgress::FilledWidth(int8_t energy) {
+  return kWidth - static_cast<int32_t>(std::nearbyint(kWidth * (100.0 - energy) / 100.0));
+}
+
+void TDDProgress::Draw(plat::Surface& surface, const PictureTables& pictures, int8_t energy) const {
+  const int32_t w = FilledWidth(energy);
+  plat::Surface* picture = pictures.SpritePics[33].get();
+  if (w > 0 && picture) {
+    const plat::Rect src{0, 0, w, kHeight};
+    const plat::Rect dst{X, Y, X + w, Y + kHeight};
+    surface.Blt(&dst, picture, &src, plat::DDBLT_WAIT);
+  }
+  DrawRoundFrame(X, Y, kWidth, kHeight, 0x000000, &surface);
+}
+
+}  // namespace brinwick

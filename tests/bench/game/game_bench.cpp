@@ -1,0 +1,86 @@
+// The busiest game frame the rules allow, built directly and rebuilt before every iteration: a
+// storm level with the long shore, ten units firing with barrels, bars and muzzle flashes, every
+// gun's 21 projectile slots full, all 20 hit effects playing, five allies, four bonuses and the
+// whole heads-up display, drawn on the headless backend with the built game's pictures. The
+// frame's clear and present runs in the same program as the yardstick.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "game/busiest.h"
+#include "platform/headless/headless.h"
+#include "shell/main_form.h"
+
+namespace {
+
+using namespace brinwick;
+
+std::string GameFolder() {
+  const char* dir = std::getenv("BRINWICK_GAME_DIR");
+  return dir && *dir ? dir : BRINWICK_BUILT_GAME_DIR;
+}
+
+struct Program {
+  Program() : state(InFolder(GameFolder())), form(backend.platform(), state) { backend.app().CreateForm(form); }
+  static ProgramState InFolder(const std::string& folder) {
+    ProgramState s;
+    s.WorkingFolder = folder;
+    return s;
+  }
+  plat::headless::Backend backend;
+  ProgramState state;
+  TForm1 form;
+};
+
+void BM_BusiestGameFrame(benchmark::State& st) {
+  Program p;
+  p.backend.input().KeyDown(plat::DIK_LCONTROL);  // the ship fires too
+  std::unique_ptr<TGame> game;
+  plat::Surface& frame = *p.form.FFrame;
+  for (auto _ : st) {
+    st.PauseTiming();
+    p.backend.Advance(6);
+    game_test::BuildBusiest(p.form, game);
+    st.ResumeTiming();
+    game->Frame(frame);
+    benchmark::DoNotOptimize(frame.Pixel(400, 300));
+  }
+}
+BENCHMARK(BM_BusiestGameFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frame as the program draws it: clear, water tiles, the game, present.
+void BM_BusiestWholeFrame(benchmark::State& st) {
+  Program p;
+  p.backend.input().KeyDown(plat::DIK_LCONTROL);
+  std::unique_ptr<TGame> game;
+  plat::Surface& frame = *p.form.FFrame;
+  plat::Surface* tile = p.state.Pictures.ScreenPics[22].get();
+  for (auto _ : st) {
+    st.PauseTiming();
+    p.backend.Advance(6);
+    game_test::BuildBusiest(p.form, game);
+    st.ResumeTiming();
+    p.form.ClearFrameSurface();
+    for (int row = 0; row < 7; ++row)
+      for (int col = 0; col < 5; ++col) frame.BltFast(200 * col, 72 + 88 * row, tile, nullptr, plat::DDBLTFAST_WAIT);
+    game->Frame(frame);
+    p.form.PresentFrame();
+    benchmark::DoNotOptimize(p.backend.Screen()->Pixel(400, 300));
+  }
+}
+BENCHMARK(BM_BusiestWholeFrame)->Unit(benchmark::kMicrosecond);
+
+// The yardstick, as the frame loop's own benchmark measures it.
+void BM_HeadlessClearAndPresent(benchmark::State& st) {
+  Program p;
+  for (auto _ : st) {
+    p.form.ClearFrameSurface();
+    p.form.PresentFrame();
+    benchmark::DoNotOptimize(p.backend.Screen()->Pixel(400, 300));
+  }
+}
+BENCHMARK(BM_HeadlessClearAndPresent)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,105 @@
+// A game in the real window (SDL backend), for looking at it before the shell's game screen
+// exists: the main window starts as usual, and every paced frame is a game frame (clear, water
+// tiles, the session's Frame, present) with the real keyboard and mouse devices. Run it from the
+// built game folder: game_window [SECONDS] [LEVEL]; it ends by itself after SECONDS (default 60).
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "game/game.h"
+#include "platform/app.h"
+#include "platform/gdi.h"
+#include "platform/sdl/sdl_backend.h"
+#include "shell/main_form.h"
+#include "shell/program_state.h"
+
+namespace {
+
+using namespace brinwick;
+
+// The main form's events, passed on, with the idle turn drawing the game instead of a screen.
+class GameWindow : public plat::FormEvents {
+ public:
+  GameWindow(TForm1& form, ProgramState& state, const plat::Platform& platform, uint32_t seconds, int level)
+      : form_(form), state_(state), platform_(platform), seconds_(seconds), level_(level) {}
+
+  void FormCreate() override {
+    form_.FormCreate();
+    state_.ScreenState = ScreenGame;
+    state_.CurrentGame = std::make_unique<TGame>(form_);
+    state_.CurrentGame->Level = static_cast<uint8_t>(level_);
+    start_ = platform_.system.GetTickCount();
+  }
+  void ApplicationEvents1Idle(bool& done) override {
+    done = false;
+    const uint32_t now = platform_.system.GetTickCount();
+    if (now - start_ > seconds_ * 1000 || state_.ScreenState != ScreenGame) {
+      platform_.app.Terminate(0);
+      return;
+    }
+    if (now - last_ <= 5) return;
+    form_.ClearFrameSurface();
+    plat::Surface& frame = *form_.FFrame;
+    if (plat::Surface* tile = state_.Pictures.ScreenPics[22].get())
+      for (int row = 0; row < 7; ++row)
+        for (int col = 0; col < 5; ++col) frame.BltFast(200 * col, 72 + 88 * row, tile, nullptr, plat::DDBLTFAST_WAIT);
+    state_.CurrentGame->Frame(frame);
+    form_.PresentFrame();
+    last_ = platform_.system.GetTickCount();
+  }
+  void ApplicationEvents1Activate() override { form_.ApplicationEvents1Activate(); }
+  void ApplicationEvents1Deactivate() override { form_.ApplicationEvents1Deactivate(); }
+  void ApplicationEvents1Restore() override { form_.ApplicationEvents1Restore(); }
+  void FormCloseQuery(bool& canClose) override { canClose = true; }
+  void FormCanResize(int32_t& w, int32_t& h, bool& resize) override { form_.FormCanResize(w, h, resize); }
+  void FormKeyDown(uint16_t&, plat::ShiftState) override {}
+  void FormMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t) override {}
+  void FormMouseMove(plat::ShiftState, int32_t, int32_t) override {}
+  void FormMouseWheelDown(plat::ShiftState, plat::Point, bool& handled) override {
+    state_.CurrentGame->PreviousWeapon();
+    handled = true;
+  }
+  void FormMouseWheelUp(plat::ShiftState, plat::Point, bool& handled) override {
+    if (state_.CurrentGame->Weapon != 4) state_.CurrentGame->NextWeapon();
+    handled = true;
+  }
+  bool FormSysCommand(uint32_t command) override { return form_.FormSysCommand(command); }
+  void FormWindowMoved() override { form_.FormWindowMoved(); }
+
+ private:
+  TForm1& form_;
+  ProgramState& state_;
+  plat::Platform platform_;
+  uint32_t seconds_;
+  int level_;
+  uint32_t start_ = 0, last_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const uint32_t seconds = argc > 1 ? static_cast<uint32_t>(std::atoi(argv[1])) : 60;
+  const int level = argc > 2 ? std::atoi(argv[2]) : 1;
+  std::string error;
+  std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
+  if (!backend) {
+    std::fprintf(stderr, "game_window: %s\n", error.c_str());
+    return 1;
+  }
+  plat::InitFonts();
+  const plat::Platform platform = backend->platform();
+  platform.app.Initialize();
+  platform.app.SetTitle("Brinwick");
+  ProgramState state;
+  state.Config.MusicOn = false;
+  int status = 0;
+  {
+    TForm1 form(platform, state);
+    GameWindow window(form, state, platform, seconds, level);
+    platform.app.CreateForm(window);
+    status = platform.app.Run();
+    state.CurrentGame.reset();
+  }
+  return status;
+}

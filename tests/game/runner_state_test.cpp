@@ -1,0 +1,54 @@
+// The headless runner's state line shows the numbers of the game being played.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/game.h"
+#include "platform/headless/headless.h"
+#include "runner.h"
+#include "shell/main_form.h"
+#include "shell/program_state.h"
+
+namespace {
+
+using namespace brinwick;
+
+// The value of `key` in a state line.
+std::string Value(const std::string& line, const std::string& key) {
+  const std::string tag = " " + key + "=";
+  const size_t at = (" " + line).find(tag);
+  if (at == std::string::npos) return "?";
+  const size_t from = at + tag.size() - 1;
+  return line.substr(from, line.find(' ', from) - from);
+}
+
+TEST(RunnerState, GameKeysShowADashBeforeTheFirstGameAndTheSessionsNumbersAfter) {
+  plat::headless::Backend backend;
+  ProgramState state;
+  TForm1 form(backend.platform(), state);
+  const runner::Context context{backend, form, state};
+  for (const char* key : {"phase", "level", "kills", "score", "lives", "energy", "weapon", "ammo"})
+    EXPECT_EQ(Value(runner::StateLine(context), key), "-") << key;
+
+  state.CurrentGame = std::make_unique<TGame>(form);
+  TGame& g = *state.CurrentGame;
+  g.Phase = PhaseArriving;
+  g.Level = 12;
+  g.Kills = 7;
+  g.Score = 1234;
+  g.Lives = 2;
+  g.Energy = -20;
+  g.Weapon = 3;
+  g.Ammo = {99, 0, 10, 5, 65535};
+  const std::string line = runner::StateLine(context);
+  EXPECT_EQ(Value(line, "phase"), "-1");
+  EXPECT_EQ(Value(line, "level"), "12");
+  EXPECT_EQ(Value(line, "kills"), "7");
+  EXPECT_EQ(Value(line, "score"), "1234");
+  EXPECT_EQ(Value(line, "lives"), "2");
+  EXPECT_EQ(Value(line, "energy"), "-20");
+  EXPECT_EQ(Value(line, "weapon"), "3");
+  EXPECT_EQ(Value(line, "ammo"), "99,0,10,5,65535");
+}
+
+}  // namespace
