@@ -1,4 +1,6 @@
 // Program start: answers the command line, picks the SDL backend, creates the main window and runs the message loop.
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -28,6 +30,10 @@ int main(int argc, char** argv) {
   platform.app.Initialize();
   platform.app.SetTitle("Brinwick");
   brinwick::ProgramState state;
+  // Every game plays differently: the generator starts from the wall clock (the headless runner
+  // seeds it from its script instead, so that a run repeats).
+  state.Random.seed(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                    platform.system.GetTickCount());
   int status = 0;
   {
     brinwick::TForm1 form(platform, state);
