@@ -316,10 +316,10 @@ Rect SdlApp::WindowRect() const {
 }
 
 Rect SdlApp::ClientRect() const {
-  if (b_.fullScreen) return {0, 0, b_.clientWidth, b_.clientHeight};
-  int w = 0, h = 0;
-  SDL_GetWindowSize(b_.window, &w, &h);
-  return {0, 0, w, h};
+  // The program's client area is the primary surface, the size it asked for. The presenter scales
+  // it into whatever size the window really has (a window manager may resize the window without
+  // asking), so the frame always reaches the window whole.
+  return {0, 0, b_.clientWidth, b_.clientHeight};
 }
 
 Point SdlApp::ClientToScreen(Point p) const {
