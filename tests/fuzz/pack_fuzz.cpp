@@ -9,6 +9,8 @@
 
 #include "graphics/ddutil.h"
 
+using namespace brinwick;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const int record = data[0] % 4;
