@@ -265,6 +265,7 @@ class TestDirectDraw : public plat::DirectDraw {
         return plat::DDERR_OUTOFMEMORY;
       }
     *out = std::make_unique<CountedSurface>(desc.width, desc.height, &alive);
+    (*out)->ShareFonts(Fonts());
     return plat::DD_OK;
   }
   plat::HResult CreateClipper(std::unique_ptr<plat::Clipper>* out) override {

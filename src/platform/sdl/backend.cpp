@@ -168,6 +168,8 @@ class SdlBackend final : public Backend {
     }
     sound = CreateSoundDevice();
     music = CreateMusicPlayer(*sound);
+    // The fonts now, so that fontconfig's first load does not fall into a frame.
+    ddraw.Fonts();
     return true;
   }
 
@@ -529,6 +531,7 @@ HResult SdlDraw::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>
     return DDERR_INVALIDPARAMS;
   }
   *out = std::make_unique<Surface>(desc.width, desc.height);
+  (*out)->ShareFonts(Fonts());
   return DD_OK;
 }
 
