@@ -184,6 +184,9 @@ ConfigRead ReadConfig(const std::filesystem::path& path, Settings& settings, Hig
 
 bool WriteConfig(const std::filesystem::path& path, Settings& settings, const HighScoreTable& table,
                  SettingsHooks& hooks) {
+  // No branch for a missing file: the first start's default table is ReadConfig's. A file that
+  // went missing during the run is written anew from what is in memory; resetting the table here
+  // would throw away this run's scores.
   settings.PlayerName = hooks.NameFieldText();
   return WriteWhole(path, EncodeConfig(settings, table));
 }
