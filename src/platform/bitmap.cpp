@@ -54,13 +54,16 @@ bool Fail(std::string* why, const char* reason, Bitmap& out) {
 // nibbles), or 0 and an escape: 0 end of line, 1 end of bitmap, 2 a move right and up by the next
 // two bytes, 3 and more that many indices as they are (padded to an even number of bytes).
 // Pixels no command reaches keep index 0. Every run, move and literal must stay inside the
-// picture; data that ends before the end of bitmap is accepted only once every row has ended.
+// picture's rows, padding included: writers such as ImageMagick encode each row's padding to
+// 32 bits too, and those pixels are dropped. Data that ends before the end of bitmap is accepted
+// only once every row has ended.
 const char* DecodeRle(const uint8_t* d, size_t n, uint32_t bpp, int64_t width, int64_t height,
                       std::vector<uint8_t>& indices) {
   indices.assign(static_cast<size_t>(width * height), 0);
+  const int64_t rowPixels = (width * bpp + 31) / 32 * 32 / bpp;
   int64_t x = 0, y = 0;  // y counts rows from the bottom
   const auto put = [&](uint8_t index) {
-    indices[static_cast<size_t>((height - 1 - y) * width + x)] = index;
+    if (x < width) indices[static_cast<size_t>((height - 1 - y) * width + x)] = index;
     ++x;
   };
   size_t pos = 0;
@@ -69,7 +72,7 @@ const char* DecodeRle(const uint8_t* d, size_t n, uint32_t bpp, int64_t width, i
     const uint32_t count = d[pos], value = d[pos + 1];
     pos += 2;
     if (count > 0) {
-      if (y >= height || x + count > width) return "compressed run outside the picture";
+      if (y >= height || x + count > rowPixels) return "compressed run outside the picture";
       for (uint32_t k = 0; k < count; ++k)
         put(static_cast<uint8_t>(bpp == 8 ? value : (k % 2 == 0 ? value >> 4 : value & 0x0F)));
     } else if (value == 0) {
@@ -83,11 +86,11 @@ const char* DecodeRle(const uint8_t* d, size_t n, uint32_t bpp, int64_t width, i
       x += d[pos];
       y += d[pos + 1];
       pos += 2;
-      if (x > width || y > height || (y == height && x > 0)) return "compressed move outside the picture";
+      if (x > rowPixels || y > height || (y == height && x > 0)) return "compressed move outside the picture";
     } else {
       const size_t bytes = bpp == 8 ? value : (value + 1) / 2;
       if (n - pos < bytes) return "compressed pixels cut short";
-      if (y >= height || x + value > width) return "compressed run outside the picture";
+      if (y >= height || x + value > rowPixels) return "compressed run outside the picture";
       for (uint32_t k = 0; k < value; ++k)
         put(static_cast<uint8_t>(bpp == 8 ? d[pos + k] : (k % 2 == 0 ? d[pos + k / 2] >> 4 : d[pos + k / 2] & 0x0F)));
       // Literals end on a 16-bit boundary; a missing pad byte at the very end is no harm.

@@ -256,6 +256,34 @@ TEST(DecodeBmp, DamagedRunLengthStreamsAreRefused) {
   }
 }
 
+// Writers such as ImageMagick encode each row padded to 32 bits: runs and literals may reach into
+// the padding (whose pixels are dropped), never beyond it. A 3-pixel 8-bit row has 4 pixels with
+// its padding, a 3-pixel 4-bit row 8.
+TEST(DecodeBmp, RunLengthRowsMayReachIntoTheirPadding) {
+  const std::vector<uint32_t> palette = {0x000000, 0xAA0000, 0x00BB00, 0x0000CC};
+  const uint32_t o = palette[0], a = palette[1], b = palette[2], c = palette[3];
+  struct Case {
+    const char* what;
+    int bpp;
+    std::vector<uint8_t> stream;
+    bool accepted;
+    std::vector<uint32_t> picture;  // 3 x 2, top row first
+  } cases[] = {
+      {"run into the padding", 8, {4, 1, 0, 0, 2, 2, 2, 0, 0, 1}, true, {b, b, o, a, a, a}},
+      {"literal into the padding", 8, {0, 4, 1, 2, 3, 3, 0, 1}, true, {o, o, o, a, b, c}},
+      {"run past the padding", 8, {5, 1, 0, 1}, false, {}},
+      {"4-bit run into the padding", 4, {8, 0x12, 0, 0, 3, 0x33, 0, 1}, true, {c, c, c, a, b, a}},
+      {"4-bit run past the padding", 4, {9, 0x12, 0, 1}, false, {}},
+  };
+  for (const Case& k : cases) {
+    const auto file = gfx_test::MakeRleBmp(3, 2, k.bpp, palette, k.stream);
+    plat::Bitmap bm;
+    std::string why;
+    ASSERT_EQ(plat::DecodeBmp(file.data(), file.size(), bm, &why), k.accepted) << k.what << ": " << why;
+    EXPECT_EQ(bm.pixels, k.picture) << k.what;
+  }
+}
+
 TEST(DecodeBmp, EveryCutOfARunLengthFileIsRefused) {
   std::vector<uint8_t> idx;
   for (int i = 0; i < 7 * 5; ++i) idx.push_back(static_cast<uint8_t>(i % 3 ? i % 11 : 0));
