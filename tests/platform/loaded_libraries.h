@@ -33,6 +33,8 @@ inline constexpr const char* kSystemLeakSuppressions =
     "leak:libdbus-1.so\n"
     "leak:libGLX_mesa.so\n"
     "leak:libGLX_nvidia.so\n"
+    "leak:libnvidia-\n"
+    "leak:libEGL_mesa.so\n"
     "leak:libglapi.so\n"
     "leak:libgallium\n"
     "leak:_dri.so\n"
