@@ -58,7 +58,10 @@ struct Driver : plat::FormEvents {
   void ApplicationEvents1Deactivate() override { form.ApplicationEvents1Deactivate(); }
   void ApplicationEvents1Restore() override { form.ApplicationEvents1Restore(); }
   void FormCloseQuery(bool& canClose) override { form.FormCloseQuery(canClose); }
-  void FormCanResize(int32_t& w, int32_t& h, bool& resize) override { form.FormCanResize(w, h, resize); }
+  void FormCanResize(int32_t& w, int32_t& h, bool& resize) override {
+    ++resizes;
+    form.FormCanResize(w, h, resize);
+  }
   void FormKeyDown(uint16_t& key, plat::ShiftState shift) override { form.FormKeyDown(key, shift); }
   void FormMouseDown(plat::MouseButton b, plat::ShiftState s, int32_t x, int32_t y) override {
     form.FormMouseDown(b, s, x, y);
@@ -76,6 +79,7 @@ struct Driver : plat::FormEvents {
   brinwick::TForm1& form;
   std::function<bool()> step = [] { return false; };
   int moves = 0;
+  int resizes = 0;
 };
 
 struct Shown {
@@ -191,25 +195,40 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
     };
     plat::PrimarySurface* primary = nullptr;
     uint64_t presents = 0;
+    int seenResizes = 0, seenMoves = 0;
+    const auto waited = [&](bool done, const char* what) {
+      if (done) return true;
+      if (SDL_GetTicks() < until) return false;  // the loop handles the window's events meanwhile
+      failures.push_back(std::string(what) + " did not arrive");
+      return true;
+    };
     driver.step = [&] {
-      if (SDL_GetTicks() < until) return true;  // the loop handles the window's events meanwhile
       if (next == std::size(sizes)) return false;
       const Size& size = sizes[next];
+      int x = 0, y = 0, w = 0, h = 0;
+      SDL_GetWindowPosition(window, &x, &y);
+      SDL_GetWindowSize(window, &w, &h);
       if (phase == 0) {
         // Resized by another client while the program is inactive, so that it does not refuse;
         // then moved.
         form.FActive = false;
+        seenResizes = (w == size.width && h == size.height) ? -1 : driver.resizes;
         XResizeWindow(other, xwindow, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
         XSync(other, False);
         phase = 1;
-        until = SDL_GetTicks() + 200;
+        until = SDL_GetTicks() + 5000;
       } else if (phase == 1) {
+        // Until the program has been asked about the new size (no question when it is the same).
+        if (!waited(w == size.width && h == size.height && (seenResizes < 0 || driver.resizes > seenResizes), "the resize"))
+          return true;
         form.FActive = true;
+        seenMoves = (x == size.x && y == size.y) ? -1 : driver.moves;
         XMoveWindow(other, xwindow, size.x, size.y);
         XSync(other, False);
         phase = 2;
-        until = SDL_GetTicks() + 200;
+        until = SDL_GetTicks() + 5000;
       } else {
+        if (!waited(x == size.x && y == size.y && (seenMoves < 0 || driver.moves > seenMoves), "the move")) return true;
         const uint32_t shade = static_cast<uint32_t>(next) * 0x101010u;
         PaintFrame(*form.FFrame, shade);
         primary = dynamic_cast<plat::PrimarySurface*>(form.FPrimary.get());
