@@ -7,7 +7,6 @@
 
 #include "app/command_line.h"
 #include "platform/app.h"
-#include "platform/gdi.h"
 #include "platform/sdl/sdl_backend.h"
 #include "shell/main_form.h"
 #include "shell/program_state.h"
@@ -24,8 +23,6 @@ int main(int argc, char** argv) {
     plat::sdl::ShowStartupError("Brinwick", error);
     return 1;
   }
-  // The font rules first, so that fontconfig's first load does not fall into a frame.
-  plat::InitFonts();
   const plat::Platform platform = backend->platform();
   platform.app.Initialize();
   platform.app.SetTitle("Brinwick");

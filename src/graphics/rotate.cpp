@@ -1,10 +1,10 @@
 // Rotate: the clipped blit, the forward-mapped rotated draw and the mirror copy.
 #include "graphics/rotate.h"
 
+#include "graphics/rotate_mapping.h"
+
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <limits>
 #include <numbers>
 
 namespace brinwick {
@@ -16,23 +16,6 @@ constexpr int64_t kMaxX = 798;
 constexpr int64_t kMinY = 72;
 constexpr int64_t kMaxY = 598;
 
-constexpr long double Pow2(int n) {
-  long double v = 1;
-  for (int i = 0; i < n; ++i) v *= 2;
-  return v;
-}
-
-// Rounds to the nearest integer, halves to even, as nearbyint does in the default rounding mode:
-// adding and taking away 1.5 * 2^(digits - 1) leaves the sum no fraction bits, so the hardware
-// rounds it by its own rule. The whole number then goes to an integer by way of double, which
-// is exact below 2^53 and spares the x87 its two control-word switches per conversion; sprite
-// offsets are a few hundred at most. Several times cheaper than rint and a direct conversion.
-constexpr long double kRoundShift = 1.5L * Pow2(std::numeric_limits<long double>::digits - 1);
-inline int64_t RoundHalfEven(long double v) {
-  const long double whole = (v + kRoundShift) - kRoundShift;
-  return static_cast<int64_t>(static_cast<double>(whole));
-}
-
 void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, const plat::LockedRect& d, TPoint pivot,
                   long double angle, uint16_t X0, uint16_t Y0) {
   constexpr long double kTwoPi = 2 * std::numbers::pi_v<long double>;
@@ -42,7 +25,7 @@ void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, cons
   // huge angle is brought down in one step so that the loop always ends.
   if (angle >= kTwoPi * 65536) angle = std::fmod(angle, kTwoPi);
   while (angle >= kTwoPi) angle -= kTwoPi;
-  const long double S = std::sin(angle), C = std::cos(angle);
+  const Turn turn(angle);
   int64_t fx = 0, fy = 1;
   if (angle < kHalfPi) {
     fx = 0, fy = 1;
@@ -57,27 +40,32 @@ void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, cons
   // keeps every write inside it.
   width = std::min(width, s.width);
   height = std::min(height, s.height);
+  if (width <= 0 || height <= 0) return;
   const int64_t maxX = std::min<int64_t>(kMaxX, d.width - 1 - fx);
   const int64_t maxY = std::min<int64_t>(kMaxY, d.height - 1 - fy);
   const int64_t px = pivot.x, py = pivot.y;
   const int64_t baseX = int64_t{X0} - px, baseY = int64_t{Y0} - py;
   const size_t dstStride = static_cast<size_t>(d.pitch) / 4;
+  const int64_t second = fy * static_cast<int64_t>(dstStride) + fx;
+  // Offsets from the pivot stay within the region grown by the pivot's distance from it.
+  const int64_t reach = std::max(std::abs(px), std::abs(width - 1 - px)) + std::max(std::abs(py), std::abs(height - 1 - py));
+  const bool fast = reach <= kFastTurnReach;
   for (int32_t j = 0; j < height; ++j) {
     const uint32_t* srow = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(s.bits) +
                                                              static_cast<ptrdiff_t>(j) * s.pitch);
-    const long double dy = static_cast<long double>(j - py);
-    const long double dyS = dy * S, dyC = dy * C;
+    const int64_t dy = j - py;
+    const double dySd = static_cast<double>(dy) * turn.Sd, dyCd = static_cast<double>(dy) * turn.Cd;
     for (int32_t i = 0; i < width; ++i) {
       const uint32_t p = srow[i];
       if (p == kTransparentPixel) continue;
-      const long double dx = static_cast<long double>(i - px);
-      const int64_t rx = RoundHalfEven(dx * C - dyS);
-      const int64_t ry = RoundHalfEven(dx * S + dyC);
+      const int64_t dx = i - px;
+      int64_t rx, ry;
+      if (!fast || !FastTurn(turn, static_cast<double>(dx), dySd, dyCd, rx, ry)) ExactTurn(turn, dx, dy, rx, ry);
       const int64_t tx = baseX - rx, ty = baseY - ry;
       if (tx > maxX || ty < kMinY || ty > maxY || tx < 0) continue;
       uint32_t* at = d.bits + static_cast<size_t>(ty) * dstStride + static_cast<size_t>(tx);
       at[0] = p;
-      at[fy * static_cast<int64_t>(dstStride) + fx] = p;
+      at[second] = p;
     }
   }
 }

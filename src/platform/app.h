@@ -124,7 +124,9 @@ class App {
   virtual void SetWindowPos(int32_t left, int32_t top) = 0;
   // The window's outer rectangle in screen coordinates.
   virtual Rect WindowRect() const = 0;
-  // The client area in client coordinates: (0, 0, width, height).
+  // The client area in client coordinates: (0, 0, width, height), the size last given to
+  // SetClientSize. A window made larger or smaller than that (by the user or a window manager)
+  // shows the same area scaled with its aspect kept; the program never sees the real size.
   virtual Rect ClientRect() const = 0;
   // Screen coordinates of a client point.
   virtual Point ClientToScreen(Point p) const = 0;

@@ -15,6 +15,8 @@ uint32_t U32(const uint8_t* p) {
 int32_t I32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 
 constexpr uint32_t kBiRgb = 0;
+constexpr uint32_t kBiRle8 = 1;
+constexpr uint32_t kBiRle4 = 2;
 constexpr uint32_t kBiBitfields = 3;
 
 // One channel of a bit-field pixel: where it sits and how to widen it to 8 bits.
@@ -45,6 +47,56 @@ bool Fail(std::string* why, const char* reason, Bitmap& out) {
   out = Bitmap{};
   if (why) *why = reason;
   return false;
+}
+
+// Run-length-encoded pixels (8 or 4 bits, bottom row first) into colour indices, top row first.
+// Commands are two bytes: a count and an index (a run; 4-bit runs alternate the index's two
+// nibbles), or 0 and an escape: 0 end of line, 1 end of bitmap, 2 a move right and up by the next
+// two bytes, 3 and more that many indices as they are (padded to an even number of bytes).
+// Pixels no command reaches keep index 0. Every run, move and literal must stay inside the
+// picture's rows, padding included: writers such as ImageMagick encode each row's padding to
+// 32 bits too, and those pixels are dropped. Data that ends before the end of bitmap is accepted
+// only once every row has ended.
+const char* DecodeRle(const uint8_t* d, size_t n, uint32_t bpp, int64_t width, int64_t height,
+                      std::vector<uint8_t>& indices) {
+  indices.assign(static_cast<size_t>(width * height), 0);
+  const int64_t rowPixels = (width * bpp + 31) / 32 * 32 / bpp;
+  int64_t x = 0, y = 0;  // y counts rows from the bottom
+  const auto put = [&](uint8_t index) {
+    if (x < width) indices[static_cast<size_t>((height - 1 - y) * width + x)] = index;
+    ++x;
+  };
+  size_t pos = 0;
+  while (true) {
+    if (n - pos < 2) return y >= height ? nullptr : "compressed pixels cut short";
+    const uint32_t count = d[pos], value = d[pos + 1];
+    pos += 2;
+    if (count > 0) {
+      if (y >= height || x + count > rowPixels) return "compressed run outside the picture";
+      for (uint32_t k = 0; k < count; ++k)
+        put(static_cast<uint8_t>(bpp == 8 ? value : (k % 2 == 0 ? value >> 4 : value & 0x0F)));
+    } else if (value == 0) {
+      // Some writers end the last row too; lines past it hold nothing.
+      x = 0;
+      y = std::min(y + 1, height);
+    } else if (value == 1) {
+      return nullptr;
+    } else if (value == 2) {
+      if (n - pos < 2) return "compressed pixels cut short";
+      x += d[pos];
+      y += d[pos + 1];
+      pos += 2;
+      if (x > rowPixels || y > height || (y == height && x > 0)) return "compressed move outside the picture";
+    } else {
+      const size_t bytes = bpp == 8 ? value : (value + 1) / 2;
+      if (n - pos < bytes) return "compressed pixels cut short";
+      if (y >= height || x + value > rowPixels) return "compressed run outside the picture";
+      for (uint32_t k = 0; k < value; ++k)
+        put(static_cast<uint8_t>(bpp == 8 ? d[pos + k] : (k % 2 == 0 ? d[pos + k / 2] >> 4 : d[pos + k / 2] & 0x0F)));
+      // Literals end on a 16-bit boundary; a missing pad byte at the very end is no harm.
+      pos += std::min(n - pos, bytes + bytes % 2);
+    }
+  }
 }
 
 }  // namespace
@@ -84,8 +136,10 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap& out, std::string* why) 
     return Fail(why, "bad or oversized dimensions", out);
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
     return Fail(why, "unsupported bit depth", out);
-  if (compression != kBiRgb && !(compression == kBiBitfields && (bpp == 16 || bpp == 32)))
+  const bool rle = (compression == kBiRle8 && bpp == 8) || (compression == kBiRle4 && bpp == 4);
+  if (compression != kBiRgb && !rle && !(compression == kBiBitfields && (bpp == 16 || bpp == 32)))
     return Fail(why, "unsupported compression", out);
+  if (rle && topDown) return Fail(why, "compressed pixels must be bottom-up", out);
 
   // Where the colour table (or the masks of a 40-byte header) starts.
   size_t tablePos = 14 + headerSize;
@@ -126,6 +180,23 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap& out, std::string* why) 
       const uint8_t* e = data + tablePos + i * entry;
       palette[i] = (static_cast<uint32_t>(e[2]) << 16) | (static_cast<uint32_t>(e[1]) << 8) | e[0];
     }
+  }
+
+  if (rle) {
+    if (offBits > size) return Fail(why, "compressed pixels cut short", out);
+    std::vector<uint8_t> indices;
+    if (const char* fault = DecodeRle(data + offBits, size - offBits, bpp, width, height, indices))
+      return Fail(why, fault, out);
+    Bitmap result;
+    result.width = static_cast<int32_t>(width);
+    result.height = static_cast<int32_t>(height);
+    result.pixels.resize(indices.size());
+    for (size_t i = 0; i < indices.size(); ++i) {
+      if (indices[i] >= palette.size()) return Fail(why, "colour index outside the table", out);
+      result.pixels[i] = palette[indices[i]];
+    }
+    out = std::move(result);
+    return true;
   }
 
   const uint64_t stride = ((static_cast<uint64_t>(width) * bpp + 31) / 32) * 4;

@@ -23,7 +23,8 @@ constexpr int64_t kMaxBitmapPixels = int64_t{1} << 24;
 // Decodes one complete BMP file held in memory: the 14-byte file header ("BM"), an information
 // header of 12 (core), 40, 52, 56, 108 or 124 bytes, a colour table for 1, 4 and 8 bits, and
 // uncompressed rows of 1, 4, 8, 16, 24 or 32 bits (bit fields for 16 and 32), bottom-up or
-// top-down. Returns false and leaves `out` empty for anything else or for data that does not
+// top-down, or run-length-encoded 8- and 4-bit pixels (bottom-up; pixels the encoding skips take
+// colour 0 of the table). Returns false and leaves `out` empty for anything else or for data that does not
 // hold what its headers promise; never reads outside [data, data + size). `why`, when given,
 // receives a short reason for the refusal.
 bool DecodeBmp(const uint8_t* data, size_t size, Bitmap& out, std::string* why = nullptr);

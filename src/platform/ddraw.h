@@ -10,6 +10,8 @@
 
 namespace plat {
 
+class FontCache;  // the fonts text is drawn with (gdi.h)
+
 // Blt flags.
 constexpr uint32_t DDBLT_COLORFILL = 0x00000400;
 constexpr uint32_t DDBLT_KEYSRC = 0x00008000;
@@ -101,6 +103,12 @@ class Surface {
   // Makes Restore fail (DDERR_SURFACELOST) while set; platform side, for the headless twin.
   void SetRestoreRefused(bool refused) { restoreRefused_ = refused; }
 
+  // The fonts device contexts on this surface draw with: those of the display object that made
+  // it (see DirectDraw::Fonts), or, for a surface made on its own, a cache of its own made at
+  // the first font selected.
+  FontCache& Fonts();
+  void ShareFonts(std::shared_ptr<FontCache> fonts) { fonts_ = std::move(fonts); }
+
   // Direct pixel access for platform code (presenting, GDI, tests). Program code locks.
   uint32_t* Row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * (pitch_ / 4); }
   const uint32_t* Row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * (pitch_ / 4); }
@@ -124,6 +132,7 @@ class Surface {
   bool dcBorrowed_ = false;
   bool lost_ = false;
   bool restoreRefused_ = false;
+  std::shared_ptr<FontCache> fonts_;
 };
 
 // A clipper bound to the main window: blits to the primary stay inside the window's client area.
@@ -151,6 +160,14 @@ class DirectDraw {
   virtual HResult CreateClipper(std::unique_ptr<Clipper>* out) = 0;
   // Attaches the clipper to the primary (null detaches).
   virtual HResult SetClipper(Surface* primary, Clipper* clipper) = 0;
+
+  // The fonts of the program this display object serves, made at the first call and shared by
+  // every surface it makes: matched faces and rendered glyphs are kept for the program's life,
+  // and two programs in one process keep apart.
+  const std::shared_ptr<FontCache>& Fonts();
+
+ private:
+  std::shared_ptr<FontCache> fonts_;
 };
 
 }  // namespace plat

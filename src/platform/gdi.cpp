@@ -24,6 +24,10 @@ inline uint32_t Blend(uint32_t p, uint32_t c, uint32_t a) {
 
 }  // namespace
 
+void DeviceContext::SelectFont(const Font& font) {
+  font_ = surface_ ? AcquireFontFace(surface_->Fonts(), font.Request()) : nullptr;
+}
+
 DeviceContext::DeviceContext(Surface* surface) {
   if (!surface) {
     result_ = E_FAIL;

@@ -45,27 +45,28 @@ struct Size {
 
 class FontFace;  // a matched face at one size, shared through the font cache
 
-// A font object (CreateFontIndirect). Never fails: when no face can be matched or loaded, text
-// drawn with it draws nothing and measures 0 wide. Matching and loading are cached for the
-// process, so making the same font again costs a table look-up and opens no file.
+// The fonts of one program: its own fontconfig configuration (with the program's font rules),
+// a FreeType library, and every face matched, opened and sized so far with its rendered glyphs.
+// Making the same font again costs a table look-up and opens no file. Safe to use from several
+// threads. Made by MakeFontCache; owned by the display object (DirectDraw::Fonts) and shared by
+// its surfaces.
+std::shared_ptr<FontCache> MakeFontCache();
+
+// A font object (CreateFontIndirect): the request alone. It is matched and loaded, through the
+// surface's font cache, when a device context selects it. Never fails: when no face can be
+// matched or loaded, text drawn with it draws nothing and measures 0 wide.
 class Font {
  public:
-  explicit Font(const LogFont& request);
-  ~Font();
-  Font(const Font&) = default;
-  Font& operator=(const Font&) = default;
-  // The file fontconfig chose ("" when none), for diagnostics and tests.
-  std::string FilePath() const;
-  std::string FamilyName() const;
+  explicit Font(const LogFont& request) : request_(request) {}
+  const LogFont& Request() const { return request_; }
 
  private:
-  friend class DeviceContext;
-  std::shared_ptr<const FontFace> face_;
+  LogFont request_;
 };
 
-// Loads the program's own font rules (the alias of "Cranberry Cyr" to the face we ship with)
-// into fontconfig. Called by the first font made; calling it earlier, at start, is harmless.
-void InitFonts();
+// The file and family fontconfig chose for a request ("" when none), for diagnostics and tests.
+std::string FontFilePath(FontCache& cache, const LogFont& request);
+std::string FontFamilyName(FontCache& cache, const LogFont& request);
 
 enum class PenStyle { Solid, Null };
 struct Pen {
@@ -118,7 +119,8 @@ class DeviceContext {
   HResult Result() const { return result_; }
   void Release();
 
-  void SelectFont(const Font& font) { font_ = font.face_; }
+  // Matches and loads the font through the surface's font cache (once per cache and request).
+  void SelectFont(const Font& font);
   ColorRef SetTextColor(ColorRef c);
   ColorRef SetBkColor(ColorRef c);
   int SetBkMode(int mode);

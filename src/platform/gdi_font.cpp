@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <tuple>
@@ -39,33 +38,39 @@ struct MatchResult {
   bool oblique = false;
 };
 
-struct Cache {
+}  // namespace
+
+class FontCache {
+ public:
+  FontCache() {
+    // A configuration of our own (not fontconfig's process-wide current one), with our rules.
+    config = FcInitLoadConfigAndFonts();
+    if (config)
+      FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontRules), FcFalse);
+    if (FT_Init_FreeType(&library) != 0) library = nullptr;
+  }
+  ~FontCache() {
+    // The sized faces first (they hold sizes of the faces), then the faces and the library.
+    sized.clear();
+    for (auto& [key, face] : faces)
+      if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
+    if (config) FcConfigDestroy(config);
+  }
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+
   std::mutex mu;
-  bool fontsReady = false;
+  FcConfig* config = nullptr;
   FT_Library library = nullptr;
   std::map<std::tuple<std::string, int32_t, bool>, MatchResult> matches;
   std::map<std::pair<std::string, int>, FT_Face> faces;
   std::map<std::tuple<std::string, int32_t, int32_t, int32_t, bool>, std::shared_ptr<const FontFace>> sized;
 };
 
-// Lives to the end of the process: faces handed out may outlive any static destructor.
-Cache& TheCache() {
-  static Cache* cache = new Cache;
-  return *cache;
-}
+namespace {
 
-void InitFontsLocked(Cache& c) {
-  if (c.fontsReady) return;
-  c.fontsReady = true;
-  if (FcInit()) {
-    FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(), reinterpret_cast<const FcChar8*>(kFontRules), FcFalse);
-    // Fontconfig's own tables go at exit (matches made here keep no fontconfig object).
-    std::atexit(FcFini);
-  }
-  if (FT_Init_FreeType(&c.library) != 0) c.library = nullptr;
-}
-
-MatchResult MatchLocked(Cache& c, const LogFont& request) {
+MatchResult MatchLocked(FontCache& c, const LogFont& request) {
   const auto key = std::make_tuple(request.face, request.weight, request.italic);
   if (auto it = c.matches.find(key); it != c.matches.end()) return it->second;
   MatchResult m;
@@ -75,10 +80,10 @@ MatchResult MatchLocked(Cache& c, const LogFont& request) {
     FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(pat, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcConfigSubstitute(c.config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult res = FcResultNoMatch;
-    if (FcPattern* found = FcFontMatch(nullptr, pat, &res)) {
+    if (FcPattern* found = c.config ? FcFontMatch(c.config, pat, &res) : nullptr) {
       FcChar8* file = nullptr;
       if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) m.path = reinterpret_cast<char*>(file);
       FcPatternGetInteger(found, FC_INDEX, 0, &m.index);
@@ -98,7 +103,7 @@ MatchResult MatchLocked(Cache& c, const LogFont& request) {
   return m;
 }
 
-FT_Face FaceLocked(Cache& c, const MatchResult& m) {
+FT_Face FaceLocked(FontCache& c, const MatchResult& m) {
   if (!c.library || m.path.empty()) return nullptr;
   const auto key = std::make_pair(m.path, m.index);
   if (auto it = c.faces.find(key); it != c.faces.end()) return it->second;
@@ -130,27 +135,30 @@ double AverageWidthUnits(FT_Face face) {
 
 }  // namespace
 
-void InitFonts() {
-  Cache& c = TheCache();
-  std::lock_guard lock(c.mu);
-  InitFontsLocked(c);
+std::shared_ptr<FontCache> MakeFontCache() { return std::make_shared<FontCache>(); }
+
+FontCache& Surface::Fonts() {
+  if (!fonts_) fonts_ = MakeFontCache();
+  return *fonts_;
+}
+
+const std::shared_ptr<FontCache>& DirectDraw::Fonts() {
+  if (!fonts_) fonts_ = MakeFontCache();
+  return fonts_;
 }
 
 FontFace::~FontFace() {
-  if (ftSize_) {
-    std::lock_guard lock(TheCache().mu);
-    FT_Done_Size(static_cast<FT_Size>(ftSize_));
-  }
+  // Faces go with their cache (see ~FontCache), which holds no lock then.
+  if (ftSize_) FT_Done_Size(static_cast<FT_Size>(ftSize_));
 }
 
-std::shared_ptr<const FontFace> AcquireFontFace(const LogFont& request) {
-  Cache& c = TheCache();
+std::shared_ptr<const FontFace> AcquireFontFace(FontCache& c, const LogFont& request) {
   std::lock_guard lock(c.mu);
-  InitFontsLocked(c);
   const auto key = std::make_tuple(request.face, request.height, request.width, request.weight, request.italic);
   if (auto it = c.sized.find(key); it != c.sized.end()) return it->second;
 
   auto ff = std::make_shared<FontFace>();
+  ff->cache_ = &c;
   const MatchResult m = MatchLocked(c, request);
   ff->path = m.path;
   ff->family = m.family;
@@ -200,7 +208,7 @@ const Glyph& FontFace::GlyphFor(uint8_t ch) const {
 }
 
 void FontFace::Render(uint8_t ch) const {
-  std::lock_guard lock(TheCache().mu);
+  std::lock_guard lock(cache_->mu);
   if (ready_[ch].load(std::memory_order_relaxed)) return;
   Glyph g;
   if (ftFace_ && ch >= 32 && ch != 127) {
@@ -236,9 +244,7 @@ void FontFace::Render(uint8_t ch) const {
   ready_[ch].store(true, std::memory_order_release);
 }
 
-Font::Font(const LogFont& request) : face_(AcquireFontFace(request)) {}
-Font::~Font() = default;
-std::string Font::FilePath() const { return face_ ? face_->path : std::string(); }
-std::string Font::FamilyName() const { return face_ ? face_->family : std::string(); }
+std::string FontFilePath(FontCache& cache, const LogFont& request) { return AcquireFontFace(cache, request)->path; }
+std::string FontFamilyName(FontCache& cache, const LogFont& request) { return AcquireFontFace(cache, request)->family; }
 
 }  // namespace plat

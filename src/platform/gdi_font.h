@@ -41,9 +41,10 @@ class FontFace {
   const Glyph& GlyphFor(uint8_t ch) const;
 
  private:
-  friend std::shared_ptr<const FontFace> AcquireFontFace(const LogFont& request);
+  friend std::shared_ptr<const FontFace> AcquireFontFace(FontCache& cache, const LogFont& request);
   void Render(uint8_t ch) const;
 
+  FontCache* cache_ = nullptr;  // the cache that made the face and outlives it
   void* ftFace_ = nullptr;  // FT_Face, owned by the font cache
   void* ftSize_ = nullptr;  // FT_Size of this face at this size, owned here
   bool embolden_ = false;
@@ -52,7 +53,7 @@ class FontFace {
   mutable std::array<std::atomic<bool>, 256> ready_{};
 };
 
-// The process-wide font cache: the same request gives the same face object.
-std::shared_ptr<const FontFace> AcquireFontFace(const LogFont& request);
+// The same request to the same cache gives the same face object.
+std::shared_ptr<const FontFace> AcquireFontFace(FontCache& cache, const LogFont& request);
 
 }  // namespace plat

@@ -173,6 +173,10 @@ ConfigRead ReadConfig(const std::filesystem::path& path, Settings& settings, Hig
     whole = false;
     table[i] = defaults[i];
   }
+  // The rest of the program relies on the table's order (rank 10 decides who qualifies). Ranks
+  // filled from the default table, or a file edited by hand, can break it; a table the program
+  // wrote is already in order and stays as it is.
+  SortHighScores(table);
   if (!whole && result == ConfigRead::Whole) result = ConfigRead::Partial;
   ApplySettings(settings, hooks);
   return result;
@@ -180,6 +184,9 @@ ConfigRead ReadConfig(const std::filesystem::path& path, Settings& settings, Hig
 
 bool WriteConfig(const std::filesystem::path& path, Settings& settings, const HighScoreTable& table,
                  SettingsHooks& hooks) {
+  // No branch for a missing file: the first start's default table is ReadConfig's. A file that
+  // went missing during the run is written anew from what is in memory; resetting the table here
+  // would throw away this run's scores.
   settings.PlayerName = hooks.NameFieldText();
   return WriteWhole(path, EncodeConfig(settings, table));
 }

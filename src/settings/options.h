@@ -32,6 +32,7 @@ class SettingsHooks {
  public:
   virtual ~SettingsHooks() = default;
   // Rebuilds the display for the stored mode: window border, surfaces, pictures, widget groups.
+  // At start-up a pack that cannot be read is thrown from here (the program cannot go on).
   virtual void RecreateDisplay() = 0;
   // The main window's SetSoundEnabled.
   virtual void SetSoundEnabled(bool on) = 0;
@@ -56,8 +57,10 @@ void ResetHighScores(HighScoreTable& table);
 
 // At start-up. Fills `settings` and `table` from the file at `path`, creating it first when it
 // is missing, then ApplySettings. Fields the file does not hold whole keep their values in
-// `settings` and take the default table's entries in `table`. A file that is damaged or cannot
-// be opened is left as it is until the next WriteConfig. Never throws.
+// `settings` and take the default table's entries in `table`, and the table is then put in
+// descending order. A file that is damaged or cannot be opened is left as it is until the next
+// WriteConfig. Reading the file never throws; what ApplySettings throws (the display rebuild's
+// pack error at start-up, see SettingsHooks::RecreateDisplay) reaches the caller.
 ConfigRead ReadConfig(const std::filesystem::path& path, Settings& settings, HighScoreTable& table,
                       SettingsHooks& hooks);
 

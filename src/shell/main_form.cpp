@@ -85,8 +85,16 @@ void TForm1::SetupDisplay() {
   }
   FFrame.reset();
   FDirectDraw->CreateSurface(FrameDesc(), &FFrame);
-  FSnapshot.reset();
+  // The dialogs over a frozen screen (pause, quit game, clear scores) draw the snapshot behind
+  // them every frame; a rebuild under them (Alt+Enter, the full-screen restore) keeps its picture.
+  // A lost surface keeps its memory, so a lost old snapshot is restored to be read.
+  std::unique_ptr<plat::Surface> oldSnapshot = std::move(FSnapshot);
   FDirectDraw->CreateSurface(FrameDesc(), &FSnapshot);
+  if (FSnapshot && oldSnapshot) {
+    if (plat::Failed(oldSnapshot->IsLost())) oldSnapshot->Restore();
+    FSnapshot->BltFast(0, 0, oldSnapshot.get(), nullptr, plat::DDBLTFAST_WAIT);
+  }
+  oldSnapshot.reset();
   platform_.app.SetClientSize(kFrameWidth, kFrameHeight);
   if (windowed) {
     // Integer division truncating toward zero; the outer corner of the window.

@@ -10,7 +10,11 @@ namespace brinwick {
 
 namespace {
 
-// Simultaneous copies per effect, in wave-list order; 0 is no limit.
+// Simultaneous copies per effect, in wave-list order; 0 is no limit. The device still keeps
+// "no limit" at kMaxCopiesPerItem (32) copies, restarting the oldest: every hit of a busy frame
+// starts an explosion, and on the null device, which nothing drains, copies would otherwise pile
+// up without end; each copy also costs mixing time, and more than 32 overlapping copies of one
+// recording are not heard apart.
 constexpr int kCopyLimits[kEffectCount] = {0, 1, 0, 2, 0, 0, 0, 1, 0, 0};
 
 int32_t ToInt32(int64_t v) {

@@ -19,7 +19,7 @@ constexpr int Hit = 8;
 constexpr int Bonus = 9;
 }  // namespace effect
 
-// The effect list (DXWaveList1) and the effect switch. Owned by the program state; the
+// The effect list (DXWaveList1) and the effect switch. A member of the main window; the
 // switch itself is the settings record's SoundOn, which this object reads and writes through
 // the reference it is given (both must outlive it, as must the device).
 class SoundEffects {

@@ -9,6 +9,8 @@
 
 #include "graphics/ddutil.h"
 
+using namespace brinwick;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace brinwick;
   if (size < 1) return 0;

@@ -1,6 +1,7 @@
 // GDI stand-in: borrowing the device context, shapes with exclusive right/bottom, pixels,
 // stretch copies, and fonts matched by name with the asked cell height and average width.
 #include "platform/gdi.h"
+#include "platform/gdi_font.h"
 
 #include <gtest/gtest.h>
 
@@ -220,14 +221,16 @@ TEST(DeviceContext, StretchBltScalesBySourceRectangle) {
 }
 
 TEST(Font, TheGameFaceIsAnsweredByComfortaaBold) {
-  const plat::Font font({"Cranberry Cyr", 24, 14, plat::FW_EXTRABOLD});
-  EXPECT_EQ(font.FamilyName(), "Comfortaa");
-  EXPECT_NE(font.FilePath().find("Comfortaa-Bold"), std::string::npos) << font.FilePath();
+  const auto cache = plat::MakeFontCache();
+  const plat::LogFont request{"Cranberry Cyr", 24, 14, plat::FW_EXTRABOLD};
+  EXPECT_EQ(plat::FontFamilyName(*cache, request), "Comfortaa");
+  EXPECT_NE(plat::FontFilePath(*cache, request).find("Comfortaa-Bold"), std::string::npos)
+      << plat::FontFilePath(*cache, request);
 }
 
 TEST(Font, AnUnknownFaceFallsBackAndStillDraws) {
   const plat::Font font({"No Such Face At All", 20, 0, plat::FW_NORMAL});
-  EXPECT_FALSE(font.FilePath().empty());
+  EXPECT_FALSE(plat::FontFilePath(*plat::MakeFontCache(), font.Request()).empty());
   plat::Surface s(100, 30);
   Fill(s, kBack);
   plat::DeviceContext dc(&s);
@@ -361,6 +364,61 @@ TEST(Font, TextIsClippedAtEverySurfaceEdge) {
     const auto s = Draw(font, "WWWW", x, y, kW, kH);
     EXPECT_EQ(ChangedBox(*s, kBack), plat::Rect{}) << x << "," << y;
   }
+}
+
+// Each program's fonts belong to its display object: the surfaces it makes share one cache, a
+// surface made on its own has its own, and one program's cache going away leaves another's text
+// as it was.
+TEST(FontCache, BelongsToTheDisplayObjectAndProgramsKeepApart) {
+  const plat::LogFont request{"Cranberry Cyr", 24, 14, plat::FW_EXTRABOLD};
+  const auto draw = [&](plat::Surface& s) {
+    Fill(s, kBack);
+    plat::DeviceContext dc(&s);
+    dc.SelectFont(plat::Font(request));
+    dc.SetBkMode(plat::TRANSPARENT);
+    dc.SetTextColor(0xFFFFFF);
+    EXPECT_TRUE(dc.TextOut(2, 2, "Brinwick"));
+  };
+  const auto pixels = [](const plat::Surface& s) {
+    std::vector<uint32_t> v;
+    for (int y = 0; y < s.Height(); ++y)
+      for (int x = 0; x < s.Width(); ++x) v.push_back(s.Pixel(x, y));
+    return v;
+  };
+  plat::SurfaceDesc desc{};
+  desc.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT;
+  desc.width = 160;
+  desc.height = 40;
+
+  auto first = std::make_unique<gfx_test::TestDirectDraw>();
+  gfx_test::TestDirectDraw second;
+  std::unique_ptr<plat::Surface> a1, a2, b;
+  ASSERT_EQ(first->CreateSurface(desc, &a1), plat::DD_OK);
+  ASSERT_EQ(first->CreateSurface(desc, &a2), plat::DD_OK);
+  ASSERT_EQ(second.CreateSurface(desc, &b), plat::DD_OK);
+  plat::Surface alone(160, 40);
+  EXPECT_EQ(&a1->Fonts(), &a2->Fonts());
+  EXPECT_EQ(&a1->Fonts(), first->Fonts().get());
+  EXPECT_NE(&a1->Fonts(), &b->Fonts());
+  EXPECT_NE(&alone.Fonts(), &a1->Fonts());
+  EXPECT_NE(&alone.Fonts(), &b->Fonts());
+  // One cache answers the same request with the same face; another cache with a face of its own.
+  EXPECT_EQ(plat::AcquireFontFace(a1->Fonts(), request), plat::AcquireFontFace(a2->Fonts(), request));
+  EXPECT_NE(plat::AcquireFontFace(a1->Fonts(), request), plat::AcquireFontFace(b->Fonts(), request));
+
+  draw(*a1);
+  const std::vector<uint32_t> text = pixels(*a1);
+  EXPECT_NE(text, std::vector<uint32_t>(text.size(), kBack));
+  draw(*b);
+  EXPECT_EQ(pixels(*b), text);
+  // The first program goes, surfaces and display object, and its fonts with them.
+  a1.reset();
+  a2.reset();
+  first.reset();
+  draw(*b);
+  EXPECT_EQ(pixels(*b), text);
+  draw(alone);
+  EXPECT_EQ(pixels(alone), text);
 }
 
 }  // namespace

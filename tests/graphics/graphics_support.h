@@ -118,6 +118,113 @@ inline std::vector<uint8_t> MakeBmp(int w, int h, const std::vector<uint32_t>& p
   return v;
 }
 
+// Writes a run-length-encoded BMP (8 or 4 bits, 40-byte header, bottom-up) of w x h pixels
+// with the given colour table and compressed pixel data.
+inline std::vector<uint8_t> MakeRleBmp(int w, int h, int bpp, const std::vector<uint32_t>& palette,
+                                       const std::vector<uint8_t>& stream) {
+  const size_t off = 14 + 40 + palette.size() * 4;
+  std::vector<uint8_t> v(off, 0);
+  v[0] = 'B';
+  v[1] = 'M';
+  Put32(v, 10, static_cast<uint32_t>(off));
+  Put32(v, 14, 40);
+  Put32(v, 18, static_cast<uint32_t>(w));
+  Put32(v, 22, static_cast<uint32_t>(h));
+  Put16(v, 26, 1);
+  Put16(v, 28, static_cast<uint32_t>(bpp));
+  Put32(v, 30, bpp == 8 ? 1 : 2);
+  Put32(v, 34, static_cast<uint32_t>(stream.size()));
+  Put32(v, 46, static_cast<uint32_t>(palette.size()));
+  for (size_t i = 0; i < palette.size(); ++i) {
+    v[54 + 4 * i] = static_cast<uint8_t>(palette[i]);
+    v[54 + 4 * i + 1] = static_cast<uint8_t>(palette[i] >> 8);
+    v[54 + 4 * i + 2] = static_cast<uint8_t>(palette[i] >> 16);
+  }
+  v.insert(v.end(), stream.begin(), stream.end());
+  Put32(v, 2, static_cast<uint32_t>(v.size()));
+  return v;
+}
+
+// Which commands EncodeRle may use besides plain runs.
+struct RleStyle {
+  bool literals = true;  // absolute runs for stretches of differing pixels
+  bool moves = true;     // moves over stretches of index 0 (which decode as index 0)
+};
+
+// Run-length encodes colour indices (w x h, top row first) for an 8- or 4-bit BMP: runs (4-bit
+// runs of two alternating indices too), literals padded to 16 bits, moves right and up, an end of
+// line between rows and an end of bitmap at the end.
+inline std::vector<uint8_t> EncodeRle(int bpp, int w, int h, const std::vector<uint8_t>& idx, RleStyle style = {}) {
+  std::vector<uint8_t> out;
+  const auto at = [&](int x, int fileRow) { return idx[static_cast<size_t>(h - 1 - fileRow) * w + x]; };
+  const auto rowEmpty = [&](int fileRow) {
+    for (int x = 0; x < w; ++x)
+      if (at(x, fileRow) != 0) return false;
+    return true;
+  };
+  for (int r = 0; r < h; ++r) {
+    if (style.moves && r + 1 < h && rowEmpty(r)) {
+      out.insert(out.end(), {0, 2, 0, 1});  // straight up to the next row
+      continue;
+    }
+    int x = 0;
+    while (x < w) {
+      if (style.moves && at(x, r) == 0) {
+        int k = 0;
+        while (x + k < w && k < 255 && at(x + k, r) == 0) ++k;
+        if (x + k == w) break;  // the rest of the row stays 0
+        if (k >= 2) {
+          out.insert(out.end(), {0, 2, static_cast<uint8_t>(k), 0});
+          x += k;
+          continue;
+        }
+      }
+      int run = 1;
+      while (x + run < w && run < 255 && at(x + run, r) == at(x, r)) ++run;
+      int alternating = 0;
+      if (bpp == 4 && run == 1 && x + 1 < w) {
+        alternating = 2;
+        while (x + alternating < w && alternating < 255 && at(x + alternating, r) == at(x + alternating - 2, r))
+          ++alternating;
+      }
+      if (run >= 2 || !style.literals) {
+        out.push_back(static_cast<uint8_t>(run));
+        out.push_back(static_cast<uint8_t>(bpp == 8 ? at(x, r) : at(x, r) * 17));
+        x += run;
+        continue;
+      }
+      if (alternating >= 4) {
+        out.push_back(static_cast<uint8_t>(alternating));
+        out.push_back(static_cast<uint8_t>(at(x, r) << 4 | at(x + 1, r)));
+        x += alternating;
+        continue;
+      }
+      // A literal up to the next pair of equal pixels.
+      int n = 1;
+      while (x + n < w && n < 255 && !(x + n + 1 < w && at(x + n, r) == at(x + n + 1, r))) ++n;
+      if (n < 3) {
+        out.push_back(1);
+        out.push_back(static_cast<uint8_t>(bpp == 8 ? at(x, r) : at(x, r) << 4));
+        x += 1;
+        continue;
+      }
+      out.push_back(0);
+      out.push_back(static_cast<uint8_t>(n));
+      const size_t start = out.size();
+      for (int k = 0; k < n; ++k) {
+        if (bpp == 8) out.push_back(at(x + k, r));
+        else if (k % 2 == 0) out.push_back(static_cast<uint8_t>(at(x + k, r) << 4));
+        else out.back() |= at(x + k, r);
+      }
+      if ((out.size() - start) % 2) out.push_back(0);
+      x += n;
+    }
+    if (r + 1 < h) out.insert(out.end(), {0, 0});
+  }
+  out.insert(out.end(), {0, 1});
+  return out;
+}
+
 // Writes records as a pack: each a 4-byte little-endian length and its bytes.
 inline void WritePack(const std::string& path, const std::vector<std::vector<uint8_t>>& records) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -158,6 +265,7 @@ class TestDirectDraw : public plat::DirectDraw {
         return plat::DDERR_OUTOFMEMORY;
       }
     *out = std::make_unique<CountedSurface>(desc.width, desc.height, &alive);
+    (*out)->ShareFonts(Fonts());
     return plat::DD_OK;
   }
   plat::HResult CreateClipper(std::unique_ptr<plat::Clipper>* out) override {

@@ -1,7 +1,8 @@
 // Program code outside the platform layer includes no header of SDL, curl, xmp, FreeType or
-// fontconfig.
+// fontconfig, neither itself nor through any header of ours it includes (platform headers too).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -34,25 +35,84 @@ TEST(IncludeBoundary, RecognisesTheLibraryHeaders) {
   for (const Case& c : cases) EXPECT_EQ(IncludesPlatformLibrary(c.line), c.hit) << c.line;
 }
 
+bool IsSource(const fs::path& p) {
+  const std::string ext = p.extension().string();
+  return ext == ".h" || ext == ".cpp" || ext == ".hpp" || ext == ".inc";
+}
+
+// The file a quoted include names, looked up beside the including file and then from `src`, as
+// the compiler does with src/ on the include path; empty when neither exists.
+fs::path Resolve(const fs::path& src, const fs::path& from, const std::string& name) {
+  for (const fs::path& base : {from.parent_path(), src}) {
+    const fs::path candidate = (base / name).lexically_normal();
+    if (fs::is_regular_file(candidate)) return candidate;
+  }
+  return {};
+}
+
+// Every library include in the program code under `src` (all but platform/) and in every file of
+// ours that it reaches through quoted includes, platform headers among them, as
+// "file:line: text" lines.
+std::vector<std::string> LibraryIncludesReached(const fs::path& src, int* filesChecked) {
+  static const std::regex quoted(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  std::vector<fs::path> pending;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+    if (*fs::relative(entry.path(), src).begin() == "platform") continue;
+    pending.push_back(entry.path().lexically_normal());
+  }
+  std::vector<fs::path> seen;
+  std::vector<std::string> offenders;
+  while (!pending.empty()) {
+    const fs::path file = pending.back();
+    pending.pop_back();
+    if (std::find(seen.begin(), seen.end(), file) != seen.end()) continue;
+    seen.push_back(file);
+    std::ifstream in(file);
+    std::string line;
+    std::smatch m;
+    for (int n = 1; std::getline(in, line); ++n) {
+      if (IncludesPlatformLibrary(line))
+        offenders.push_back(fs::relative(file, src).string() + ":" + std::to_string(n) + ": " + line);
+      if (std::regex_search(line, m, quoted)) {
+        const fs::path next = Resolve(src, file, m[1].str());
+        if (!next.empty()) pending.push_back(next);
+      }
+    }
+  }
+  *filesChecked = static_cast<int>(seen.size());
+  return offenders;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+// A small tree: the platform headers the core reaches are checked, the rest of platform/ is not.
+TEST(IncludeBoundary, PlatformHeadersTheCoreReachesAreChecked) {
+  const fs::path src = fs::current_path() / "tree" / "src";
+  fs::remove_all(src.parent_path());
+  WriteText(src / "game/game.cpp", "#include \"game/game.h\"\n#include \"platform/gdi.h\"\n");
+  WriteText(src / "game/game.h", "#include \"local.h\"\n#include <string>\n");
+  WriteText(src / "game/local.h", "// nothing\n");
+  WriteText(src / "platform/gdi.h", "#include \"platform/gdi_font.h\"\n");
+  WriteText(src / "platform/gdi_font.h", "#pragma once\n#include <ft2build.h>\n");
+  WriteText(src / "platform/gdi.cpp", "#include <fontconfig/fontconfig.h>\n");
+  WriteText(src / "platform/sdl/backend.cpp", "#include <SDL.h>\n");
+  int files = 0;
+  const std::vector<std::string> found = LibraryIncludesReached(src, &files);
+  EXPECT_EQ(found, (std::vector<std::string>{"platform/gdi_font.h:2: #include <ft2build.h>"}));
+  EXPECT_EQ(files, 5);  // game.cpp, game.h, local.h, gdi.h, gdi_font.h
+}
+
 TEST(IncludeBoundary, ProgramCodeStaysOffTheLibraries) {
   const char* root = std::getenv("BRINWICK_SOURCE_DIR");
   ASSERT_NE(root, nullptr);
   const fs::path src = fs::path(root) / "src";
   ASSERT_TRUE(fs::is_directory(src));
-  std::vector<std::string> offenders;
   int files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(src)) {
-    if (!entry.is_regular_file()) continue;
-    const fs::path rel = fs::relative(entry.path(), src);
-    if (*rel.begin() == "platform") continue;
-    const std::string ext = entry.path().extension().string();
-    if (ext != ".h" && ext != ".cpp" && ext != ".hpp" && ext != ".inc") continue;
-    ++files;
-    std::ifstream in(entry.path());
-    std::string line;
-    for (int n = 1; std::getline(in, line); ++n)
-      if (IncludesPlatformLibrary(line)) offenders.push_back(rel.string() + ":" + std::to_string(n) + ": " + line);
-  }
+  const std::vector<std::string> offenders = LibraryIncludesReached(src, &files);
   EXPECT_GT(files, 0);
   EXPECT_TRUE(offenders.empty()) << [&] {
     std::string s;

@@ -10,10 +10,10 @@
 
 #include "platform/app.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/loaded_libraries.h"
 #include "shell/own_xvfb.h"
 
-// The session bus library keeps a buffer for the life of the process; not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return sdl_test::kSystemLeakSuppressions; }
 
 namespace {
 
@@ -61,6 +61,7 @@ TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
   std::string error;
   std::unique_ptr<sdl::Backend> backend = sdl::CreateBackend(&error);
   ASSERT_NE(backend, nullptr) << error;
+  sdl_test::KeepLoadedLibraries();
   const Platform platform = backend->platform();
   PressLog form(platform.app);
   platform.app.CreateForm(form);
@@ -85,6 +86,7 @@ TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
   EXPECT_EQ(platform.app.Run(), 0);
   // The window is 800 x 600: window points are frame pixels.
   EXPECT_EQ(form.log, "left 30,40;right 50,60;middle 70,80;");
+  sdl_test::KeepLoadedLibraries();
   backend.reset();
 }
 

@@ -235,6 +235,45 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// A file cut short keeps its ranks; the default entries fill the rest and the table is in
+// descending order again, the entries read first among equal scores.
+TEST_F(OptionsTest, CutFileGivesATableInOrder) {
+  struct Case {
+    const char* what;
+    std::vector<int32_t> kept;      // the scores of the whole entries in the file
+    std::vector<int32_t> expected;  // the table's scores after reading
+  } cases[] = {
+      {"low scores", {50, 45, 40}, {700, 600, 500, 400, 300, 200, 100, 50, 45, 40}},
+      {"high scores", {5000, 4000, 3000}, {5000, 4000, 3000, 700, 600, 500, 400, 300, 200, 100}},
+      {"between the defaults", {950, 650, 640, 200}, {950, 650, 640, 600, 500, 400, 300, 200, 200, 100}},
+      {"one entry", {100}, {900, 800, 700, 600, 500, 400, 300, 200, 100, 100}},
+  };
+  for (const Case& c : cases) {
+    HighScoreTable t = DefaultTable();
+    for (size_t i = 0; i < c.kept.size(); ++i) t[i] = {Numbered("P", static_cast<int>(i)), c.kept[i]};
+    Bytes b = EncodeConfig(Settings{}, t);
+    b.resize(9 + 7 * c.kept.size() + 3);  // the next entry's name whole, its score cut
+    WriteBytes(config, b);
+    HighScoreTable read;
+    FakeHooks h;
+    EXPECT_EQ(ReadConfig(config, settings, read, h), ConfigRead::Partial) << c.what;
+    std::vector<int32_t> scores;
+    for (const HighScoreEntry& e : read) scores.push_back(e.Score);
+    EXPECT_EQ(scores, c.expected) << c.what;
+    // Every entry read from the file is still there, above any default entry of equal score.
+    for (size_t i = 0; i < c.kept.size(); ++i) {
+      const std::string name = Numbered("P", static_cast<int>(i));
+      int at = -1;
+      for (int k = 0; k < 10; ++k) if (read[k].Name == name) at = k;
+      ASSERT_GE(at, 0) << c.what << " " << name;
+      EXPECT_EQ(read[at].Score, c.kept[i]) << c.what;
+      for (int k = 0; k < at; ++k)
+        EXPECT_FALSE(read[k].Score == c.kept[i] && read[k].Name == "Anonymous") << c.what << " rank " << k + 1;
+    }
+    EXPECT_EQ(ReadBytes(config), b) << c.what;
+  }
+}
+
 // Arbitrary files: whatever the bytes, reading returns with ten entries and leaves the file
 // as it was; reading what was then written gives the same record and table.
 TEST_F(OptionsTest, ArbitraryFilesReadSafelyAndRoundTrip) {
@@ -257,6 +296,7 @@ TEST_F(OptionsTest, ArbitraryFilesReadSafelyAndRoundTrip) {
     ASSERT_TRUE(r == ConfigRead::Whole || r == ConfigRead::Partial) << round;
     ASSERT_EQ(ReadBytes(config), b) << round;
     ASSERT_EQ(h.displays, 1);
+    for (int k = 1; k < 10; ++k) ASSERT_GE(t[k - 1].Score, t[k].Score) << round << " rank " << k + 1;
     h.fieldText = s.PlayerName;
     ASSERT_TRUE(WriteConfig(config, s, t, h));
     Settings s2;

@@ -13,13 +13,13 @@
 
 #include "platform/app.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/loaded_libraries.h"
 #include "shell/game_folder.h"
 #include "shell/main_form.h"
 #include "shell/own_xvfb.h"
 #include "settings/options.h"
 
-// The session bus library keeps a buffer for the life of the process; not ours to free.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() { return sdl_test::kSystemLeakSuppressions; }
 
 namespace {
 
@@ -49,6 +49,7 @@ TEST(SdlDisplay, EachSwitchGivesTheWindowTheBorderAndPlaceOfItsMode) {
   std::string error;
   std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
   ASSERT_NE(backend, nullptr) << error;
+  sdl_test::KeepLoadedLibraries();
   const plat::Platform platform = backend->platform();
   platform.app.SetTitle("Brinwick");
   brinwick::ProgramState state;
@@ -84,6 +85,7 @@ TEST(SdlDisplay, EachSwitchGivesTheWindowTheBorderAndPlaceOfItsMode) {
       }
     }
   }
+  sdl_test::KeepLoadedLibraries();
   backend.reset();
 }
 
@@ -109,6 +111,7 @@ TEST(SdlDisplay, AFullScreenStartCoversTheDesktop) {
   std::string error;
   std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
   ASSERT_NE(backend, nullptr) << error;
+  sdl_test::KeepLoadedLibraries();
   const plat::Platform platform = backend->platform();
   platform.app.SetTitle("Brinwick");
   brinwick::ProgramState state;
@@ -143,6 +146,7 @@ TEST(SdlDisplay, AFullScreenStartCoversTheDesktop) {
     EXPECT_EQ(x, 1280 / 2 - 400);
     EXPECT_EQ(y, 1024 / 2 - 300);
   }
+  sdl_test::KeepLoadedLibraries();
   backend.reset();
 }
 

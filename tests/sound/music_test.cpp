@@ -115,11 +115,19 @@ TEST_F(MusicTest, LoadedSongIsSilentUntilPlayed) {
 // The audio thread mixes while the main thread replaces and frees songs.
 TEST_F(MusicTest, SongsChangeWhileAnotherThreadMixes) {
   std::atomic<bool> stop{false};
+  std::atomic<long> blocks{0};
   std::thread mixer([&] {
     std::vector<int16_t> out(2 * 256);
-    while (!stop) device->Mix(out.data(), 256);
+    while (!stop) {
+      device->Mix(out.data(), 256);
+      ++blocks;
+    }
   });
   for (int i = 0; i < 20; ++i) {
+    // Each change waits for a block mixed after the one before, so that mixing and changing
+    // really interleave, however late the thread starts.
+    const long target = blocks + 1;
+    while (blocks < target) std::this_thread::yield();
     music.PlaySong("t.xm");
     music.UpdateMusic();
     if (i % 3 == 0) music.StopMusic();

@@ -204,17 +204,28 @@ TEST_F(SoundEffectsTest, PannedEffectIsLouderOnItsSide) {
 TEST_F(SoundEffectsTest, EffectsChangeWhileAnotherThreadMixes) {
   std::atomic<bool> stop{false};
   std::atomic<long> peak{0};
+  std::atomic<long> blocks{0};
   std::thread mixer([&] {
     std::vector<int16_t> out(2 * 256);
     while (!stop) {
       device->Mix(out.data(), 256);
       for (int16_t v : out) peak = std::max<long>(peak, std::abs(v));
+      ++blocks;
     }
   });
+  // Before each switch the mixer finishes two more blocks, so at least one whole block is mixed
+  // while the effects just started play; the thread may otherwise not have run at all yet.
+  const auto mixTwoMoreBlocks = [&] {
+    const long target = blocks + 2;
+    while (blocks < target) std::this_thread::yield();
+  };
   for (int i = 0; i < 2000; ++i) {
     effects.PlaySoundAt(i % 800, i % 600, i % kEffectCount);
     effects.SetSoundPosition(800 - i % 800, 300, effect::Vert);
-    if (i % 500 == 0) effects.SetSoundEnabled(i % 1000 == 0);
+    if (i % 500 == 0) {
+      if (i > 0) mixTwoMoreBlocks();
+      effects.SetSoundEnabled(i % 1000 == 0);
+    }
   }
   stop = true;
   mixer.join();

@@ -286,6 +286,7 @@ class HeadlessDraw final : public DirectDraw {
     }
     *out = std::make_unique<Recorded<Surface>>(
         s_, std::to_string(desc.width) + "x" + std::to_string(desc.height), desc.width, desc.height);
+    (*out)->ShareFonts(Fonts());
     return DD_OK;
   }
   HResult CreateClipper(std::unique_ptr<Clipper>* out) override {

@@ -169,6 +169,8 @@ class SdlBackend final : public Backend {
     }
     sound = CreateSoundDevice();
     music = CreateMusicPlayer(*sound);
+    // The fonts now, so that fontconfig's first load does not fall into a frame.
+    ddraw.Fonts();
     return true;
   }
 
@@ -318,10 +320,10 @@ Rect SdlApp::WindowRect() const {
 }
 
 Rect SdlApp::ClientRect() const {
-  if (b_.fullScreen) return {0, 0, b_.clientWidth, b_.clientHeight};
-  int w = 0, h = 0;
-  SDL_GetWindowSize(b_.window, &w, &h);
-  return {0, 0, w, h};
+  // The program's client area is the primary surface, the size it asked for. The presenter scales
+  // it into whatever size the window really has (a window manager may resize the window without
+  // asking), so the frame always reaches the window whole.
+  return {0, 0, b_.clientWidth, b_.clientHeight};
 }
 
 Point SdlApp::ClientToScreen(Point p) const {
@@ -532,6 +534,7 @@ HResult SdlDraw::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>
     return DDERR_INVALIDPARAMS;
   }
   *out = std::make_unique<Surface>(desc.width, desc.height);
+  (*out)->ShareFonts(Fonts());
   return DD_OK;
 }
 
