@@ -1,6 +1,6 @@
 // Fuzz target for the Config.cfg reader: every input must read back without a crash or an
-// over-read, leave all ten entries filled, and, when it reads whole, encode back to exactly the
-// bytes it was read from (flag bytes other than 1 becoming 0).
+// over-read, leave all ten entries filled and in descending order, and, when it reads whole,
+// encode to a file no longer than the input that reads back to the same settings and table.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -24,29 +24,40 @@ class QuietHooks : public brinwick::SettingsHooks {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+brinwick::ConfigRead ReadBytes(const uint8_t* data, size_t size, brinwick::Settings& settings,
+                               brinwick::HighScoreTable& table) {
   const int fd = memfd_create("config", MFD_CLOEXEC);
-  if (fd < 0) return 0;
-  if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) {
-    ::close(fd);
-    return 0;
-  }
+  if (fd < 0) __builtin_trap();
+  if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) __builtin_trap();
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  brinwick::Settings settings;
-  brinwick::HighScoreTable table;
   QuietHooks hooks;
   const brinwick::ConfigRead result = brinwick::ReadConfig(path, settings, table, hooks);
   ::close(fd);
+  return result;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  brinwick::Settings settings;
+  brinwick::HighScoreTable table;
+  const brinwick::ConfigRead result = ReadBytes(data, size, settings, table);
   if (result == brinwick::ConfigRead::Created || result == brinwick::ConfigRead::Unreadable) __builtin_trap();
   for (const brinwick::HighScoreEntry& e : table)
     if (e.Name.size() > 255) __builtin_trap();
+  for (size_t k = 0; k + 1 < table.size(); ++k)
+    if (table[k].Score < table[k + 1].Score) __builtin_trap();
   if (result == brinwick::ConfigRead::Whole) {
     const std::vector<uint8_t> again = brinwick::EncodeConfig(settings, table);
     if (again.size() > size) __builtin_trap();
-    for (size_t i = 0; i < again.size(); ++i) {
-      const uint8_t expected = i < 3 ? (data[i] == 1 ? 1 : 0) : data[i];
-      if (again[i] != expected) __builtin_trap();
-    }
+    brinwick::Settings settings2;
+    brinwick::HighScoreTable table2;
+    if (ReadBytes(again.data(), again.size(), settings2, table2) != brinwick::ConfigRead::Whole) __builtin_trap();
+    if (settings2.Windowed != settings.Windowed || settings2.SoundOn != settings.SoundOn ||
+        settings2.MusicOn != settings.MusicOn || settings2.PlayerName != settings.PlayerName || table2 != table)
+      __builtin_trap();
   }
   return 0;
 }

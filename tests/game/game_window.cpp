@@ -87,7 +87,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "game_window: %s\n", error.c_str());
     return 1;
   }
-  plat::InitFonts();
   const plat::Platform platform = backend->platform();
   platform.app.Initialize();
   platform.app.SetTitle("Brinwick");
