@@ -7,6 +7,7 @@
 #include "platform/dsound.h"
 #include "platform/music.h"
 #include "platform/primary.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/presenter.h"
@@ -118,6 +119,7 @@ class SdlBackend final : public Backend {
  public:
   SdlBackend() : app(*this), system(*this), ddraw(*this), input([] { return SDL_GetTicks(); }) {}
   ~SdlBackend() override {
+    pads.reset();
     music.reset();
     sound.reset();
     presenter.reset();
@@ -168,6 +170,7 @@ class SdlBackend final : public Backend {
     }
     sound = CreateSoundDevice();
     music = CreateMusicPlayer(*sound);
+    pads = std::make_unique<SdlGamepads>(input);
     return true;
   }
 
@@ -202,6 +205,7 @@ class SdlBackend final : public Backend {
   InputHub input;
   std::unique_ptr<SoundDevice> sound;
   std::unique_ptr<MusicPlayer> music;
+  std::unique_ptr<SdlGamepads> pads;
 
   bool fullScreen = false;
   BorderStyle border = BorderStyle::Sizeable;
@@ -468,6 +472,8 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       break;
     }
     default:
+      if (b_.pads && b_.pads->Handle(e) == SdlGamepads::Result::Removed)
+        Dispatch([](FormEvents& f) { f.FormGamepadRemoved(); });
       break;
   }
 }
