@@ -54,10 +54,11 @@ class GamepadKeys {
   void Button(int32_t pad, PadButton button, bool down);
   // The stick's position on one axis.
   void Axis(int32_t pad, PadAxis axis, int32_t value);
+  // A pad was plugged in (its first control does as much).
+  void Plug(int32_t pad) { pads_[pad]; }
   // The pad is gone: every key it holds is let go. False when the pad was not known.
   bool Remove(int32_t pad);
-  // Pads with a control held or plugged in through Plug.
-  void Plug(int32_t pad) { pads_[pad]; }
+  // The pads known now.
   size_t Pads() const { return pads_.size(); }
 
  private:
