@@ -29,6 +29,10 @@ class SdlPads : public testing::Test {
     keyboard->SetBufferSize(8);
     keyboard->Acquire();
     pads = std::make_unique<sdl::SdlGamepads>(*hub);
+    // Pads of the machine itself, if any, come first; the cases count from them.
+    Pump();
+    Events();
+    before = pads->Open();
   }
   void TearDown() override {
     for (SDL_Joystick* j : joysticks)
@@ -88,6 +92,7 @@ class SdlPads : public testing::Test {
   std::unique_ptr<sdl::SdlGamepads> pads;
   std::vector<SDL_Joystick*> joysticks;
   std::vector<SDL_JoystickID> ids;
+  size_t before = 0;
 };
 
 TEST_F(SdlPads, EverySdlButtonPressesItsKey) {
@@ -115,7 +120,7 @@ TEST_F(SdlPads, EverySdlButtonPressesItsKey) {
   };
   const int pad = Plug();
   Pump();
-  ASSERT_EQ(pads->Open(), 1u);
+  ASSERT_EQ(pads->Open(), before + 1);
   for (const Case& c : cases) {
     hub->SetPadLayout(c.layout);
     SDL_JoystickSetVirtualButton(Pad(pad), c.button, 1);
@@ -152,7 +157,7 @@ TEST_F(SdlPads, UnpluggingLetsGoAndIsReportedOncePerPad) {
   const int first = Plug();
   const int second = Plug();
   EXPECT_EQ(Pump(), 0);
-  ASSERT_EQ(pads->Open(), 2u);
+  ASSERT_EQ(pads->Open(), before + 2);
   SDL_JoystickSetVirtualButton(Pad(first), SDL_CONTROLLER_BUTTON_A, 1);
   SDL_JoystickSetVirtualButton(Pad(second), SDL_CONTROLLER_BUTTON_A, 1);
   SDL_JoystickSetVirtualAxis(Pad(first), SDL_CONTROLLER_AXIS_LEFTX, -32768);
@@ -161,11 +166,11 @@ TEST_F(SdlPads, UnpluggingLetsGoAndIsReportedOncePerPad) {
   Unplug(first);
   EXPECT_EQ(Pump(), 1);
   EXPECT_EQ(Events(), "-CB");  // the other pad still fires
-  EXPECT_EQ(pads->Open(), 1u);
+  EXPECT_EQ(pads->Open(), before + 1);
   Unplug(second);
   EXPECT_EQ(Pump(), 1);
   EXPECT_EQ(Events(), "-1D");
-  EXPECT_EQ(pads->Open(), 0u);
+  EXPECT_EQ(pads->Open(), before);
   // Plugged in again, a pad works as before.
   const int again = Plug();
   EXPECT_EQ(Pump(), 0);
