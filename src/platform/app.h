@@ -85,6 +85,9 @@ class FormEvents {
   virtual bool FormSysCommand(uint32_t command) = 0;
   // The window moved on screen.
   virtual void FormWindowMoved() = 0;
+  // A game pad was unplugged (the keys it held are up already). Plugging one in needs no
+  // handler: its controls simply start to arrive as keys.
+  virtual void FormGamepadRemoved() {}
 };
 
 enum class BorderStyle { Sizeable, None };

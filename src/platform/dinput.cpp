@@ -200,20 +200,46 @@ void InputHub::Release() {
   Log("input.Release");
 }
 
+void InputHub::Changed(uint8_t dik, bool down) {
+  const bool now = keyboardHolds_[dik] || padHolds_[dik] != 0;
+  if (now != down) return;
+  // Events are changes of state: a key held down already (a repeat, or the same key on the
+  // other device) is no new press.
+  if ((keys_[dik] != 0) == down) return;
+  keys_[dik] = down ? kKeyDown : 0;
+  if (keyboard_) keyboard_->Push({dik, down ? kKeyDown : 0, clock_ ? clock_() : 0, ++sequence_, 0});
+}
+
 void InputHub::KeyDown(uint8_t dik) {
-  // Events are changes of state: a key held down already (a repeat) is no new press.
-  if (dik == 0 || keys_[dik] != 0) return;
-  keys_[dik] = kKeyDown;
-  if (keyboard_) keyboard_->Push({dik, kKeyDown, clock_ ? clock_() : 0, ++sequence_, 0});
+  if (dik == 0 || keyboardHolds_[dik]) return;
+  keyboardHolds_[dik] = true;
+  Changed(dik, true);
 }
 
 void InputHub::KeyUp(uint8_t dik) {
-  if (dik == 0 || keys_[dik] == 0) return;
-  keys_[dik] = 0;
-  if (keyboard_) keyboard_->Push({dik, 0, clock_ ? clock_() : 0, ++sequence_, 0});
+  if (dik == 0 || !keyboardHolds_[dik]) return;
+  keyboardHolds_[dik] = false;
+  Changed(dik, false);
 }
 
-void InputHub::ReleaseAllKeys() { std::memset(keys_, 0, sizeof keys_); }
+void InputHub::PadKeyDown(uint8_t dik) {
+  if (dik == 0 || padHolds_[dik] == UINT16_MAX) return;
+  ++padHolds_[dik];
+  Changed(dik, true);
+}
+
+void InputHub::PadKeyUp(uint8_t dik) {
+  if (dik == 0 || padHolds_[dik] == 0) return;
+  --padHolds_[dik];
+  Changed(dik, false);
+}
+
+void InputHub::ReleaseAllKeys() {
+  for (int k = 0; k < 256; ++k) {
+    keyboardHolds_[k] = false;
+    keys_[k] = padHolds_[k] != 0 ? kKeyDown : 0;
+  }
+}
 
 void InputHub::MouseMotion(int32_t dx, int32_t dy) {
   if (!mouse_ || !mouse_->Acquired()) return;

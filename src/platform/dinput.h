@@ -175,6 +175,10 @@ class InputDevice {
 // The virtual key a window key message carries for a key code (0 when it has none).
 uint16_t VirtualKeyFromDik(uint8_t dik);
 
+// Which keys a game pad's buttons stand for: those of play (A fires with Ctrl, Start pauses
+// with P) or those of the menus (A and Start are Enter).
+enum class PadLayout { Game, Menus };
+
 // The input object (created once, released at exit). Owned by the backend.
 class Input {
  public:
@@ -183,6 +187,9 @@ class Input {
   virtual HResult Create() = 0;
   virtual HResult CreateDevice(DeviceKind kind, std::unique_ptr<InputDevice>* out) = 0;
   virtual void Release() = 0;
+  // The layout a game pad's next presses take; a control held already keeps its key until it
+  // is let go. Called by the main window once per idle turn. Menus until first called.
+  virtual void SetPadLayout(PadLayout) {}
 };
 
 // The backend side of the devices: the backend feeds key and mouse changes in, devices read
@@ -198,11 +205,21 @@ class InputHub : public Input {
   HResult CreateDevice(DeviceKind kind, std::unique_ptr<InputDevice>* out) override;
   void Release() override;
 
-  // A key went down or up: the immediate state changes and, when the keyboard is acquired, an
-  // event is buffered (dropped when the buffer is full). A key already in that state is ignored.
+  void SetPadLayout(PadLayout layout) override { padLayout_ = layout; }
+  PadLayout CurrentPadLayout() const { return padLayout_; }
+
+  // A key of the real keyboard went down or up: the immediate state changes and, when the
+  // keyboard is acquired, an event is buffered (dropped when the buffer is full). A key already
+  // in that state is ignored.
   void KeyDown(uint8_t dik);
   void KeyUp(uint8_t dik);
-  // Every key up without events (the window lost the keyboard).
+  // A game pad's control took hold of a key or let it go. Any number of controls may hold one
+  // key, beside the keyboard: the key is down while any of them holds it, and only its first
+  // hold and its last release are events. A release without a hold is ignored.
+  void PadKeyDown(uint8_t dik);
+  void PadKeyUp(uint8_t dik);
+  // Every key of the real keyboard up without events (the window lost the keyboard); keys the
+  // pads hold stay down.
   void ReleaseAllKeys();
   bool IsKeyDown(uint8_t dik) const { return keys_[dik] != 0; }
   // Relative mouse motion and wheel (one notch is 120) and the buttons 0..3.
@@ -225,8 +242,15 @@ class InputHub : public Input {
 
   std::function<uint32_t()> clock_;
   std::function<void(const std::string&)> log_;
+  // The key's state changed to `down`: its event, when the keyboard buffers.
+  void Changed(uint8_t dik, bool down);
+
   bool created_ = false;
+  // The immediate state: a key is down while the keyboard or a pad control holds it.
   uint8_t keys_[256] = {};
+  bool keyboardHolds_[256] = {};
+  uint16_t padHolds_[256] = {};
+  PadLayout padLayout_ = PadLayout::Menus;
   Device* keyboard_ = nullptr;
   Device* mouse_ = nullptr;
   int32_t mouseX_ = 0, mouseY_ = 0, mouseZ_ = 0;

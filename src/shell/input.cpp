@@ -1,5 +1,5 @@
-// TForm1's input: the keyboard poll with its key table, the mouse and wheel messages, and the
-// Alt keys of the window's key messages.
+// TForm1's input: the keyboard poll with its key table, the mouse and wheel messages, the
+// Alt keys of the window's key messages, and the game pad's layout and unplugging.
 #include "platform/gdi.h"
 #include "shell/main_form.h"
 #include "shell/scan_codes.h"
@@ -211,6 +211,18 @@ bool TForm1::HandleKey(uint8_t code) {
       return false;
     default:
       return false;  // the waiting screen and the intro's second phase ignore the keyboard
+  }
+}
+
+void TForm1::ChoosePadLayout() {
+  const bool play = state_.ScreenState == ScreenGame || state_.ScreenState == ScreenPause;
+  platform_.input.SetPadLayout(play ? plat::PadLayout::Game : plat::PadLayout::Menus);
+}
+
+void TForm1::FormGamepadRemoved() {
+  if (state_.ScreenState == ScreenGame && IsPlaying(state_)) {
+    TakeSnapshot();
+    state_.ScreenState = ScreenPause;
   }
 }
 

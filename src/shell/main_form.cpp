@@ -116,6 +116,7 @@ void TForm1::UpdatePresentRects() {
 void TForm1::ApplicationEvents1Idle(bool& done) {
   DrawFrame();
   PollKeyboard();
+  ChoosePadLayout();
   done = false;
 }
 

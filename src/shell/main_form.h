@@ -47,6 +47,8 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   void FormMouseWheelUp(plat::ShiftState shift, plat::Point mousePos, bool& handled) override;
   bool FormSysCommand(uint32_t command) override;
   void FormWindowMoved() override;
+  // A game pad went away: a running game pauses, as on focus loss.
+  void FormGamepadRemoved() override;
   // Releases the surfaces, pictures, game, display object and input devices, in that order.
   void FormDestroy();
 
@@ -89,6 +91,9 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   void PollKeyboard();
   // One key press by the key table; true when it ends the batch.
   bool HandleKey(uint8_t code);
+  // Tells the input which keys a pad's next presses are: those of play on the game and pause
+  // screens, those of the menus elsewhere. After every PollKeyboard.
+  void ChoosePadLayout();
   // The command handler: acts on the selection of the current screen's widget group.
   void RunCommand() override;
   // Opens a web address in the user's browser; nothing comes back.

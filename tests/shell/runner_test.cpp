@@ -213,6 +213,28 @@ TEST(Runner, WalkThroughEveryScreen) {
   EXPECT_EQ(Bytes(ReadFile(dir / "Config.cfg")), brinwick::EncodeConfig(chosen, table));
 }
 
+// The pad steers the menus and pauses the game; a malformed pad line is a script error.
+TEST(Runner, PadLines) {
+  const Result r = RunScript(
+      "wait 100\nkey Enter\nexpect screen 1\n"
+      // The stick down to the options, A opens them, Back leaves them.
+      "pad stick 0 30000\nwait 5\npad stick 0 -100\npad A\nexpect screen 3\n"
+      "pad Back\nexpect screen 1\n"
+      // The D-pad up to the start button, A starts a game; Start pauses and resumes it.
+      "pad Up\npad A\nexpect screen 2\nwait 20\n"
+      "pad Start\nexpect screen 33\npad Start\nexpect screen 2\n"
+      // Held while unplugged: nothing stays down, and the pad works after.
+      "pad hold Start\nwait 5\nexpect screen 33\npad unplug\nwait 5\npad release Start\n"
+      "pad Start\nexpect screen 2\n");
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* bad : {"pad Z\n", "pad\n", "pad stick 1\n", "pad stick 40000 0\n", "pad hold\n",
+                          "pad press A\n", "pad unplug now\n"}) {
+    const Result e = RunScript(std::string("wait 5\n") + bad);
+    EXPECT_EQ(e.status, 2) << bad;
+    EXPECT_NE(e.err.find("line 2"), std::string::npos) << bad << e.err;
+  }
+}
+
 // A key in the drop goes to the menu at once, and the rest of its batch is dropped.
 TEST(Runner, AKeyInTheIntroGoesStraightToTheMenu) {
   const Result r = RunScript("wait 100\nkey Enter\nexpect screen 1\nwait 100\nexpect screen 1\nstate\n");

@@ -100,7 +100,25 @@ bool KeyCodeFromName(const std::string& name, uint8_t* code) {
   return false;
 }
 
+bool PadButtonFromName(const std::string& name, plat::PadButton* button) {
+  static const std::map<std::string, plat::PadButton> named = {
+      {"A", plat::PadButton::A},         {"B", plat::PadButton::B},
+      {"X", plat::PadButton::X},         {"Y", plat::PadButton::Y},
+      {"Back", plat::PadButton::Back},   {"Start", plat::PadButton::Start},
+      {"LB", plat::PadButton::LeftShoulder}, {"RB", plat::PadButton::RightShoulder},
+      {"Up", plat::PadButton::DpadUp},   {"Down", plat::PadButton::DpadDown},
+      {"Left", plat::PadButton::DpadLeft}, {"Right", plat::PadButton::DpadRight},
+  };
+  const auto it = named.find(name);
+  if (it == named.end()) return false;
+  *button = it->second;
+  return true;
+}
+
 namespace {
+
+// The runner's one pad.
+constexpr int32_t kScriptPad = 1;
 
 // A whole-token integer, or false.
 bool ParseInt(const std::string& s, long long min, long long max, long long* out) {
@@ -175,6 +193,24 @@ int RunScript(std::istream& script, const Options& options, std::ostream& out, s
         b.Turn();
         b.KeyUp(dik);
         b.input().KeyUp(plat::DIK_LMENU);
+      }
+    } else if (cmd == "pad") {
+      plat::PadButton button{};
+      if (w.size() == 2 && w[1] == "unplug") {
+        b.UnplugPad(kScriptPad);
+      } else if (w.size() == 4 && w[1] == "stick") {
+        if (!ParseInt(w[2], -32768, 32767, &a) || !ParseInt(w[3], -32768, 32767, &c))
+          return fail("stick needs X Y from -32768 to 32767");
+        b.PadStick(kScriptPad, plat::PadAxis::LeftX, static_cast<int32_t>(a));
+        b.PadStick(kScriptPad, plat::PadAxis::LeftY, static_cast<int32_t>(c));
+      } else if (w.size() == 2 && PadButtonFromName(w[1], &button)) {
+        b.Pad(kScriptPad, button, true);
+        b.Turn();
+        b.Pad(kScriptPad, button, false);
+      } else if (w.size() == 3 && (w[1] == "hold" || w[1] == "release") && PadButtonFromName(w[2], &button)) {
+        b.Pad(kScriptPad, button, w[1] == "hold");
+      } else {
+        return fail("unknown pad line");
       }
     } else if (cmd == "move" || cmd == "click" || cmd == "mouse") {
       if (w.size() != 3 || !ParseInt(w[1], -100000, 100000, &a) || !ParseInt(w[2], -100000, 100000, &c))

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/gamepad.h"
+
 namespace plat::headless {
 class Backend;
 }
@@ -39,6 +41,8 @@ std::string StateLine(const Context& context);
 
 // The DIK code of a key name (Escape, Enter, A, 7, 0x1C ...); false when unknown.
 bool KeyCodeFromName(const std::string& name, uint8_t* code);
+// A pad button by name: A B X Y Back Start LB RB, and Up Down Left Right for the D-pad.
+bool PadButtonFromName(const std::string& name, plat::PadButton* button);
 
 // Runs the script. Returns the exit status: 0 when the script ran to its end (the program is
 // then destroyed as at exit), the program's own status when it ended by itself, 1 when an

@@ -67,6 +67,7 @@ struct Backend::State {
   std::unique_ptr<System> system;
   std::unique_ptr<DirectDraw> ddraw;
   std::unique_ptr<InputHub> input;
+  std::unique_ptr<GamepadKeys> pads;
   std::unique_ptr<SoundDevice> sound;
   std::unique_ptr<MusicPlayer> music;
   std::unique_ptr<Http> http;
@@ -321,6 +322,7 @@ Backend::State::State(const Options& o)
   system = std::make_unique<HeadlessSystem>(*this);
   ddraw = std::make_unique<HeadlessDraw>(*this);
   input = std::make_unique<InputHub>([this] { return now; }, [this](const std::string& l) { Log(l); });
+  pads = std::make_unique<GamepadKeys>(*input);
   sound = CreateSoundDevice();
   music = CreateMusicPlayer(*sound);
   http = std::make_unique<HeadlessHttp>(*this);
@@ -446,6 +448,13 @@ void Backend::MouseWheel(int notches) {
 
 void Backend::MouseMotion(int32_t dx, int32_t dy) { s_->input->MouseMotion(dx, dy); }
 void Backend::MouseButton(bool down) { s_->input->MouseButton(0, down); }
+
+void Backend::Pad(int32_t pad, PadButton button, bool down) { s_->pads->Button(pad, button, down); }
+void Backend::PadStick(int32_t pad, PadAxis axis, int32_t value) { s_->pads->Axis(pad, axis, value); }
+
+void Backend::UnplugPad(int32_t pad) {
+  if (s_->pads->Remove(pad)) s_->Dispatch("GamepadRemoved", [](FormEvents& f) { f.FormGamepadRemoved(); });
+}
 
 const std::vector<std::string>& Backend::Calls() const { return s_->calls; }
 void Backend::ClearCalls() { s_->calls.clear(); }

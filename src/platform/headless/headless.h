@@ -13,6 +13,7 @@
 #include "platform/ddraw.h"
 #include "platform/dinput.h"
 #include "platform/http.h"
+#include "platform/gamepad.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 
@@ -83,6 +84,12 @@ class Backend {
   // Relative motion and the left button of the mouse device.
   void MouseMotion(int32_t dx, int32_t dy);
   void MouseButton(bool down);
+  // Game pads by a number of the caller's choosing: a button, the left stick on one axis
+  // (-32768 .. 32767), and unplugging, which lets go of the pad's keys and tells the form. A pad
+  // is plugged in by its first control.
+  void Pad(int32_t pad, PadButton button, bool down);
+  void PadStick(int32_t pad, PadAxis axis, int32_t value);
+  void UnplugPad(int32_t pad);
 
   // Every recorded call, oldest first, as "area.Call args" lines.
   const std::vector<std::string>& Calls() const;

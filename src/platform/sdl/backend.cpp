@@ -8,6 +8,7 @@
 #include "platform/http.h"
 #include "platform/music.h"
 #include "platform/primary.h"
+#include "platform/sdl/gamepad.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/presenter.h"
@@ -119,6 +120,7 @@ class SdlBackend final : public Backend {
  public:
   SdlBackend() : app(*this), system(*this), ddraw(*this), input([] { return SDL_GetTicks(); }) {}
   ~SdlBackend() override {
+    pads.reset();
     music.reset();
     sound.reset();
     presenter.reset();
@@ -171,6 +173,7 @@ class SdlBackend final : public Backend {
     music = CreateMusicPlayer(*sound);
     // The fonts now, so that fontconfig's first load does not fall into a frame.
     ddraw.Fonts();
+    pads = std::make_unique<SdlGamepads>(input);
     return true;
   }
 
@@ -206,6 +209,7 @@ class SdlBackend final : public Backend {
   std::unique_ptr<SoundDevice> sound;
   std::unique_ptr<MusicPlayer> music;
   std::unique_ptr<Http> http = CreateCurlHttp();
+  std::unique_ptr<SdlGamepads> pads;
 
   bool fullScreen = false;
   BorderStyle border = BorderStyle::Sizeable;
@@ -472,6 +476,8 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       break;
     }
     default:
+      if (b_.pads && b_.pads->Handle(e) == SdlGamepads::Result::Removed)
+        Dispatch([](FormEvents& f) { f.FormGamepadRemoved(); });
       break;
   }
 }

@@ -1,0 +1,233 @@
+// The main window on the real backend with SDL's virtual game pad, under an X server of its own:
+// plugged in, the pad chooses in the menu, moves and fires beside the keyboard, pauses the game
+// when unplugged mid-game, and works again plugged in once more.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/app.h"
+#include "platform/sdl/sdl_backend.h"
+#include "shell/game_folder.h"
+#include "shell/main_form.h"
+#include "shell/own_xvfb.h"
+
+// The session bus library keeps a buffer for the life of the process; not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace brinwick;
+
+// One step of the test: something done to the pad or the keyboard, then idle turns until
+// `done` holds (at most kTurnLimit of them), then the checks.
+struct Step {
+  const char* name;
+  std::function<void()> act;
+  std::function<bool()> done;
+  std::function<void()> check;
+};
+constexpr int kTurnLimit = 2000;
+
+// Passes every window event on to the main window, and runs the steps from its idle turns.
+class Driver final : public plat::FormEvents {
+ public:
+  Driver(TForm1& form, plat::App& app, std::vector<Step> steps) : form_(form), app_(app), steps_(std::move(steps)) {}
+
+  void FormCreate() override { form_.FormCreate(); }
+  void ApplicationEvents1Idle(bool& done) override {
+    form_.ApplicationEvents1Idle(done);
+    if (app_.Terminated()) return;
+    if (next_ == steps_.size()) {
+      app_.Terminate(0);
+      return;
+    }
+    Step& s = steps_[next_];
+    if (turns_ == 0 && s.act) s.act();
+    ++turns_;
+    const bool reached = !s.done || s.done();
+    if (!reached && turns_ < kTurnLimit) return;
+    EXPECT_TRUE(reached) << s.name << ": not reached after " << turns_ << " turns";
+    if (s.check) {
+      SCOPED_TRACE(s.name);
+      s.check();
+    }
+    ++next_;
+    turns_ = 0;
+  }
+  void ApplicationEvents1Activate() override { form_.ApplicationEvents1Activate(); }
+  void ApplicationEvents1Deactivate() override {
+    deactivated = true;
+    form_.ApplicationEvents1Deactivate();
+  }
+  void ApplicationEvents1Restore() override { form_.ApplicationEvents1Restore(); }
+  void FormCloseQuery(bool& canClose) override { form_.FormCloseQuery(canClose); }
+  void FormCanResize(int32_t& w, int32_t& h, bool& resize) override { form_.FormCanResize(w, h, resize); }
+  void FormKeyDown(uint16_t& key, plat::ShiftState shift) override { form_.FormKeyDown(key, shift); }
+  void FormMouseDown(plat::MouseButton b, plat::ShiftState s, int32_t x, int32_t y) override {
+    form_.FormMouseDown(b, s, x, y);
+  }
+  void FormMouseMove(plat::ShiftState s, int32_t x, int32_t y) override { form_.FormMouseMove(s, x, y); }
+  void FormMouseWheelDown(plat::ShiftState s, plat::Point p, bool& h) override { form_.FormMouseWheelDown(s, p, h); }
+  void FormMouseWheelUp(plat::ShiftState s, plat::Point p, bool& h) override { form_.FormMouseWheelUp(s, p, h); }
+  bool FormSysCommand(uint32_t command) override { return form_.FormSysCommand(command); }
+  void FormWindowMoved() override { form_.FormWindowMoved(); }
+  void FormGamepadRemoved() override {
+    ++removals;
+    form_.FormGamepadRemoved();
+  }
+
+  size_t StepsRun() const { return next_; }
+  int removals = 0;
+  bool deactivated = false;
+
+ private:
+  TForm1& form_;
+  plat::App& app_;
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  int turns_ = 0;
+};
+
+// A virtual pad with every button and axis of a standard controller.
+class VirtualPad {
+ public:
+  // Plugs it in; false when SDL refuses.
+  bool Plug() {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Test pad";
+    index_ = SDL_JoystickAttachVirtualEx(&desc);
+    if (index_ < 0) return false;
+    id_ = SDL_JoystickGetDeviceInstanceID(index_);
+    joystick_ = SDL_JoystickOpen(index_);  // values are set on an open joystick
+    return joystick_ != nullptr;
+  }
+  void Unplug() {
+    if (joystick_) SDL_JoystickClose(joystick_);
+    joystick_ = nullptr;
+    // The device index may have moved since the pad was plugged in.
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+      if (SDL_JoystickGetDeviceInstanceID(i) == id_) SDL_JoystickDetachVirtual(i);
+  }
+  ~VirtualPad() { Unplug(); }
+  // Whether the program has the pad open as a game controller.
+  bool OpenedAsController() const { return SDL_GameControllerFromInstanceID(id_) != nullptr; }
+  void Button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
+  void Axis(SDL_GameControllerAxis a, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick_, a, value); }
+
+ private:
+  int index_ = -1;
+  SDL_JoystickID id_ = -1;
+  SDL_Joystick* joystick_ = nullptr;
+};
+
+void PushKey(SDL_Scancode code, bool down) {
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.scancode = code;
+  SDL_PushEvent(&e);
+}
+
+TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
+  const std::string xvfb = shell_test::FindOnPath("Xvfb");
+  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
+  shell_test::Xvfb server(xvfb);
+  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The software renderer straight onto the window, so that no GL driver is loaded: the one of a
+  // display without a GPU keeps memory past its unload, and drawing is not what this test is for.
+  setenv("SDL_RENDER_DRIVER", "software", 1);
+  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+
+  const fs::path dir = fs::current_path() / "pad";
+  fs::remove_all(dir);
+  shell_test::WriteSmallPack(dir);
+
+  std::string error;
+  std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
+  ASSERT_NE(backend, nullptr) << error;
+  const plat::Platform platform = backend->platform();
+  platform.app.SetTitle("Brinwick");
+  ProgramState state;
+  state.WorkingFolder = dir;
+  {
+    TForm1 form(platform, state);
+    VirtualPad pad;
+    // What the game reads of the keyboard device.
+    auto sees = [&form](uint8_t dik) {
+      uint8_t keys[plat::kKeyboardStateSize] = {};
+      if (!form.Keyboard() || plat::Failed(form.Keyboard()->GetDeviceState(plat::kKeyboardStateSize, keys)))
+        return false;
+      return keys[dik] == plat::kKeyDown;
+    };
+    auto screenIs = [&state](int32_t screen) { return [&state, screen] { return state.ScreenState == screen; }; };
+    std::vector<Step> steps = {
+        {"the menu", [&] { state.ScreenState = ScreenMenu; }, nullptr, nullptr},
+        {"plug in", [&] { ASSERT_TRUE(pad.Plug()) << SDL_GetError(); }, [&] { return pad.OpenedAsController(); },
+         nullptr},
+        {"A down on the start button", [&] { pad.Button(SDL_CONTROLLER_BUTTON_A, true); }, screenIs(ScreenGame),
+         [&] { ASSERT_NE(state.CurrentGame, nullptr); }},
+        {"A up", [&] { pad.Button(SDL_CONTROLLER_BUTTON_A, false); }, [&] { return !sees(plat::DIK_RETURN); },
+         [&] {
+           // The session has its own phases; this one is put straight into play.
+           state.CurrentGame->Phase = PhasePlaying;
+         }},
+        {"stick left and fire", [&] {
+           pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
+           pad.Button(SDL_CONTROLLER_BUTTON_A, true);
+         },
+         [&] { return sees(plat::DIK_LEFT) && sees(plat::DIK_LCONTROL); },
+         [&] {
+           EXPECT_FALSE(sees(plat::DIK_RETURN));
+           EXPECT_EQ(state.ScreenState, ScreenGame);
+         }},
+        {"the keyboard's Left beside the stick", [&] { PushKey(SDL_SCANCODE_LEFT, true); }, nullptr, nullptr},
+        {"stick back to rest", [&] { pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 1200); }, nullptr,
+         [&] { EXPECT_TRUE(sees(plat::DIK_LEFT)); }},
+        {"the keyboard lets go", [&] { PushKey(SDL_SCANCODE_LEFT, false); }, [&] { return !sees(plat::DIK_LEFT); },
+         [&] {
+           EXPECT_TRUE(sees(plat::DIK_LCONTROL));
+           EXPECT_EQ(state.ScreenState, ScreenGame);
+         }},
+        {"unplug mid-game", [&] { pad.Unplug(); }, screenIs(ScreenPause),
+         [&] {
+           EXPECT_FALSE(sees(plat::DIK_LCONTROL));
+           EXPECT_EQ(state.CurrentGame->Phase, PhasePlaying);
+         }},
+        {"plug in again", [&] { ASSERT_TRUE(pad.Plug()) << SDL_GetError(); },
+         [&] { return pad.OpenedAsController(); }, nullptr},
+        {"Start resumes", [&] { pad.Button(SDL_CONTROLLER_BUTTON_START, true); }, screenIs(ScreenGame), nullptr},
+        {"Start up", [&] { pad.Button(SDL_CONTROLLER_BUTTON_START, false); }, [&] { return !sees(plat::DIK_P); },
+         nullptr},
+        {"D-pad right", [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true); },
+         [&] { return sees(plat::DIK_RIGHT); }, [&] { EXPECT_EQ(state.ScreenState, ScreenGame); }},
+        {"Back asks to quit", [&] { pad.Button(SDL_CONTROLLER_BUTTON_BACK, true); }, screenIs(ScreenQuitGame),
+         nullptr},
+    };
+    const size_t total = steps.size();
+    Driver driver(form, platform.app, std::move(steps));
+    platform.app.CreateForm(driver);
+    ASSERT_FALSE(platform.app.Terminated());
+    EXPECT_EQ(platform.app.Run(), 0);
+    EXPECT_EQ(driver.StepsRun(), total);
+    EXPECT_EQ(driver.removals, 1);
+    // A focus change would pause the game by itself and prove nothing about the pad.
+    EXPECT_FALSE(driver.deactivated);
+  }
+  backend.reset();
+}
+
+}  // namespace
