@@ -12,8 +12,8 @@
 #include "platform/app.h"
 #include "platform/ddraw.h"
 #include "platform/dinput.h"
-#include "platform/http.h"
 #include "platform/gamepad.h"
+#include "platform/http.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 
