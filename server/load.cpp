@@ -85,7 +85,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::map<std::string, int> seen;
-  for (const scores::Entry& e : store->Top(submissions * 2 + 10)) ++seen[e.add];
+  const auto top = store->Top(submissions * 2 + 10);
+  if (!top) {
+    std::fprintf(stderr, "cannot read the table of %s\n", database.c_str());
+    return 1;
+  }
+  for (const scores::Entry& e : *top) ++seen[e.add];
   int missing = 0, doubled = 0;
   for (const auto& list : acceptedBy)
     for (int n : list) {

@@ -29,7 +29,9 @@ class ScriptedStore : public scores::Store {
     last = e;
     return outcome_;
   }
-  std::vector<scores::Entry> Top(int) override { return {{"Ace", 5, "<i>&\"'", 0}, {"", -1, "", 1}}; }
+  std::optional<std::vector<scores::Entry>> Top(int) override {
+    return std::vector<scores::Entry>{{"Ace", 5, "<i>&\"'", 0}, {"", -1, "", 1}};
+  }
   int64_t EntryCount() override { return 2; }
 
   std::vector<std::string> tokens;
