@@ -157,15 +157,20 @@ class PostgresStore final : public Store {
           r = std::make_unique<Result>(exec());
         }
       }
-      if (!r->Ok()) std::fprintf(stderr, "brinwick-scores: %s: %s", what, Message(*r).c_str());
+      if (!r->Ok()) std::fprintf(stderr, "brinwick-scores: %s: %s\n", what, Message(*r).c_str());
       return r;
     }
+    // The server's or the client library's words, on one line.
     std::string Message(const Result& r) const {
-      std::string m = r.r ? PQresultErrorMessage(r.r) : "";
-      if (m.empty()) m = PQerrorMessage(conn);
-      if (m.empty()) m = "no answer from the database";
-      if (m.back() != '\n') m += '\n';
-      return m;
+      std::string raw = r.r ? PQresultErrorMessage(r.r) : "";
+      if (raw.empty()) raw = PQerrorMessage(conn);
+      std::string m;
+      for (char ch : raw) {
+        const bool blank = ch == '\n' || ch == '\t' || ch == ' ';
+        if (!blank || (!m.empty() && m.back() != ' ')) m += blank ? ' ' : ch;
+      }
+      while (!m.empty() && m.back() == ' ') m.pop_back();
+      return m.empty() ? "no answer from the database" : m;
     }
     PostgresStore& store;
     PGconn* conn;
