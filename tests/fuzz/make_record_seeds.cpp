@@ -1,6 +1,7 @@
 // Writes the record fuzz target's starting corpus: records the game builds (good ones, a long
 // setting, a negative score, an empty token), each encoded and as plain bytes, and records
-// with a field too many, a wrong key and overlong padding.
+// with a field too many, a wrong key and overlong padding, and encoded texts of lengths the
+// encoder never writes.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -28,5 +29,8 @@ int main(int argc, char** argv) {
     write('\0', brinwick::EncodeScoreRecord(r));
     write('\1', r);
   }
+  // Lengths the encoder never writes: a whole character of zero bits in front.
+  write('\0', "0");
+  write('\0', "000");
   return 0;
 }
