@@ -1,7 +1,10 @@
 // brinwick-scores-load: a bounded load on running score servers. CLIENTS threads send
 // SUBMISSIONS scores in all, each as the game does (version query, then the submission, each
 // on a new connection); with two servers given, the token of one goes to the other. Then the
-// database is read back: every accepted entry must be there exactly once.
+// database is read back: every accepted entry must be there exactly once. Each entry's add
+// field is TAG and its number, so that several loads can share one database. With --faults
+// (while the database is being broken on purpose) refusals are counted, not failures; what
+// must hold is that every accepted entry is stored once and that refusals are 503s.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -35,10 +38,19 @@ std::string NameFor(int n) {
 int main(int argc, char** argv) {
   std::vector<std::string> bases;
   std::string database;
+  std::string tag = "load";
+  bool faults = false;
   int clients = 16, submissions = 10000;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string a = argv[i], v = argv[i + 1];
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--faults") {
+      faults = true;
+      continue;
+    }
+    if (i + 1 >= argc) break;
+    const std::string v = argv[++i];
     if (a == "--server") bases.push_back(v);
+    else if (a == "--tag") tag = v;
     else if (a == "--database") database = v;
     else if (a == "--clients") clients = std::atoi(v.c_str());
     else if (a == "--submissions") submissions = std::atoi(v.c_str());
@@ -46,11 +58,11 @@ int main(int argc, char** argv) {
   if (bases.empty() || database.empty() || clients < 1 || submissions < 1) {
     std::fprintf(stderr,
                  "usage: brinwick-scores-load --server URL [--server URL2] --database URL "
-                 "[--clients 16] [--submissions 10000]\n");
+                 "[--clients 16] [--submissions 10000] [--tag load] [--faults]\n");
     return 2;
   }
 
-  std::atomic<int> next{0}, accepted{0}, refused{0};
+  std::atomic<int> next{0}, accepted{0}, refused{0}, unavailable{0};
   std::vector<std::vector<int>> acceptedBy(clients);
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> threads;
@@ -60,18 +72,18 @@ int main(int argc, char** argv) {
       for (int n; (n = next++) < submissions;) {
         const std::string& ask = bases[n % bases.size()];
         const std::string& send = bases[(n + 1) % bases.size()];
-        const plat::HttpResult version = http->Get(brinwick::VersionQueryUrl(ask));
-        bool ok = version.ok();
-        if (ok) {
+        plat::HttpResult answer = http->Get(brinwick::VersionQueryUrl(ask));
+        if (answer.ok()) {
           const std::string record =
-              brinwick::BuildScoreRecord(NameFor(n), n, brinwick::FifthField(version.body), "load" + std::to_string(n));
-          ok = http->Get(brinwick::SubmissionUrl(send, brinwick::EncodeScoreRecord(record))).ok();
+              brinwick::BuildScoreRecord(NameFor(n), n, brinwick::FifthField(answer.body), tag + std::to_string(n));
+          answer = http->Get(brinwick::SubmissionUrl(send, brinwick::EncodeScoreRecord(record)));
         }
-        if (ok) {
+        if (answer.ok()) {
           ++accepted;
           acceptedBy[c].push_back(n);
         } else {
           ++refused;
+          if (answer.status == 503) ++unavailable;
         }
       }
     });
@@ -84,21 +96,38 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot open %s: %s\n", database.c_str(), error.c_str());
     return 1;
   }
+  // Every entry of the database, the ones of other loads too.
+  const auto top = store->Top(static_cast<int>(std::max<int64_t>(store->EntryCount(), 0)) + 10);
+  if (!top) {
+    std::fprintf(stderr, "cannot read the table of %s\n", database.c_str());
+    return 1;
+  }
   std::map<std::string, int> seen;
-  for (const scores::Entry& e : store->Top(submissions * 2 + 10)) ++seen[e.add];
+  long stored = 0;
+  for (const scores::Entry& e : *top) {
+    if (e.add.compare(0, tag.size(), tag) != 0) continue;
+    ++seen[e.add];
+    ++stored;
+  }
   int missing = 0, doubled = 0;
   for (const auto& list : acceptedBy)
     for (int n : list) {
-      const int count = seen["load" + std::to_string(n)];
+      const int count = seen[tag + std::to_string(n)];
       if (count == 0) ++missing;
       if (count > 1) ++doubled;
     }
-  const long stored = static_cast<long>(store->EntryCount());
-  std::printf("servers %zu, clients %d, submissions %d: accepted %d, refused %d in %.2f s\n", bases.size(), clients,
-              submissions, accepted.load(), refused.load(), seconds);
+  std::printf("servers %zu, clients %d, submissions %d: accepted %d, refused %d (%d of them 503) in %.2f s\n",
+              bases.size(), clients, submissions, accepted.load(), refused.load(), unavailable.load(), seconds);
   std::printf("  %.0f submissions/s, %.0f requests/s\n", submissions / seconds, 2 * submissions / seconds);
   std::printf("  stored %ld, accepted but missing %d, stored more than once %d\n", stored, missing, doubled);
-  const bool good = refused == 0 && missing == 0 && doubled == 0 && stored == accepted;
+  bool good = missing == 0 && doubled == 0;
+  if (faults) {
+    // A submission may be stored and its answer lost with the connection: stored >= accepted.
+    good = good && refused == unavailable && stored >= accepted;
+    if (stored > accepted) std::printf("  stored but answered as refused %ld\n", stored - accepted);
+  } else {
+    good = good && refused == 0 && stored == accepted;
+  }
   std::printf("  %s\n", good ? "every accepted entry stored once" : "FAILED");
   return good ? 0 : 1;
 }

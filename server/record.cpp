@@ -24,8 +24,10 @@ bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 bool DecodeRecord(std::string_view encoded, std::string* record) {
   record->clear();
   const size_t bitCount = encoded.size() * 5;
-  // The encoder puts (bitCount % 8) zero bits in front; they must be zero.
+  // The encoder puts (bitCount % 8) zero bits in front, fewer than one character's five; they
+  // must be zero. A length with five or more is one the encoder never makes.
   unsigned skip = bitCount % 8;
+  if (skip >= 5) return false;
   uint32_t acc = 0;
   unsigned bits = 0;
   for (char c : encoded) {

@@ -7,8 +7,9 @@
 
 namespace scores {
 
-// The code table's characters back to bytes; false when a character is not of the table or
-// the length is not a whole number of bytes.
+// The code table's characters back to bytes; false when a character is not of the table, the
+// bits in front of the whole bytes are not zero or the length is not one the encoder makes
+// (8n/5 characters rounded up for n bytes), so that whatever decodes encodes back to itself.
 bool DecodeRecord(std::string_view encoded, std::string* record);
 
 struct Entry {

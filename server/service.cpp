@@ -1,6 +1,7 @@
 // The score service: the version query with its token, the submission and the pages.
 #include "service.h"
 
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -137,6 +138,10 @@ Response Service::Submit(const std::string& inf) {
   return Text(503, "cannot store now");
 }
 
-Response Service::WorldPage() { return Html(scores::WorldPage(store_.Top(100))); }
+Response Service::WorldPage() {
+  const std::optional<std::vector<Entry>> top = store_.Top(100);
+  if (!top) return Text(503, "cannot read the table now");
+  return Html(scores::WorldPage(*top));
+}
 
 }  // namespace scores

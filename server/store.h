@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,9 @@ class Store {
   // stored, when the token was never issued, is used already or older than kTokenLifetime;
   // Failed, with nothing stored, when the database did not answer.
   virtual Stored StoreEntry(const std::string& token, int64_t now, const Entry& entry) = 0;
-  // The best `count` entries, highest score first, the earlier of equal scores first.
-  virtual std::vector<Entry> Top(int count) = 0;
+  // The best `count` entries, highest score first, the earlier of equal scores first; none at
+  // all (not an empty list) when the database did not answer.
+  virtual std::optional<std::vector<Entry>> Top(int count) = 0;
   virtual int64_t EntryCount() = 0;
 };
 

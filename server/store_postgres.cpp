@@ -3,7 +3,9 @@
 #include <libpq-fe.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 
 #include "store.h"
@@ -62,9 +64,13 @@ class PostgresStore final : public Store {
     Result dropped(PQexecParams(c.conn, "DELETE FROM tokens WHERE issued_at < $1", 1, nullptr, dropArgs, nullptr,
                                 nullptr, 0));
     const char* args[] = {token.c_str(), at.c_str()};
-    Result r(PQexecParams(c.conn, "INSERT INTO tokens (token, issued_at) VALUES ($1, $2) ON CONFLICT DO NOTHING", 2,
-                          nullptr, args, nullptr, nullptr, 0));
-    return r.Ok() && r.Affected() == 1;
+    // Again on a new connection when the old one broke: a token taken the first time makes the
+    // second insert a conflict, which refuses the token rather than giving it out twice.
+    const std::unique_ptr<Result> r = c.Run("cannot issue a token", [&] {
+      return PQexecParams(c.conn, "INSERT INTO tokens (token, issued_at) VALUES ($1, $2) ON CONFLICT DO NOTHING", 2,
+                          nullptr, args, nullptr, nullptr, 0);
+    });
+    return r->Ok() && r->Affected() == 1;
   }
 
   Stored StoreEntry(const std::string& token, int64_t now, const Entry& e) override {
@@ -75,25 +81,33 @@ class PostgresStore final : public Store {
     const int lengths[] = {0, 0, 0, 0, static_cast<int>(e.add.size()), 0};
     const int formats[] = {0, 0, 0, 0, 1, 0};  // the add field as raw bytes
     // One statement: the token goes and the entry comes, or neither.
-    Result r(PQexecParams(c.conn,
+    const std::unique_ptr<Result> r = c.Run("cannot store an entry", [&] {
+      return PQexecParams(c.conn,
                           "WITH used AS (DELETE FROM tokens WHERE token = $1 AND issued_at >= $2 RETURNING 1) "
                           "INSERT INTO entries (name, score, additional, stored_at) "
                           "SELECT $3, $4, $5, $6 FROM used",
-                          6, nullptr, args, lengths, formats, 0));
-    if (!r.Ok()) return Stored::Failed;
-    return r.Affected() == 1 ? Stored::Yes : Stored::TokenRefused;
+                          6, nullptr, args, lengths, formats, 0);
+    });
+    if (!r->Ok()) return Stored::Failed;
+    if (r->Affected() == 1) return Stored::Yes;
+    // After a broken connection the first try may have used the token up and stored the entry
+    // before the break: that is not a refusal, only not known.
+    return c.retried ? Stored::Failed : Stored::TokenRefused;
   }
 
-  std::vector<Entry> Top(int count) override {
+  std::optional<std::vector<Entry>> Top(int count) override {
     Lease c(*this);
     const std::string n = std::to_string(count);
     const char* args[] = {n.c_str()};
-    Result r(PQexecParams(c.conn,
+    const std::unique_ptr<Result> top = c.Run("cannot read the table", [&] {
+      return PQexecParams(c.conn,
                           "SELECT name, score, encode(additional, 'hex'), stored_at FROM entries "
                           "ORDER BY score DESC, id LIMIT $1",
-                          1, nullptr, args, nullptr, nullptr, 0));
+                          1, nullptr, args, nullptr, nullptr, 0);
+    });
+    const Result& r = *top;
+    if (!r.Ok()) return std::nullopt;
     std::vector<Entry> out;
-    if (!r.Ok()) return out;
     for (int i = 0; i < PQntuples(r.r); ++i) {
       Entry e;
       e.name = PQgetvalue(r.r, i, 0);
@@ -109,27 +123,58 @@ class PostgresStore final : public Store {
 
   int64_t EntryCount() override {
     Lease c(*this);
-    Result r(PQexec(c.conn, "SELECT COUNT(*) FROM entries"));
-    return r.Ok() && PQntuples(r.r) == 1 ? std::strtoll(PQgetvalue(r.r, 0, 0), nullptr, 10) : -1;
+    const std::unique_ptr<Result> r =
+        c.Run("cannot count the entries", [&] { return PQexec(c.conn, "SELECT COUNT(*) FROM entries"); });
+    return r->Ok() && PQntuples(r->r) == 1 ? std::strtoll(PQgetvalue(r->r, 0, 0), nullptr, 10) : -1;
   }
 
  private:
-  // A connection of the pool for one call; a broken one is reset on its way back.
+  // A connection of the pool for one call. One that broke (the server went away) is made
+  // again before use, so that the store serves as soon as the server is back.
   struct Lease {
     explicit Lease(PostgresStore& s) : store(s) {
       std::unique_lock<std::mutex> lock(s.mutex_);
       s.free_.wait(lock, [&] { return !s.idle_.empty(); });
       conn = s.idle_.back();
       s.idle_.pop_back();
+      lock.unlock();
+      if (PQstatus(conn) != CONNECTION_OK) PQreset(conn);
     }
     ~Lease() {
-      if (PQstatus(conn) != CONNECTION_OK) PQreset(conn);
       std::lock_guard<std::mutex> lock(store.mutex_);
       store.idle_.push_back(conn);
       store.free_.notify_one();
     }
+    // Runs `exec`; when it fails because the connection has broken (an idle connection learns
+    // of a restarted server only now), once more on a new connection. A failure that remains
+    // goes to stderr with the server's words.
+    std::unique_ptr<Result> Run(const char* what, const std::function<PGresult*()>& exec) {
+      auto r = std::make_unique<Result>(exec());
+      if (!r->Ok() && PQstatus(conn) != CONNECTION_OK) {
+        PQreset(conn);
+        if (PQstatus(conn) == CONNECTION_OK) {
+          retried = true;
+          r = std::make_unique<Result>(exec());
+        }
+      }
+      if (!r->Ok()) std::fprintf(stderr, "brinwick-scores: %s: %s\n", what, Message(*r).c_str());
+      return r;
+    }
+    // The server's or the client library's words, on one line.
+    std::string Message(const Result& r) const {
+      std::string raw = r.r ? PQresultErrorMessage(r.r) : "";
+      if (raw.empty()) raw = PQerrorMessage(conn);
+      std::string m;
+      for (char ch : raw) {
+        const bool blank = ch == '\n' || ch == '\t' || ch == ' ';
+        if (!blank || (!m.empty() && m.back() != ' ')) m += blank ? ' ' : ch;
+      }
+      while (!m.empty() && m.back() == ' ') m.pop_back();
+      return m.empty() ? "no answer from the database" : m;
+    }
     PostgresStore& store;
     PGconn* conn;
+    bool retried = false;
   };
 
   std::mutex mutex_;

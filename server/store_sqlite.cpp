@@ -1,6 +1,7 @@
 // The SQLite store: one file in WAL mode, one connection shared under a lock.
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <mutex>
 
 #include "store.h"
@@ -66,14 +67,19 @@ class SqliteStore final : public Store {
     dropOld_.Reset();
     sqlite3_bind_text(addToken_.get(), 1, token.data(), static_cast<int>(token.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(addToken_.get(), 2, now);
-    const bool done = sqlite3_step(addToken_.get()) == SQLITE_DONE && sqlite3_changes(db_) == 1;
+    const bool stepped = sqlite3_step(addToken_.get()) == SQLITE_DONE;
+    if (!stepped) Complain("cannot issue a token");
+    const bool done = stepped && sqlite3_changes(db_) == 1;
     addToken_.Reset();
     return done;
   }
 
   Stored StoreEntry(const std::string& token, int64_t now, const Entry& e) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return Stored::Failed;
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      Complain("cannot store an entry");
+      return Stored::Failed;
+    }
     sqlite3_bind_text(useToken_.get(), 1, token.data(), static_cast<int>(token.size()), SQLITE_TRANSIENT);
     sqlite3_bind_int64(useToken_.get(), 2, now - kTokenLifetime);
     bool ok = sqlite3_step(useToken_.get()) == SQLITE_DONE;
@@ -88,17 +94,19 @@ class SqliteStore final : public Store {
       insert_.Reset();
     }
     if (!ok || !used || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+      if (!ok || used) Complain("cannot store an entry");
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return ok && !used ? Stored::TokenRefused : Stored::Failed;
     }
     return Stored::Yes;
   }
 
-  std::vector<Entry> Top(int count) override {
+  std::optional<std::vector<Entry>> Top(int count) override {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<Entry> out;
     sqlite3_bind_int(top_.get(), 1, count);
-    while (sqlite3_step(top_.get()) == SQLITE_ROW) {
+    int step;
+    while ((step = sqlite3_step(top_.get())) == SQLITE_ROW) {
       Entry e;
       sqlite3_stmt* st = top_.get();
       e.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
@@ -107,6 +115,11 @@ class SqliteStore final : public Store {
       if (add != nullptr) e.add.assign(static_cast<const char*>(add), sqlite3_column_bytes(st, 2));
       e.when = sqlite3_column_int64(st, 3);
       out.push_back(std::move(e));
+    }
+    if (step != SQLITE_DONE) {
+      Complain("cannot read the table");
+      top_.Reset();
+      return std::nullopt;
     }
     top_.Reset();
     return out;
@@ -121,6 +134,9 @@ class SqliteStore final : public Store {
   }
 
  private:
+  // One line on stderr with the database's own words; called under mutex_.
+  void Complain(const char* what) { std::fprintf(stderr, "brinwick-scores: %s: %s\n", what, sqlite3_errmsg(db_)); }
+
   sqlite3* db_;
   std::mutex mutex_;
   Statement addToken_, dropOld_, useToken_, insert_, top_, count_;
@@ -133,6 +149,12 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* err
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                       nullptr) != SQLITE_OK) {
     *error = "cannot open " + path + ": " + (db ? sqlite3_errmsg(db) : "out of memory");
+    sqlite3_close_v2(db);
+    return nullptr;
+  }
+  // A file the server may not write would answer every submission with an error: refuse it now.
+  if (sqlite3_db_readonly(db, "main") != 0) {
+    *error = "cannot open " + path + " for writing: it is read-only";
     sqlite3_close_v2(db);
     return nullptr;
   }

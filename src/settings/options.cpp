@@ -2,6 +2,7 @@
 #include "settings/options.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -78,13 +79,26 @@ class Reader {
   size_t pos_ = 0;
 };
 
+// A temporary file of this writer's own beside `path`, "NAME.new.PID.N", made exclusively so
+// that two programs (or two writes) in one folder never share one; -1 with errno on failure.
+int CreateTemporary(const std::filesystem::path& path, std::filesystem::path* temp) {
+  static std::atomic<unsigned> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    *temp = path;
+    *temp += ".new." + std::to_string(::getpid()) + "." + std::to_string(counter++);
+    const int fd = ::open(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    // A name left by a killed program whose process id has come round again: take the next.
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Writes `bytes` to a temporary file beside `path`, flushes it to the disk and renames it over
 // `path`, so that the old file stays whole until the new one is.
 bool WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
-  std::filesystem::path temp = path;
-  temp += ".new";
+  std::filesystem::path temp;
   std::string problem;
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const int fd = CreateTemporary(path, &temp);
   if (fd < 0) {
     problem = "cannot create " + temp.string() + ": " + std::strerror(errno);
   } else {
@@ -107,7 +121,8 @@ bool WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& b
     if (ec) problem = "cannot replace " + path.string() + ": " + ec.message();
   }
   if (problem.empty()) return true;
-  std::filesystem::remove(temp, ec);
+  // Only a file this write made goes; a name it could not take may be another writer's.
+  if (fd >= 0) std::filesystem::remove(temp, ec);
   std::cerr << "brinwick: settings and high scores not saved: " << problem << "\n";
   return false;
 }

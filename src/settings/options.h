@@ -64,8 +64,9 @@ void ResetHighScores(HighScoreTable& table);
 ConfigRead ReadConfig(const std::filesystem::path& path, Settings& settings, HighScoreTable& table,
                       SettingsHooks& hooks);
 
-// Takes PlayerName from the name field, then writes the whole file: to a temporary file in the
-// same folder, renamed over `path`. On failure the old file stays as it was, a line goes to
+// Takes PlayerName from the name field, then writes the whole file: to a temporary file of this
+// write's own in the same folder, renamed over `path`, so that programs sharing the folder can
+// write at the same time. On failure the old file stays as it was, a line goes to
 // stderr and false comes back; the game goes on.
 bool WriteConfig(const std::filesystem::path& path, Settings& settings, const HighScoreTable& table,
                  SettingsHooks& hooks);

@@ -14,7 +14,7 @@ else
   dir=$(mktemp -d)
   trap 'rm -rf "$dir"' EXIT
 fi
-rm -f "$dir/Config.cfg" "$dir/Config.cfg.new"
+rm -f "$dir/Config.cfg" "$dir"/Config.cfg.new*
 
 first=0
 writes=0

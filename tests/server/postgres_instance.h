@@ -44,13 +44,22 @@ class PostgresInstance {
     const std::string start = runAs + bin + "/pg_ctl -D " + data + " -l " + log + " -w -o \"-k " + dir_ +
                               " -c listen_addresses='' -p 5432 -F\" start >" + dir_ + "/pg_ctl.out 2>&1";
     if (std::system(start.c_str()) != 0) return "pg_ctl start failed: " + start;
+    start_ = start;
+    halt_ = runAs + bin + "/pg_ctl -D " + data + " -m fast -w stop >" + dir_ + "/pg_ctl.out 2>&1";
     stop_ = runAs + bin + "/pg_ctl -D " + data + " -m immediate -w stop >/dev/null 2>&1";
     return {};
   }
 
+  // Stops the server as an administrator would (its sessions are ended), keeping its data, and
+  // starts it again; true when pg_ctl did so.
+  bool Halt() { return !halt_.empty() && std::system(halt_.c_str()) == 0; }
+  bool Resume() { return !start_.empty() && std::system(start_.c_str()) == 0; }
+
   void Stop() {
     if (!stop_.empty()) (void)!std::system(stop_.c_str());
     stop_.clear();
+    start_.clear();
+    halt_.clear();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
     dir_.clear();
   }
@@ -87,6 +96,7 @@ class PostgresInstance {
   }
 
   std::string dir_;
+  std::string start_, halt_;
   std::string stop_;
   int databases_ = 0;
 };

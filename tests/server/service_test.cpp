@@ -108,7 +108,7 @@ TEST_P(StoreTest, AnAcceptedSubmissionIsStoredOnceAndListed) {
   const Response r = Submit(BuildScoreRecord("Abc", 1500, token, "Me"));
   EXPECT_EQ(r.status, 200) << r.body;
   EXPECT_EQ(store_->EntryCount(), 1);
-  const auto top = store_->Top(100);
+  const auto top = *store_->Top(100);
   ASSERT_EQ(top.size(), 1u);
   EXPECT_EQ(top[0].name, "Abc");
   EXPECT_EQ(top[0].score, 1500);
@@ -216,7 +216,7 @@ TEST_P(StoreTest, QuotesSqlAndMarkupInAddAreStoredAsTheyCame) {
       std::string("\x01\xe9\xff\\%_\0x", 8),
   };
   for (const std::string& add : adds) EXPECT_EQ(Submit(BuildScoreRecord("Abc", 5, Token(), add)).status, 200) << add;
-  const auto top = store_->Top(100);
+  const auto top = *store_->Top(100);
   ASSERT_EQ(top.size(), 4u);
   for (size_t i = 0; i < 4; ++i) EXPECT_EQ(top[i].add, adds[i]);
   // Both tables still work.
@@ -229,7 +229,7 @@ TEST_P(StoreTest, QuotesSqlAndMarkupInAddAreStoredAsTheyCame) {
 
 TEST_P(StoreTest, PageListsTheBestHundredBestFirst) {
   for (int i = 0; i < 105; ++i) ASSERT_EQ(Submit(BuildScoreRecord("P", i % 50, Token(nullptr, std::to_string(i)), std::to_string(i))).status, 200);
-  const auto top = store_->Top(100);
+  const auto top = *store_->Top(100);
   ASSERT_EQ(top.size(), 100u);
   for (size_t i = 1; i < top.size(); ++i) ASSERT_GE(top[i - 1].score, top[i].score);
   // Of equal scores the earlier stands above: 49 came as entries 49 and 99.
@@ -320,7 +320,7 @@ class DeadStore final : public scores::Store {
  public:
   bool AddToken(const std::string&, int64_t) override { return false; }
   Stored StoreEntry(const std::string&, int64_t, const scores::Entry&) override { return Stored::Failed; }
-  std::vector<scores::Entry> Top(int) override { return {}; }
+  std::optional<std::vector<scores::Entry>> Top(int) override { return std::nullopt; }
   int64_t EntryCount() override { return 0; }
 };
 
@@ -330,6 +330,8 @@ TEST(Service, ADeadDatabaseIsNotReportedAsARefusal) {
   EXPECT_EQ(service.Handle({"GET", "/cgi/version.pl?version&prg=Brinwick", "::1"}).status, 503);
   const std::string inf = EncodeScoreRecord(BuildScoreRecord("Abc", 1, "sometoken", ""));
   EXPECT_EQ(service.Handle({"GET", "/cgi/version.pl?hs&prg=Brinwick&inf=" + inf, "::1"}).status, 503);
+  // Nor is a table it cannot read shown as an empty one.
+  EXPECT_EQ(service.Handle({"GET", "/cgi/version.pl?prg=Brinwick&show&type=0", "::1"}).status, 503);
 }
 
 TEST(OpenStore, RefusesWhatItCannotOpen) {

@@ -2,6 +2,8 @@
 // and the insertion of new high scores.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <fstream>
@@ -324,6 +326,44 @@ TEST_F(OptionsTest, UnreadableFileGivesInitialValuesAndIsLeftAlone) {
   EXPECT_FALSE(WriteConfig(config, settings, table, hooks));  // returns, says so, goes on
   EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(config));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+}
+
+// Several games started in one folder write their tables at the same moments: every write is
+// saved, the file is one writer's whole table, and no temporary file stays behind.
+TEST_F(OptionsTest, WritersInOneFolderDoNotTripOverEachOther) {
+  constexpr int kWriters = 3, kWrites = 40;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      Settings s;
+      FakeHooks h;
+      h.fieldText = Numbered("WRITER", w);
+      HighScoreTable t = DefaultTable();
+      int failed = 0;
+      for (int i = 0; i < kWrites; ++i) {
+        t[0] = {Numbered("W", w), i};
+        failed += !WriteConfig(config, s, t, h);
+      }
+      _exit(failed);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "writes reported as not saved";
+  }
+  Settings s;
+  HighScoreTable t;
+  FakeHooks h;
+  ASSERT_EQ(ReadConfig(config, s, t, h), ConfigRead::Whole);
+  EXPECT_EQ(t[0].Score, kWrites - 1);
+  EXPECT_EQ(s.PlayerName, "WRITER" + t[0].Name.substr(1)) << "flags, name and table of one writer";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
 }
 
 // A disk that fills up after `room` bytes of the new file; the write fails at different points.
