@@ -344,7 +344,7 @@ TEST_F(OptionsTest, WritersInOneFolderDoNotTripOverEachOther) {
       HighScoreTable t = DefaultTable();
       int failed = 0;
       for (int i = 0; i < kWrites; ++i) {
-        t[0] = {Numbered("W", w), i};
+        t[0] = {Numbered("W", w), 100000 + i};  // above the rest, so the table stays in order
         failed += !WriteConfig(config, s, t, h);
       }
       _exit(failed);
@@ -361,7 +361,7 @@ TEST_F(OptionsTest, WritersInOneFolderDoNotTripOverEachOther) {
   HighScoreTable t;
   FakeHooks h;
   ASSERT_EQ(ReadConfig(config, s, t, h), ConfigRead::Whole);
-  EXPECT_EQ(t[0].Score, kWrites - 1);
+  EXPECT_EQ(t[0].Score, 100000 + kWrites - 1);
   EXPECT_EQ(s.PlayerName, "WRITER" + t[0].Name.substr(1)) << "flags, name and table of one writer";
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
 }
