@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "graphics/text_draw.h"
@@ -93,6 +94,27 @@ int CreateTemporary(const std::filesystem::path& path, std::filesystem::path* te
   return -1;
 }
 
+// Removes the temporary files beside `path` that writers killed in the middle of a write left
+// behind: those whose process id no longer runs. A live writer's file is never touched.
+void RemoveStaleTemporaries(const std::filesystem::path& path) {
+  std::error_code ec;
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  const std::string prefix = path.filename().string() + ".new.";
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    const std::string rest = name.substr(prefix.size());
+    const size_t dot = rest.find('.');
+    if (dot == 0 || dot == std::string::npos) continue;
+    if (rest.find_first_not_of("0123456789") != dot || dot > 9) continue;
+    if (rest.find_first_not_of("0123456789", dot + 1) != std::string::npos || dot + 1 == rest.size()) continue;
+    const long pid = std::stol(rest.substr(0, dot));
+    if (pid <= 0 || (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)) continue;
+    std::error_code removeError;
+    std::filesystem::remove(it->path(), removeError);
+  }
+}
+
 // Writes `bytes` to a temporary file beside `path`, flushes it to the disk and renames it over
 // `path`, so that the old file stays whole until the new one is.
 bool WriteWhole(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
@@ -150,6 +172,7 @@ std::vector<uint8_t> EncodeConfig(const Settings& settings, const HighScoreTable
 ConfigRead ReadConfig(const std::filesystem::path& path, Settings& settings, HighScoreTable& table,
                       SettingsHooks& hooks) {
   ConfigRead result = ConfigRead::Whole;
+  RemoveStaleTemporaries(path);
   std::error_code ec;
   const bool exists = std::filesystem::exists(path, ec);
   if (!ec && !exists) {

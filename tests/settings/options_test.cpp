@@ -10,6 +10,8 @@
 #include <functional>
 #include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "platform/ddraw.h"
 #include "settings/options.h"
@@ -364,6 +366,20 @@ TEST_F(OptionsTest, WritersInOneFolderDoNotTripOverEachOther) {
   EXPECT_EQ(t[0].Score, 100000 + kWrites - 1);
   EXPECT_EQ(s.PlayerName, "WRITER" + t[0].Name.substr(1)) << "flags, name and table of one writer";
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
+}
+
+// A write killed half-way leaves its temporary file; the next start removes the ones whose
+// writer is gone and keeps those of a writer still running, and of names it did not make.
+TEST_F(OptionsTest, StartRemovesTemporariesOfWritersThatAreGone) {
+  ASSERT_TRUE(WriteConfig(config, settings, table, hooks));
+  const std::string gone = "Config.cfg.new.999999999.3";  // above any process id the kernel gives
+  const std::string alive = "Config.cfg.new." + std::to_string(::getpid()) + ".0";
+  const std::vector<std::string> kept = {alive, "Config.cfg.new.12x.1", "Config.cfg.new.", "Config.cfg.old"};
+  for (const std::string& name : kept) std::ofstream(dir / name) << "x";
+  std::ofstream(dir / gone) << "torn";
+  ReadConfig(config, settings, table, hooks);
+  EXPECT_FALSE(fs::exists(dir / gone));
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
 }
 
 // A disk that fills up after `room` bytes of the new file; the write fails at different points.
