@@ -92,7 +92,7 @@ std::string Fan(const char* key) {
   return s;
 }
 
-// One round of the fight, about 6.7 s: the units come in at the sides and stay near them, so the
+// One round of the fight, about 8 s: the units come in at the sides and stay near them, so the
 // ship runs to the left end and fans its bullets from 2.5 to 3.3 rad and back (up and a little
 // to the left), then to the right end and fans from 3.8 to 3.0 and back. Holding a turn key for
 // a second puts the gun at the end of its range (1.7 or 4.6) first.
@@ -114,7 +114,7 @@ std::string Script() {
       "wait 1000\nexpect phase 0\nstate\n"
       "wait 1500\nexpect phase 1\nexpect kills 0\nexpect ammo 99,0,0,0,0\nstate\n"
       "hold LCtrl\n";
-  // Fifteen rounds, about 100 s: the five kills of level 1, the ten of level 2, into the storm
+  // Fifteen rounds, about two minutes: the five kills of level 1, the ten of level 2, into the storm
   // level 3, where the last ship is lost.
   for (int i = 1; i <= 15; ++i) {
     s += Round();
@@ -122,7 +122,7 @@ std::string Script() {
     if (i == 10) s += "expect level 3\n";
   }
   s += "release LCtrl\nexpect phase 3\nexpect lives 0\n"
-       // Over hands back after 4 s: the score beats the table's last entry, so the name entry.
+       // Over, begun in the last round, hands back 4 s after it began: the score beats the table's last entry, so the name entry.
        "wait 1500\nexpect screen 34\nstate\n"
        "key B\nkey O\nwait 20\nkey Enter\nwait 20\nexpect screen 35\nstate\n"
        // Not sent: N leaves for the menu.
