@@ -36,7 +36,8 @@ def start_xvfb():
 
 
 def run_game(game, probe, display, seconds, keys=""):
-    """Runs the game in a fresh copy of its folder; returns (start ns, present times ns)."""
+    """Runs the game in a fresh copy of its folder; returns (start ns, present times ns, the
+    presents' own durations ns)."""
     work = tempfile.mkdtemp(prefix="brinwick-figures-")
     folder = os.path.join(work, "game")
     shutil.copytree(game, folder, ignore=shutil.ignore_patterns("Config.cfg"))
@@ -47,9 +48,9 @@ def run_game(game, probe, display, seconds, keys=""):
     subprocess.run([os.path.join(folder, "brinwick")], cwd=folder, env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=seconds + 120)
     with open(out) as f:
-        times = [int(x) for x in f.read().split()]
+        rows = [line.split() for line in f if line.strip()]
     shutil.rmtree(work, ignore_errors=True)
-    return start, times
+    return start, [int(r[0]) for r in rows], [int(r[1]) for r in rows]
 
 
 def play_keys():
@@ -132,15 +133,16 @@ def main():
     try:
         starts = []
         for _ in range(10):
-            start, times = run_game(game, probe, display, 0)
+            start, times, _ = run_game(game, probe, display, 0)
             starts.append((times[0] - start) / 1e6)
-        start, times = run_game(game, probe, display, PLAY_SECONDS + 5, play_keys())
+        start, times, durations = run_game(game, probe, display, PLAY_SECONDS + 5, play_keys())
     finally:
         xvfb.terminate()
         xvfb.wait()
     # The minute of play: from 3 s after the first present (the game has started) on.
     t0 = times[0] + 3 * 10**9
     window = [t for t in times if t0 <= t < t0 + PLAY_SECONDS * 10**9]
+    present_ms = statistics.median(d / 1e6 for t, d in zip(times, durations) if t0 <= t < t0 + PLAY_SECONDS * 10**9)
     intervals = [(b - a) / 1e6 for a, b in zip(window, window[1:])]
     bins = histogram_svg(intervals, os.path.join(outdir, "frame-intervals.svg"))
     at6 = bins[6]
@@ -149,10 +151,11 @@ def main():
                  "(runs: %s ms)." % (statistics.median(starts), ", ".join("%.0f" % s for s in sorted(starts))))
     lines.append("")
     lines.append("Frame intervals over %d s of play under Xvfb: %d frames (%.1f per second), %d (%.1f %%) at "
-                 "6–7 ms, %d (%.1f %%) at 5–6 ms, %d (%.1f %%) at 7 ms or more; median %.2f ms."
+                 "6–7 ms, %d (%.1f %%) at 5–6 ms, %d (%.1f %%) at 7 ms or more; median %.2f ms, of which the "
+                 "present call alone (SDL_RenderPresent) takes a median %.2f ms."
                  % (PLAY_SECONDS, len(intervals), len(intervals) / PLAY_SECONDS, at6, 100.0 * at6 / len(intervals),
                     bins[5], 100.0 * bins[5] / len(intervals), sum(bins[7:]), 100.0 * sum(bins[7:]) / len(intervals),
-                    statistics.median(intervals)))
+                    statistics.median(intervals), present_ms))
     lines.append("")
     rows = []
     rows += [("game", *r) for r in bench(os.path.join(build, "tests/bench/game/game_bench"), ".")]

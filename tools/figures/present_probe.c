@@ -3,7 +3,8 @@
  * ends the program a set time after the first present, writing the times to a file.
  *
  * Environment:
- *   PROBE_OUT      file for the times: one line per present, nanoseconds of CLOCK_MONOTONIC
+ *   PROBE_OUT      file for the times: one line per present, the nanoseconds of CLOCK_MONOTONIC
+ *                  when the present returned and the nanoseconds the present call took
  *   PROBE_SECONDS  seconds after the first present to stop (0: stop at the first present)
  *   PROBE_INPUT    key events, "MS d|u SCANCODE" separated by ';', MS after the first present
  */
@@ -18,7 +19,7 @@
 
 enum { kMaxPresents = 1 << 20, kMaxInput = 4096 };
 
-static long long presents[kMaxPresents];
+static long long presents[kMaxPresents], durations[kMaxPresents];
 static int presentCount;
 static struct {
   long long ms;
@@ -53,7 +54,7 @@ static void Finish(void) {
   const char* out = getenv("PROBE_OUT");
   FILE* f = out ? fopen(out, "w") : NULL;
   if (f) {
-    for (int i = 0; i < presentCount; ++i) fprintf(f, "%lld\n", presents[i]);
+    for (int i = 0; i < presentCount; ++i) fprintf(f, "%lld %lld\n", presents[i], durations[i]);
     fclose(f);
   }
   _exit(0);
@@ -77,9 +78,13 @@ static void Feed(SDL_Renderer* renderer, long long sinceFirstMs) {
 void SDL_RenderPresent(SDL_Renderer* renderer) {
   static void (*real)(SDL_Renderer*);
   if (!real) real = (void (*)(SDL_Renderer*))dlsym(RTLD_NEXT, "SDL_RenderPresent");
+  const long long before = Now();
   real(renderer);
   const long long now = Now();
-  if (presentCount < kMaxPresents) presents[presentCount++] = now;
+  if (presentCount < kMaxPresents) {
+    durations[presentCount] = now - before;
+    presents[presentCount++] = now;
+  }
   if (!inputRead) ReadInput();
   const char* seconds = getenv("PROBE_SECONDS");
   const double limit = seconds ? atof(seconds) : 0;
