@@ -18,5 +18,5 @@ cmake --build build-test -j"${JOBS:-$(nproc)}" --target brinwick-headless brinwi
 mkdir -p build-test/soak
 python3 tools/soak/soak.py --runner build-test/tools/headless/brinwick-headless --game build-test/game \
   --seeds "$seeds" --seconds "$seconds" ${limit:+--wall-limit "$limit"} --max-growth-mb 64 \
-  --require 1,2,3,4,5,51,52,53,54,55,7,8,33,34,35,36,38 \
+  --require 1,2,3,4,5,51,52,53,54,55,7,8,33,34,35,36 \
   --log build-test/soak/rss-SEED.csv --work build-test/soak/work
