@@ -162,6 +162,9 @@ int RunScript(std::istream& script, const Options& options, std::ostream& out, s
   int number = 0;
   while (!session.Ended() && std::getline(script, line)) {
     ++number;
+    // The backend records every platform call for the suites that examine them; a script never
+    // reads them, and a long game (a cursor warp every frame) would grow the record without end.
+    b.ClearCalls();
     if (!line.empty() && line.back() == '\r') line.pop_back();
     std::istringstream words(line);
     std::vector<std::string> w;
