@@ -298,7 +298,11 @@ TEST_P(StoreTest, AnyInstanceChecksATokenAnotherIssued) {
 TEST_P(StoreTest, OneTokenSentAtOnceFromManyThreadsIsStoredOnce) {
   const std::string shared = Token();
   std::vector<std::string> own;
-  for (int i = 0; i < 8; ++i) own.push_back(Token(nullptr, "c" + std::to_string(i)));
+  for (int i = 0; i < 8; ++i) {
+    std::string client = "c";
+    client += std::to_string(i);
+    own.push_back(Token(nullptr, client));
+  }
   std::atomic<int> sharedAccepted{0}, ownAccepted{0};
   std::vector<std::thread> threads;
   for (int i = 0; i < 8; ++i)
