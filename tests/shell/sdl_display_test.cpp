@@ -17,6 +17,7 @@
 #include "shell/game_folder.h"
 #include "shell/main_form.h"
 #include "shell/own_xvfb.h"
+#include "shell/sdl_window.h"
 #include "settings/options.h"
 
 extern "C" const char* __lsan_default_suppressions() { return sdl_test::kSystemLeakSuppressions; }
@@ -24,15 +25,6 @@ extern "C" const char* __lsan_default_suppressions() { return sdl_test::kSystemL
 namespace {
 
 namespace fs = std::filesystem;
-
-// The SDL window titled `title`, or null.
-SDL_Window* WindowTitled(const std::string& title) {
-  for (Uint32 id = 1; id < 64; ++id) {
-    SDL_Window* w = SDL_GetWindowFromID(id);
-    if (w && title == SDL_GetWindowTitle(w)) return w;
-  }
-  return nullptr;
-}
 
 TEST(SdlDisplay, EachSwitchGivesTheWindowTheBorderAndPlaceOfItsMode) {
   const std::string xvfb = shell_test::FindOnPath("Xvfb");
@@ -58,7 +50,7 @@ TEST(SdlDisplay, EachSwitchGivesTheWindowTheBorderAndPlaceOfItsMode) {
     brinwick::TForm1 form(platform, state);
     platform.app.CreateForm(form);
     ASSERT_FALSE(platform.app.Terminated());
-    SDL_Window* window = WindowTitled("Brinwick");
+    SDL_Window* window = shell_test::WindowTitled("Brinwick");
     ASSERT_NE(window, nullptr);
 
     struct Step {
@@ -121,7 +113,7 @@ TEST(SdlDisplay, AFullScreenStartCoversTheDesktop) {
     platform.app.CreateForm(form);
     ASSERT_FALSE(platform.app.Terminated());
     SDL_PumpEvents();
-    SDL_Window* window = WindowTitled("Brinwick");
+    SDL_Window* window = shell_test::WindowTitled("Brinwick");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(state.DesktopWidth, 1280);
     EXPECT_EQ(state.DesktopHeight, 1024);

@@ -21,6 +21,7 @@
 #include "shell/game_folder.h"
 #include "shell/main_form.h"
 #include "shell/own_xvfb.h"
+#include "shell/sdl_window.h"
 // Xlib's macros would break gtest's templates: it comes after.
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -109,15 +110,6 @@ Shown ReadWindow(SDL_Window* window) {
   return s;
 }
 
-// The SDL window titled `title`, or null.
-SDL_Window* WindowTitled(const std::string& title) {
-  for (Uint32 id = 1; id < 64; ++id) {
-    SDL_Window* w = SDL_GetWindowFromID(id);
-    if (w && title == SDL_GetWindowTitle(w)) return w;
-  }
-  return nullptr;
-}
-
 TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
   const std::string xvfb = shell_test::FindOnPath("Xvfb");
   if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
@@ -143,7 +135,7 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
     Driver driver(platform.app, form);
     platform.app.CreateForm(driver);
     ASSERT_FALSE(platform.app.Terminated());
-    SDL_Window* window = WindowTitled("Brinwick");
+    SDL_Window* window = shell_test::WindowTitled("Brinwick");
     ASSERT_NE(window, nullptr);
     // The window manager's part, played by a client of its own.
     SDL_SysWMinfo info;
