@@ -2,7 +2,6 @@
 // few levels fought with the fire button and the arrow keys, "Game Over" and the name entry;
 // the same script and seed replay the same game.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,17 +15,12 @@
 
 #include "settings/options.h"
 #include "shell/game_folder.h"
+#include "shell/headless_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 
 // A game folder with the pack of 70 small pictures (the rules do not depend on the pictures, and
 // the small ones keep a two-minute game quick under the sanitizers) and a table of low scores
@@ -48,22 +42,10 @@ fs::path GameFolder(const std::string& name) {
   return dir;
 }
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
+using Result = shell_test::RunnerResult;
 
 Result RunRunner(const fs::path& dir, const std::string& script) {
-  const fs::path scriptFile = dir / "play.txt", outFile = dir / "out.txt", errFile = dir / "err.txt";
-  std::ofstream(scriptFile) << script;
-  const std::string cmd = std::string("'") + BRINWICK_HEADLESS + "' -C '" + dir.string() + "' '" +
-                          scriptFile.string() + "' >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
-  const int raw = std::system(cmd.c_str());
-  Result r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadFile(outFile);
-  r.err = ReadFile(errFile);
-  return r;
+  return shell_test::RunHeadless(BRINWICK_HEADLESS, dir, script, dir / "play");
 }
 
 // The key=value pairs of one state line.

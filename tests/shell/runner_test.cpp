@@ -1,6 +1,5 @@
 // The headless runner as a program: script lines, state line, exit statuses and screenshots.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "shell/game_folder.h"
+#include "shell/headless_run.h"
 #include "runner.h"
 #include "settings/options.h"
 
@@ -16,17 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Result {
-  int status = -1;
-  std::string out, err;
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::ostringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
+using Result = shell_test::RunnerResult;
+using shell_test::ReadFile;
 
 // A game folder of the current case's own, holding a pack of 70 small pictures.
 fs::path CaseFolder() {
@@ -40,17 +31,7 @@ fs::path CaseFolder() {
 Result RunScript(const std::string& script, const fs::path& dir = CaseFolder()) {
   // CTest may run the cases of this suite at once in the same folder: files per case.
   const std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
-  const fs::path scriptFile = fs::current_path() / (name + ".script");
-  const fs::path outFile = fs::current_path() / (name + ".out"), errFile = fs::current_path() / (name + ".err");
-  std::ofstream(scriptFile) << script;
-  const std::string cmd = std::string("'") + BRINWICK_HEADLESS + "' -C '" + dir.string() + "' '" +
-                          scriptFile.string() + "' >'" + outFile.string() + "' 2>'" + errFile.string() + "'";
-  const int raw = std::system(cmd.c_str());
-  Result r;
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = ReadFile(outFile);
-  r.err = ReadFile(errFile);
-  return r;
+  return shell_test::RunHeadless(BRINWICK_HEADLESS, dir, script, fs::current_path() / name);
 }
 
 TEST(Runner, OneSecondInAFreshGameFolderDraws166Or167Frames) {
