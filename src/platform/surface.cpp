@@ -1,5 +1,6 @@
 // Software 32-bit surfaces: blits, colour fill, colour keys, locks and the lost state.
 #include <algorithm>
+#include <cstring>
 
 #include "platform/ddraw.h"
 
@@ -14,6 +15,22 @@ void KeyedRowCopy(const uint32_t* __restrict src, uint32_t* __restrict dst, int3
     const uint32_t p = src[i];
     dst[i] = p != key ? p : dst[i];
   }
+}
+
+// Rows of two different surfaces never overlap, so they take memcpy; memmove is kept for copies
+// within one surface. (Under AddressSanitizer memmove is a byte loop, and the sanitized soak
+// spends most of its time in full-frame copies.)
+void RowCopy(const uint32_t* src, uint32_t* dst, int32_t w, bool sameSurface) {
+  if (w <= 0) return;
+  if (sameSurface) std::memmove(dst, src, static_cast<size_t>(w) * 4);
+  else std::memcpy(dst, src, static_cast<size_t>(w) * 4);
+}
+
+void RowFill(uint32_t* dst, int32_t w, uint32_t color) {
+  if (w <= 0) return;
+  const uint8_t b = static_cast<uint8_t>(color);
+  if (color == b * 0x01010101u) std::memset(dst, b, static_cast<size_t>(w) * 4);
+  else std::fill_n(dst, w, color);
 }
 
 }  // namespace
@@ -39,7 +56,7 @@ HResult Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_
     if (HResult r = CheckUsable(nullptr); Failed(r)) return r;
     const int32_t l = std::max(d.left, 0), t = std::max(d.top, 0);
     const int32_t rr = std::min(d.right, width_), b = std::min(d.bottom, height_);
-    for (int32_t y = t; y < b; ++y) std::fill(Row(y) + l, Row(y) + std::max(l, rr), fillColor);
+    for (int32_t y = t; y < b; ++y) RowFill(Row(y) + l, rr - l, fillColor);
     Written();
     return DD_OK;
   }
@@ -64,7 +81,7 @@ HResult Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_
     const uint32_t* srow = src->Row(sy);
     uint32_t* drow = Row(y);
     if (sameSize && !keyed && src != this) {
-      std::copy(srow + s.left + (x0 - d.left), srow + s.left + (x1 - d.left), drow + x0);
+      RowCopy(srow + s.left + (x0 - d.left), drow + x0, x1 - x0, false);
       continue;
     }
     for (int32_t x = x0; x < x1; ++x) {
@@ -93,7 +110,7 @@ HResult Surface::BltFast(int32_t x, int32_t y, Surface* src, const Rect* srcRect
     const uint32_t* srow = src->Row(s.top + j) + s.left;
     uint32_t* drow = Row(y + j) + x;
     if (!keyed) {
-      std::copy(srow, srow + w, drow);
+      RowCopy(srow, drow, w, src == this);
       continue;
     }
     if (src != this) {

@@ -16,6 +16,29 @@ TEST(Surface, ColorFillCoversOnlyTheRectangle) {
     for (int x = 0; x < 4; ++x) EXPECT_EQ(s.Pixel(x, y), (y == 1 && x >= 1 && x < 3) ? 0x123456u : 0u) << x << "," << y;
 }
 
+// Colours whose four bytes agree take a byte fill; the others must not.
+TEST(Surface, ColorFillWritesTheWholeColourWhateverItsBytes) {
+  for (uint32_t color : {0x00000000u, 0xFFFFFFFFu, 0x7F7F7F7Fu, 0x00FFFFFFu, 0x01010100u, 0x80000000u}) {
+    Surface s(5, 2);
+    s.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0x42u);
+    Rect r{1, 0, 4, 2};
+    ASSERT_EQ(s.Blt(&r, nullptr, nullptr, plat::DDBLT_COLORFILL, color), plat::DD_OK);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < 5; ++x)
+        EXPECT_EQ(s.Pixel(x, y), (x >= 1 && x < 4) ? color : 0x42u) << std::hex << color << " at " << x << "," << y;
+  }
+}
+
+// A copy within one surface whose source and destination share a row.
+TEST(Surface, BltFastWithinOneSurfaceCopiesAnOverlappingRow) {
+  Surface s(6, 1);
+  for (int x = 0; x < 6; ++x) s.SetPixel(x, 0, static_cast<uint32_t>(10 + x));
+  Rect r{0, 0, 4, 1};
+  ASSERT_EQ(s.BltFast(2, 0, &s, &r, 0), plat::DD_OK);
+  const uint32_t want[6] = {10, 11, 10, 11, 12, 13};
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(s.Pixel(x, 0), want[x]) << x;
+}
+
 TEST(Surface, KeyedBltFastSkipsExactKeyOnly) {
   Surface src(3, 1), dst(3, 1);
   src.SetPixel(0, 0, 0x00FF00FF);
