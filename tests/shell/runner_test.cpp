@@ -6,7 +6,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "platform/headless/headless.h"
 #include "shell/game_folder.h"
 #include "shell/headless_run.h"
 #include "runner.h"
@@ -52,6 +54,27 @@ TEST(Runner, OneSecondInAFreshGameFolderDraws166Or167Frames) {
   EXPECT_TRUE(drawn == 166 || drawn == 167) << r.out;
   EXPECT_EQ(second.rfind("screen=1 ", 0), 0u) << r.out;
   EXPECT_NE(r.out.find(" windowed=1"), std::string::npos) << r.out;
+}
+
+// The backend records every platform call, and the game warps the cursor on every frame: over a
+// long script the record must not keep what earlier lines made.
+TEST(Runner, TheCallRecordHoldsOnlyTheLastLinesCalls) {
+  const fs::path dir = CaseFolder();
+  const fs::path before = fs::current_path();
+  fs::current_path(dir);
+  std::vector<size_t> sizes;
+  brinwick::runner::Options options;
+  options.afterLine = [&sizes](const plat::headless::Backend& b) { sizes.push_back(b.Calls().size()); };
+  std::string text = "key Space\nkey Enter\nexpect screen 2\n";
+  for (int i = 0; i < 30; ++i) text += "wait 1000\n";
+  std::istringstream script(text);
+  std::ostringstream out, err;
+  const int status = brinwick::runner::RunScript(script, options, out, err);
+  fs::current_path(before);
+  ASSERT_EQ(status, 0) << err.str();
+  ASSERT_EQ(sizes.size(), 33u);
+  ASSERT_GT(sizes[3], 100u) << "a second of the game makes calls";
+  for (size_t i = 4; i < sizes.size(); ++i) EXPECT_LT(sizes[i], 2 * sizes[3]) << "after line " << i + 1;
 }
 
 TEST(Runner, StateLineHasEveryKeyInOrder) {

@@ -290,6 +290,7 @@ int RunScript(std::istream& script, const Options& options, std::ostream& out, s
     } else {
       return fail("unknown line");
     }
+    if (options.afterLine) options.afterLine(b);
   }
   if (session.Ended()) return session.Status();
   return 0;

@@ -24,6 +24,8 @@ namespace runner {
 struct Options {
   // host:port of the web server the program talks to; empty for the built-in address.
   std::string webHost;
+  // Called after every script line that ran, with the backend as that line left it.
+  std::function<void(const plat::headless::Backend&)> afterLine;
 };
 
 // What a state key reads from the running program.
