@@ -59,6 +59,11 @@ appstreamcli validate --no-net --pedantic "$root/share/metainfo/$appid.metainfo.
   fail "appstreamcli validate: $(cat "$work/v.log")"
 grep -q "<launchable type=\"desktop-id\">$appid.desktop</launchable>" "$root/share/metainfo/$appid.metainfo.xml" ||
   fail "the AppStream entry does not name the desktop entry"
+# Two screenshots, the fight first, each a full 800 x 600 picture at an https address.
+shots=$(grep -o '<image type="source" width="800" height="600">https://[^<]*</image>' "$root/share/metainfo/$appid.metainfo.xml" |
+  sed 's,</image>,,; s,.*/,,' | tr '\n' ' ')
+[ "$shots" = "fight.png menu.png " ] || fail "the AppStream screenshots are not the fight and the menu: $shots"
+grep -q '<screenshot type="default">' "$root/share/metainfo/$appid.metainfo.xml" || fail "the AppStream entry has no default screenshot"
 
 # The manual page renders without a warning and names the installed data folder.
 MANWIDTH=80 man --warnings -l "$root/share/man/man6/brinwick.6.gz" >"$work/man.txt" 2>"$work/man.err" || fail "man -l failed"
