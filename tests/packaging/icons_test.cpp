@@ -1,11 +1,13 @@
 // The desktop icons: the gunship shows at every size, outside the tile stays transparent, and the
-// scalable icon draws the same picture as the PNGs.
+// scalable icon draws the same picture as the PNGs from paths alone.
 #include "icons.h"
 
 #include <cairo.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -96,6 +98,11 @@ TEST_F(IconsTest, TheFilesAreWrittenAndTheSvgDrawsThePngsPicture) {
     EXPECT_EQ(cairo_image_surface_get_height(s), size);
     cairo_surface_destroy(s);
   }
+  // The scalable icon is paths all through: no picture embedded that would blur when enlarged.
+  std::ifstream svgFile(out / "hicolor" / "scalable" / "apps" / "brinwick.svg");
+  const std::string svg((std::istreambuf_iterator<char>(svgFile)), std::istreambuf_iterator<char>());
+  EXPECT_NE(svg.find("<path"), std::string::npos);
+  EXPECT_EQ(svg.find("<image"), std::string::npos);
   const int size = 64;
   cairo_surface_t* fromSvg = forge::RenderSvg(out / "hicolor" / "scalable" / "apps" / "brinwick.svg", size, size);
   cairo_surface_flush(fromSvg);

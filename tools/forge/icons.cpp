@@ -1,5 +1,5 @@
-// Desktop icons: the player's gunship from the pack on a tile of sea and sky, as PNG files at the
-// hicolor theme's sizes and as one scalable SVG.
+// Desktop icons: the player's gunship on a tile of sea and sky, as PNG files at the hicolor
+// theme's sizes (the ship as the pack has it) and as one scalable SVG (the ship's own paths).
 #include "icons.h"
 
 #include <cairo-svg.h>
@@ -10,6 +10,7 @@
 
 #include "art.h"
 #include "pictures.h"
+#include "sprites_draw.h"
 
 namespace forge {
 
@@ -60,7 +61,7 @@ Image IconShip(const std::filesystem::path& assets) {
   throw std::runtime_error("the pack list has no record drawn by code:player-ship");
 }
 
-void DrawIcon(cairo_t* cr, const Image& ship, double size) {
+void DrawIcon(cairo_t* cr, const Image& ship, double size, ShipArt art) {
   using namespace art;
   cairo_save(cr);
   cairo_scale(cr, size / kUnits, size / kUnits);
@@ -84,16 +85,22 @@ void DrawIcon(cairo_t* cr, const Image& ship, double size) {
     cairo_stroke(cr);
   }
   // The ship, as wide as the tile allows, its waterline on the horizon.
-  cairo_surface_t* shipSurface = ShipSurface(ship);
   const double scale = (kUnits - 2 * inset - 8) / ship.width;
   const double x = (kUnits - ship.width * scale) / 2;
   const double y = horizon + 12 - ship.height * scale * 0.82;
   cairo_translate(cr, x, y);
   cairo_scale(cr, scale, scale);
-  cairo_set_source_surface(cr, shipSurface, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
-  cairo_paint(cr);
-  cairo_surface_destroy(shipSurface);
+  if (art == ShipArt::Paths) {
+    cairo_rectangle(cr, 0, 0, sprites::kPlayerShipWidth, sprites::kPlayerShipHeight);
+    cairo_clip(cr);
+    sprites::DrawPlayerShip(cr, 0);
+  } else {
+    cairo_surface_t* shipSurface = ShipSurface(ship);
+    cairo_set_source_surface(cr, shipSurface, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_BEST);
+    cairo_paint(cr);
+    cairo_surface_destroy(shipSurface);
+  }
   cairo_restore(cr);
   // The tile's rim.
   RoundedRect(cr, inset, inset, kUnits - 2 * inset, kUnits - 2 * inset, 44);
@@ -123,7 +130,7 @@ int WriteIcons(const std::filesystem::path& assets, const std::filesystem::path&
   const std::filesystem::path file = dir / "brinwick.svg";
   cairo_surface_t* svg = cairo_svg_surface_create(file.c_str(), kUnits, kUnits);
   cairo_t* cr = cairo_create(svg);
-  DrawIcon(cr, ship, kUnits);
+  DrawIcon(cr, ship, kUnits, ShipArt::Paths);
   cairo_destroy(cr);
   cairo_surface_finish(svg);
   const cairo_status_t st = cairo_surface_status(svg);

@@ -587,86 +587,86 @@ Image Unit(int kind) {
   }
 }
 
-Image PlayerShip() {
+void DrawPlayerShip(cairo_t* cr, int frame) {
   // Drawn facing left but only ever shown mirrored: lit from the top right here, so that the
   // ship in play is lit from the top left like the land and the crates.
   LightScope light(Light::TopRight);
-  return Strip(2, 167, 85, [](cairo_t* cr, int frame) {
-    const double w = 167;
-    // Wake: a band of foam along the waterline whose ripples move on between the frames, a bow
-    // wave and a churning wash behind the stern.
-    const double shift = frame * 5.0;
-    cairo_move_to(cr, 6, 70);
-    cairo_line_to(cr, 166, 68);
-    for (double x = 166; x >= 6; x -= 1) cairo_line_to(cr, x, 76 + 1.6 * std::sin((x + shift) / 4.2) + (166 - x) * 0.01);
-    cairo_close_path(cr);
-    SetColor(cr, kFoam);
-    FillOutline(cr, 0x6FB8CE, 1.0);
-    Rng rng(static_cast<uint32_t>(11 + frame));
-    for (int i = 0; i < 16; ++i) {
-      double x = 10 + i * 10 + rng.Uniform(0, 5);
-      Ellipse(cr, x, 74.5 + rng.Uniform(-0.5, 0.8), rng.Uniform(1.5, 3), 0.9);
-      SetColor(cr, 0x9CD8E6);
-      cairo_fill(cr);
-    }
-    Cloud wash;
-    for (int i = 0; i < 7; ++i)
-      wash.Add(154 + rng.Uniform(0, 10), 66 + rng.Uniform(0, 12), rng.Uniform(2.5, 4.5));
-    wash.Draw(cr);
-    Polygon(cr, {{0, 70}, {6, 62 + frame}, {14, 66}, {30, 71}, {34, 76 + frame}, {10, 79}, {0, 76}});
-    SetColor(cr, kFoam);
-    FillOutline(cr, 0x6FB8CE, 1.0);
-    Hull(cr, w, 42, 72, 12, 5, kPlayerHull);
-    Portholes(cr, 36, 150, 57, 9, 1.8);
-    Line(cr, 12, 65.5, 163, 65.5, kNavyLine, 1.0);
-    // Anchor at the bow and a hull number drawn as strokes.
-    Circle(cr, 17, 49, 1.6);
-    SetColor(cr, kNavyLine);
-    cairo_set_line_width(cr, 1.1);
-    cairo_stroke(cr);
-    Line(cr, 17, 50.5, 17, 58, kNavyLine, 1.4);
-    cairo_arc_negative(cr, 17, 54.5, 4, M_PI * 0.95, M_PI * 0.05);
-    SetColor(cr, kNavyLine);
-    cairo_set_line_width(cr, 1.4);
-    cairo_stroke(cr);
-    Line(cr, 14.5, 52.5, 19.5, 52.5, kNavyLine, 1.1);
-    // Forward turret, bridge, middle turret house, funnel, mast with flag, aft turret.
-    Barbette(cr, 33, 34, 38.5, 10, 0xC4CCD6);
-    TurretSeat(cr, 33, 34, 10, 0xA8B2BE);
-    Block(cr, 46, 20, 24, 19, kWhite);
-    Block(cr, 50, 10, 17, 11, kWhite, 1);
-    WindowRow(cr, 51, 13, 15, 4, 4);
-    WindowRow(cr, 48, 25, 20, 3, 5);
-    Polygon(cr, {{49, 10}, {68, 10}, {66, 7}, {51, 7}});
-    SetColor(cr, kBlue);
-    FillOutline(cr, kNavyLine, 1.0);
-    Block(cr, 68, 30, 26, 9, 0xE2E8EE);
-    TurretSeat(cr, 80, 28, 7, 0xA8B2BE);
-    Funnel(cr, 97, 16, 38.5, 12, kBlue, kYellow);
-    // Mast and flag streaming back (to the right) in the wind.
-    Mast(cr, 59, 0, 8, 6);
-    Line(cr, 114, 38, 114, 5, kNavyLine, 1.4);
-    // A long pennant that ripples between the frames.
-    const double wave = frame ? 1.8 : -1.8;
-    cairo_move_to(cr, 114.5, 4);
-    cairo_curve_to(cr, 120, 4 - wave, 126, 7 + wave, 133, 8 + wave * 0.3);
-    cairo_curve_to(cr, 126, 10 + wave, 120, 13 - wave, 114.5, 13);
-    cairo_close_path(cr);
-    SetGradient(cr, 114, 0, 133, 0, {0xF04A3A, kRed, 0xA82A20});
-    FillOutline(cr, kNavyLine, 0.9);
-    cairo_move_to(cr, 114.5, 8.5);
-    cairo_curve_to(cr, 119, 8.5 - wave * 0.6, 123, 8.5 + wave * 0.6, 127, 8.5 + wave * 0.3);
-    SetColor(cr, kYellow);
-    cairo_set_line_width(cr, 1.6);
-    cairo_stroke(cr);
-    Barbette(cr, 127, 33, 38.5, 10, 0xC4CCD6);
-    TurretSeat(cr, 127, 33, 10, 0xA8B2BE);
-    Lifeboat(cr, 140, 37, 14);
-    Line(cr, 160, 36, 163, 26, kNavyLine, 1.0);  // stern light
-    Circle(cr, 163, 26, 1.3);
-    SetColor(cr, kYellow);
+  const double w = kPlayerShipWidth;
+  // Wake: a band of foam along the waterline whose ripples move on between the frames, a bow
+  // wave and a churning wash behind the stern.
+  const double shift = frame * 5.0;
+  cairo_move_to(cr, 6, 70);
+  cairo_line_to(cr, 166, 68);
+  for (double x = 166; x >= 6; x -= 1) cairo_line_to(cr, x, 76 + 1.6 * std::sin((x + shift) / 4.2) + (166 - x) * 0.01);
+  cairo_close_path(cr);
+  SetColor(cr, kFoam);
+  FillOutline(cr, 0x6FB8CE, 1.0);
+  Rng rng(static_cast<uint32_t>(11 + frame));
+  for (int i = 0; i < 16; ++i) {
+    double x = 10 + i * 10 + rng.Uniform(0, 5);
+    Ellipse(cr, x, 74.5 + rng.Uniform(-0.5, 0.8), rng.Uniform(1.5, 3), 0.9);
+    SetColor(cr, 0x9CD8E6);
     cairo_fill(cr);
-  }, true);
+  }
+  Cloud wash;
+  for (int i = 0; i < 7; ++i)
+    wash.Add(154 + rng.Uniform(0, 10), 66 + rng.Uniform(0, 12), rng.Uniform(2.5, 4.5));
+  wash.Draw(cr);
+  Polygon(cr, {{0, 70}, {6, 62 + frame}, {14, 66}, {30, 71}, {34, 76 + frame}, {10, 79}, {0, 76}});
+  SetColor(cr, kFoam);
+  FillOutline(cr, 0x6FB8CE, 1.0);
+  Hull(cr, w, 42, 72, 12, 5, kPlayerHull);
+  Portholes(cr, 36, 150, 57, 9, 1.8);
+  Line(cr, 12, 65.5, 163, 65.5, kNavyLine, 1.0);
+  // Anchor at the bow and a hull number drawn as strokes.
+  Circle(cr, 17, 49, 1.6);
+  SetColor(cr, kNavyLine);
+  cairo_set_line_width(cr, 1.1);
+  cairo_stroke(cr);
+  Line(cr, 17, 50.5, 17, 58, kNavyLine, 1.4);
+  cairo_arc_negative(cr, 17, 54.5, 4, M_PI * 0.95, M_PI * 0.05);
+  SetColor(cr, kNavyLine);
+  cairo_set_line_width(cr, 1.4);
+  cairo_stroke(cr);
+  Line(cr, 14.5, 52.5, 19.5, 52.5, kNavyLine, 1.1);
+  // Forward turret, bridge, middle turret house, funnel, mast with flag, aft turret.
+  Barbette(cr, 33, 34, 38.5, 10, 0xC4CCD6);
+  TurretSeat(cr, 33, 34, 10, 0xA8B2BE);
+  Block(cr, 46, 20, 24, 19, kWhite);
+  Block(cr, 50, 10, 17, 11, kWhite, 1);
+  WindowRow(cr, 51, 13, 15, 4, 4);
+  WindowRow(cr, 48, 25, 20, 3, 5);
+  Polygon(cr, {{49, 10}, {68, 10}, {66, 7}, {51, 7}});
+  SetColor(cr, kBlue);
+  FillOutline(cr, kNavyLine, 1.0);
+  Block(cr, 68, 30, 26, 9, 0xE2E8EE);
+  TurretSeat(cr, 80, 28, 7, 0xA8B2BE);
+  Funnel(cr, 97, 16, 38.5, 12, kBlue, kYellow);
+  // Mast and flag streaming back (to the right) in the wind.
+  Mast(cr, 59, 0, 8, 6);
+  Line(cr, 114, 38, 114, 5, kNavyLine, 1.4);
+  // A long pennant that ripples between the frames.
+  const double wave = frame ? 1.8 : -1.8;
+  cairo_move_to(cr, 114.5, 4);
+  cairo_curve_to(cr, 120, 4 - wave, 126, 7 + wave, 133, 8 + wave * 0.3);
+  cairo_curve_to(cr, 126, 10 + wave, 120, 13 - wave, 114.5, 13);
+  cairo_close_path(cr);
+  SetGradient(cr, 114, 0, 133, 0, {0xF04A3A, kRed, 0xA82A20});
+  FillOutline(cr, kNavyLine, 0.9);
+  cairo_move_to(cr, 114.5, 8.5);
+  cairo_curve_to(cr, 119, 8.5 - wave * 0.6, 123, 8.5 + wave * 0.6, 127, 8.5 + wave * 0.3);
+  SetColor(cr, kYellow);
+  cairo_set_line_width(cr, 1.6);
+  cairo_stroke(cr);
+  Barbette(cr, 127, 33, 38.5, 10, 0xC4CCD6);
+  TurretSeat(cr, 127, 33, 10, 0xA8B2BE);
+  Lifeboat(cr, 140, 37, 14);
+  Line(cr, 160, 36, 163, 26, kNavyLine, 1.0);  // stern light
+  Circle(cr, 163, 26, 1.3);
+  SetColor(cr, kYellow);
+  cairo_fill(cr);
 }
+
+Image PlayerShip() { return Strip(2, kPlayerShipWidth, kPlayerShipHeight, DrawPlayerShip, true); }
 
 }  // namespace forge::sprites
