@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-rel}
 scripts/deps.sh test
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBRINWICK_TESTS=ON >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}" --target brinwick game_assets game_bench mixer_bench graphics_bench
 mkdir -p "$build/figures"
 cc -shared -fPIC -O2 -Wall -Wextra -Werror tools/figures/present_probe.c -o "$build/figures/present_probe.so" \
