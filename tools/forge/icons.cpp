@@ -18,7 +18,6 @@ namespace {
 
 // The icon is laid out on a 256-unit square and scaled to each size.
 constexpr double kUnits = 256;
-constexpr int kShipFrameHeight = 85;  // the record holds two frames stacked vertically
 
 // The ship as premultiplied ARGB, magenta made transparent. Caller destroys it.
 cairo_surface_t* ShipSurface(const Image& ship) {
@@ -53,7 +52,8 @@ Image IconShip(const std::filesystem::path& assets) {
   for (const PackEntry& e : ReadPackList(assets / "pack.txt")) {
     if (e.source != "code:player-ship") continue;
     const Image both = RenderRecord(e, assets);
-    Image frame(both.width, std::min(both.height, kShipFrameHeight));
+    // The record holds two frames stacked vertically.
+    Image frame(both.width, std::min(both.height, sprites::kPlayerShipHeight));
     for (int y = 0; y < frame.height; ++y)
       for (int x = 0; x < frame.width; ++x) frame.At(x, y) = both.At(x, y);
     return frame;
