@@ -11,6 +11,7 @@
 
 #include "platform/dinput.h"
 #include "platform/gamepad.h"
+#include "key_events.h"
 
 namespace {
 
@@ -20,25 +21,10 @@ using namespace plat;
 struct Pads {
   Pads() : hub([] { return 0u; }), keys(hub) {
     hub.Create();
-    hub.CreateDevice(DeviceKind::SysKeyboard, &keyboard);
-    keyboard->SetDataFormat(DataFormat::Keyboard);
-    keyboard->SetBufferSize(8);
-    keyboard->Acquire();
+    keyboard = plat_test::AcquiredKeyboard(hub);
   }
-  // The buffered events since the last look, as "+code" for a press and "-code" for a release
-  // (codes in hex), separated by spaces.
-  std::string Events() {
-    DeviceObjectData data[8];
-    uint32_t n = 8;
-    keyboard->GetDeviceData(sizeof(DeviceObjectData), data, &n, 0);
-    std::string out;
-    for (uint32_t i = 0; i < n; ++i) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "%c%X", (data[i].dwData & kKeyDown) ? '+' : '-', data[i].dwOfs);
-      out += (out.empty() ? "" : " ") + std::string(buf);
-    }
-    return out;
-  }
+  // The buffered events since the last look ("+1C -1C ...").
+  std::string Events() { return plat_test::KeyEvents(*keyboard); }
   // The immediate state of one key, as the game reads it.
   bool Down(uint8_t dik) {
     uint8_t state[kKeyboardStateSize] = {};

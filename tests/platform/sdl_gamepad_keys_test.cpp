@@ -4,13 +4,13 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/dinput.h"
 #include "platform/sdl/gamepad.h"
+#include "key_events.h"
 
 namespace {
 
@@ -24,10 +24,7 @@ class SdlPads : public testing::Test {
     ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
     hub = std::make_unique<InputHub>([] { return 0u; });
     hub->Create();
-    hub->CreateDevice(DeviceKind::SysKeyboard, &keyboard);
-    keyboard->SetDataFormat(DataFormat::Keyboard);
-    keyboard->SetBufferSize(8);
-    keyboard->Acquire();
+    keyboard = plat_test::AcquiredKeyboard(*hub);
     pads = std::make_unique<sdl::SdlGamepads>(*hub);
     // Pads of the machine itself, if any, come first; the cases count from them.
     Pump();
@@ -73,19 +70,8 @@ class SdlPads : public testing::Test {
       if (pads->Handle(e) == sdl::SdlGamepads::Result::Removed) ++removed;
     return removed;
   }
-  // The buffered key events since the last look: "+code" presses, "-code" releases (hex).
-  std::string Events() {
-    DeviceObjectData data[8];
-    uint32_t n = 8;
-    keyboard->GetDeviceData(sizeof(DeviceObjectData), data, &n, 0);
-    std::string out;
-    for (uint32_t i = 0; i < n; ++i) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "%c%X", (data[i].dwData & kKeyDown) ? '+' : '-', data[i].dwOfs);
-      out += (out.empty() ? "" : " ") + std::string(buf);
-    }
-    return out;
-  }
+  // The buffered key events since the last look ("+1C -1C ...").
+  std::string Events() { return plat_test::KeyEvents(*keyboard); }
 
   std::unique_ptr<InputHub> hub;
   std::unique_ptr<InputDevice> keyboard;
