@@ -51,12 +51,8 @@ struct PressLog : FormEvents {
 };
 
 TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
-  const std::string xvfb = shell_test::FindOnPath("Xvfb");
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-  shell_test::Xvfb server(xvfb);
-  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const auto server = shell_test::OwnDisplay();
+  if (!server) return;
 
   std::string error;
   std::unique_ptr<sdl::Backend> backend = sdl::CreateBackend(&error);
@@ -92,12 +88,8 @@ TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
 
 // A held key's auto-repeat reaches the key handler marked, so that one press acts once.
 TEST(SdlEvents, KeyRepeatsAreMarked) {
-  const std::string xvfb = shell_test::FindOnPath("Xvfb");
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-  shell_test::Xvfb server(xvfb);
-  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const auto server = shell_test::OwnDisplay();
+  if (!server) return;
 
   std::string error;
   std::unique_ptr<sdl::Backend> backend = sdl::CreateBackend(&error);

@@ -9,8 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace shell_test {
@@ -84,5 +87,25 @@ class Xvfb {
   pid_t pid_ = -1;
   std::string display_;
 };
+
+// For a test that opens SDL windows: an X server of its own, with DISPLAY pointing at it and
+// SDL's audio going nowhere. Null when the test cannot go on, with the reason recorded: skipped
+// where Xvfb is not installed, failed when it did not start. The display lasts as long as the
+// server is kept.
+inline std::unique_ptr<Xvfb> OwnDisplay(const std::string& screen = "1024x768x24") {
+  const std::string binary = FindOnPath("Xvfb");
+  if (binary.empty()) {
+    [] { GTEST_SKIP() << "Xvfb is not installed"; }();
+    return nullptr;
+  }
+  auto server = std::make_unique<Xvfb>(binary, screen);
+  if (server->Display().empty()) {
+    ADD_FAILURE() << "Xvfb did not start";
+    return nullptr;
+  }
+  setenv("DISPLAY", server->Display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  return server;
+}
 
 }  // namespace shell_test

@@ -27,12 +27,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SdlDisplay, EachSwitchGivesTheWindowTheBorderAndPlaceOfItsMode) {
-  const std::string xvfb = shell_test::FindOnPath("Xvfb");
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-  shell_test::Xvfb server(xvfb);
-  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const auto server = shell_test::OwnDisplay();
+  if (!server) return;
 
   const fs::path dir = fs::current_path() / "switch";
   fs::remove_all(dir);
@@ -82,12 +78,8 @@ TEST(SdlDisplay, EachSwitchGivesTheWindowTheBorderAndPlaceOfItsMode) {
 }
 
 TEST(SdlDisplay, AFullScreenStartCoversTheDesktop) {
-  const std::string xvfb = shell_test::FindOnPath("Xvfb");
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-  shell_test::Xvfb server(xvfb, "1280x1024x24");
-  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const auto server = shell_test::OwnDisplay("1280x1024x24");
+  if (!server) return;
 
   const fs::path dir = fs::current_path() / "full";
   fs::remove_all(dir);

@@ -141,12 +141,8 @@ void PushKey(SDL_Scancode code, bool down) {
 }
 
 TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
-  const std::string xvfb = shell_test::FindOnPath("Xvfb");
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-  shell_test::Xvfb server(xvfb);
-  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const auto server = shell_test::OwnDisplay();
+  if (!server) return;
   // The software renderer straight onto the window, so that no GL driver is loaded: the one of a
   // display without a GPU keeps memory past its unload, and drawing is not what this test is for.
   setenv("SDL_RENDER_DRIVER", "software", 1);

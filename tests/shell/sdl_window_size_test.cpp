@@ -111,12 +111,8 @@ Shown ReadWindow(SDL_Window* window) {
 }
 
 TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
-  const std::string xvfb = shell_test::FindOnPath("Xvfb");
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-  shell_test::Xvfb server(xvfb, "1280x1024x24");
-  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
-  setenv("DISPLAY", server.Display().c_str(), 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const auto server = shell_test::OwnDisplay("1280x1024x24");
+  if (!server) return;
 
   const fs::path dir = fs::current_path() / "sizes";
   fs::remove_all(dir);
@@ -142,7 +138,7 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11);
     const Window xwindow = info.info.x11.window;
-    Display* other = XOpenDisplay(server.Display().c_str());
+    Display* other = XOpenDisplay(server->Display().c_str());
     ASSERT_NE(other, nullptr);
 
     // The window sizes a window manager might give, each followed by a move.

@@ -43,10 +43,8 @@ std::vector<Window> WindowsNamed(Display* dpy, const std::string& name) {
 bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
 TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
-  const std::string xvfb = shell_test::FindOnPath("Xvfb");
-  if (xvfb.empty()) GTEST_SKIP() << "Xvfb is not installed";
-  shell_test::Xvfb server(xvfb);
-  ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+  const auto server = shell_test::OwnDisplay();  // the game started below inherits it
+  if (!server) return;
 
   // A fresh copy of the runnable folder as the working folder.
   const fs::path work = fs::current_path() / "game-run";
@@ -59,8 +57,6 @@ TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
   if (pid == 0) {
     shell_test::DetachChild();
     if (chdir(work.c_str()) != 0) _exit(126);
-    setenv("DISPLAY", server.Display().c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
     execl(BRINWICK_GAME, BRINWICK_GAME, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -76,7 +72,7 @@ TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
 
   // A window can go between listing and asking for its name: such errors are not the game's.
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-  Display* dpy = XOpenDisplay(server.Display().c_str());
+  Display* dpy = XOpenDisplay(server->Display().c_str());
   ASSERT_NE(dpy, nullptr);
   std::vector<Window> windows;
   for (int i = 0; i < 200 && windows.empty() && Running(pid); ++i) {
