@@ -10,6 +10,7 @@
 
 #include "platform/dinput.h"
 #include "platform/sdl/gamepad.h"
+#include "platform/virtual_pad.h"
 #include "key_events.h"
 
 namespace {
@@ -32,8 +33,7 @@ class SdlPads : public testing::Test {
     before = pads->Open();
   }
   void TearDown() override {
-    for (SDL_Joystick* j : joysticks)
-      if (j) SDL_JoystickClose(j);
+    virtualPads.clear();
     pads.reset();
     keyboard.reset();
     hub.reset();
@@ -42,25 +42,12 @@ class SdlPads : public testing::Test {
 
   // Plugs in a virtual pad with every standard button and axis; returns its slot.
   int Plug() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Test pad";
-    const int index = SDL_JoystickAttachVirtualEx(&desc);
-    EXPECT_GE(index, 0) << SDL_GetError();
-    ids.push_back(SDL_JoystickGetDeviceInstanceID(index));
-    joysticks.push_back(SDL_JoystickOpen(index));
-    return static_cast<int>(joysticks.size()) - 1;
+    virtualPads.push_back(std::make_unique<sdl_test::VirtualPad>());
+    EXPECT_TRUE(virtualPads.back()->Plug()) << SDL_GetError();
+    return static_cast<int>(virtualPads.size()) - 1;
   }
-  void Unplug(int slot) {
-    SDL_JoystickClose(joysticks[static_cast<size_t>(slot)]);
-    joysticks[static_cast<size_t>(slot)] = nullptr;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == ids[static_cast<size_t>(slot)]) SDL_JoystickDetachVirtual(i);
-  }
-  SDL_Joystick* Pad(int slot) { return joysticks[static_cast<size_t>(slot)]; }
+  void Unplug(int slot) { Pad(slot).Unplug(); }
+  sdl_test::VirtualPad& Pad(int slot) { return *virtualPads[static_cast<size_t>(slot)]; }
 
   // Hands every pending event to the pads; the number of removals they reported.
   int Pump() {
@@ -76,8 +63,7 @@ class SdlPads : public testing::Test {
   std::unique_ptr<InputHub> hub;
   std::unique_ptr<InputDevice> keyboard;
   std::unique_ptr<sdl::SdlGamepads> pads;
-  std::vector<SDL_Joystick*> joysticks;
-  std::vector<SDL_JoystickID> ids;
+  std::vector<std::unique_ptr<sdl_test::VirtualPad>> virtualPads;
   size_t before = 0;
 };
 
@@ -109,9 +95,9 @@ TEST_F(SdlPads, EverySdlButtonPressesItsKey) {
   ASSERT_EQ(pads->Open(), before + 1);
   for (const Case& c : cases) {
     hub->SetPadLayout(c.layout);
-    SDL_JoystickSetVirtualButton(Pad(pad), c.button, 1);
+    Pad(pad).Button(c.button, true);
     Pump();
-    SDL_JoystickSetVirtualButton(Pad(pad), c.button, 0);
+    Pad(pad).Button(c.button, false);
     Pump();
     EXPECT_EQ(Events(), c.events) << SDL_GameControllerGetStringForButton(c.button);
   }
@@ -132,7 +118,7 @@ TEST_F(SdlPads, TheLeftStickIsTheArrowsAndTheRightStickNothing) {
       {SDL_CONTROLLER_AXIS_LEFTY, 0, "-D0"},
   };
   for (const Move& m : moves) {
-    SDL_JoystickSetVirtualAxis(Pad(pad), m.axis, m.value);
+    Pad(pad).Axis(m.axis, m.value);
     Pump();
     EXPECT_EQ(Events(), m.events) << SDL_GameControllerGetStringForAxis(m.axis) << " " << m.value;
   }
@@ -144,9 +130,9 @@ TEST_F(SdlPads, UnpluggingLetsGoAndIsReportedOncePerPad) {
   const int second = Plug();
   EXPECT_EQ(Pump(), 0);
   ASSERT_EQ(pads->Open(), before + 2);
-  SDL_JoystickSetVirtualButton(Pad(first), SDL_CONTROLLER_BUTTON_A, 1);
-  SDL_JoystickSetVirtualButton(Pad(second), SDL_CONTROLLER_BUTTON_A, 1);
-  SDL_JoystickSetVirtualAxis(Pad(first), SDL_CONTROLLER_AXIS_LEFTX, -32768);
+  Pad(first).Button(SDL_CONTROLLER_BUTTON_A, true);
+  Pad(second).Button(SDL_CONTROLLER_BUTTON_A, true);
+  Pad(first).Axis(SDL_CONTROLLER_AXIS_LEFTX, -32768);
   Pump();
   EXPECT_EQ(Events(), "+1D +CB");
   Unplug(first);
@@ -160,7 +146,7 @@ TEST_F(SdlPads, UnpluggingLetsGoAndIsReportedOncePerPad) {
   // Plugged in again, a pad works as before.
   const int again = Plug();
   EXPECT_EQ(Pump(), 0);
-  SDL_JoystickSetVirtualButton(Pad(again), SDL_CONTROLLER_BUTTON_START, 1);
+  Pad(again).Button(SDL_CONTROLLER_BUTTON_START, true);
   Pump();
   EXPECT_EQ(Events(), "+19");
 }

@@ -17,6 +17,7 @@
 #include "shell/game_folder.h"
 #include "shell/main_form.h"
 #include "shell/own_xvfb.h"
+#include "platform/virtual_pad.h"
 
 // The session bus library keeps a buffer for the life of the process; not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
@@ -96,42 +97,6 @@ class Driver final : public plat::FormEvents {
   int turns_ = 0;
 };
 
-// A virtual pad with every button and axis of a standard controller.
-class VirtualPad {
- public:
-  // Plugs it in; false when SDL refuses.
-  bool Plug() {
-    SDL_VirtualJoystickDesc desc{};
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.name = "Test pad";
-    index_ = SDL_JoystickAttachVirtualEx(&desc);
-    if (index_ < 0) return false;
-    id_ = SDL_JoystickGetDeviceInstanceID(index_);
-    joystick_ = SDL_JoystickOpen(index_);  // values are set on an open joystick
-    return joystick_ != nullptr;
-  }
-  void Unplug() {
-    if (joystick_) SDL_JoystickClose(joystick_);
-    joystick_ = nullptr;
-    // The device index may have moved since the pad was plugged in.
-    for (int i = 0; i < SDL_NumJoysticks(); ++i)
-      if (SDL_JoystickGetDeviceInstanceID(i) == id_) SDL_JoystickDetachVirtual(i);
-  }
-  ~VirtualPad() { Unplug(); }
-  // Whether the program has the pad open as a game controller.
-  bool OpenedAsController() const { return SDL_GameControllerFromInstanceID(id_) != nullptr; }
-  void Button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(joystick_, b, down ? 1 : 0); }
-  void Axis(SDL_GameControllerAxis a, Sint16 value) { SDL_JoystickSetVirtualAxis(joystick_, a, value); }
-
- private:
-  int index_ = -1;
-  SDL_JoystickID id_ = -1;
-  SDL_Joystick* joystick_ = nullptr;
-};
-
 void PushKey(SDL_Scancode code, bool down) {
   SDL_Event e{};
   e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
@@ -161,7 +126,7 @@ TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
   state.WorkingFolder = dir;
   {
     TForm1 form(platform, state);
-    VirtualPad pad;
+    sdl_test::VirtualPad pad;
     // What the game reads of the keyboard device.
     auto sees = [&form](uint8_t dik) {
       uint8_t keys[plat::kKeyboardStateSize] = {};
