@@ -2,9 +2,11 @@
 #include "common/web_address.h"
 
 #include <cstdlib>
+#include <utility>
 
+// The build's score server; empty when the build names none.
 #ifndef BRINWICK_SCORE_SERVER_DEFAULT
-#define BRINWICK_SCORE_SERVER_DEFAULT "http://127.0.0.1:8080"
+#define BRINWICK_SCORE_SERVER_DEFAULT ""
 #endif
 
 namespace brinwick {
@@ -18,10 +20,18 @@ std::string Trimmed(std::string base) {
 
 }  // namespace
 
+std::string ResolveWebBase(std::initializer_list<std::string_view> weakestFirst) {
+  std::string base;
+  for (std::string_view source : weakestFirst) {
+    std::string trimmed = Trimmed(std::string(source));
+    if (!trimmed.empty()) base = std::move(trimmed);
+  }
+  return base;
+}
+
 std::string DefaultWebBase() {
   const char* env = std::getenv("BRINWICK_SCORE_SERVER");
-  if (env != nullptr && *env != '\0') return Trimmed(env);
-  return Trimmed(BRINWICK_SCORE_SERVER_DEFAULT);
+  return ResolveWebBase({BRINWICK_SCORE_SERVER_DEFAULT, env != nullptr ? env : ""});
 }
 
 std::string WebBaseFromHost(const std::string& hostPort) {

@@ -21,7 +21,14 @@ int HelpPageIndex(int32_t screen) {
 
 }  // namespace
 
-void TForm1::OpenWebPage(const std::string& url) { platform_.system.OpenUrl(url); }
+void TForm1::OpenWebPage(const std::string& url) {
+  // A copy without a score server has no pages: it says so, and the screen stays.
+  if (!HasWebServer(state_.WebBase)) {
+    platform_.app.MessageBox(kNoScoreServerMessage, "Brinwick");
+    return;
+  }
+  platform_.system.OpenUrl(url);
+}
 
 void TForm1::StartGame() {
   if (state_.Config.MusicOn) PlaySong("1.xm");
@@ -158,7 +165,8 @@ void TForm1::RunCommand() {
       if (w.OkCancelButtons->Choice) {
         const int32_t score = state_.CurrentGame ? state_.CurrentGame->Score : 0;
         InsertHighScore(ConfigPath(), state_.Config, state_.HighScores, *this, EnteredName(), score);
-        state_.ScreenState = ScreenSendScore;
+        // Without a score server there is nowhere to send it: the table, as after "No".
+        state_.ScreenState = HasWebServer(state_.WebBase) ? ScreenSendScore : ScreenHighScores;
       } else {
         state_.ScreenState = ScreenMenu;
       }

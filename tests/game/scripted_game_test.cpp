@@ -45,7 +45,8 @@ fs::path GameFolder(const std::string& name) {
 using Result = shell_test::RunnerResult;
 
 Result RunRunner(const fs::path& dir, const std::string& script) {
-  return shell_test::RunHeadless(BRINWICK_HEADLESS, dir, script, dir / "play");
+  // A closed loopback port as the score server, so that the name entry leads to the send question.
+  return shell_test::RunHeadless(BRINWICK_HEADLESS, dir, script, dir / "play", "127.0.0.1:9");
 }
 
 // The key=value pairs of one state line.

@@ -26,14 +26,16 @@ struct RunnerResult {
 
 // Runs `runner` with `dir` as the game folder on `script`, which is written to STEM.script
 // beside the STEM.out and STEM.err that catch its output (one stem per run that may overlap).
+// A `webHost` (host:port) gives the program a score server; without one it has none.
 inline RunnerResult RunHeadless(const std::string& runner, const std::filesystem::path& dir, const std::string& script,
-                                const std::filesystem::path& stem) {
+                                const std::filesystem::path& stem, const std::string& webHost = {}) {
   std::filesystem::path scriptFile = stem, outFile = stem, errFile = stem;
   scriptFile += ".script";
   outFile += ".out";
   errFile += ".err";
   std::ofstream(scriptFile) << script;
-  const std::string cmd = "'" + runner + "' -C '" + dir.string() + "' '" + scriptFile.string() + "' >'" +
+  const std::string host = webHost.empty() ? std::string() : " --web-host '" + webHost + "'";
+  const std::string cmd = "'" + runner + "' -C '" + dir.string() + "'" + host + " '" + scriptFile.string() + "' >'" +
                           outFile.string() + "' 2>'" + errFile.string() + "'";
   const int raw = std::system(cmd.c_str());
   RunnerResult r;

@@ -239,6 +239,79 @@ TEST(Runner, PadLines) {
   }
 }
 
+// A game that makes the table ends in the name entry; what Enter on it leads to depends on the
+// copy having a score server. Without one: the table at once, nothing sent, and the two web
+// buttons say there is no server and stay on their screens. With one (the runner's --web-host,
+// a closed port here): the send question, and the web buttons open their pages.
+struct ServerCase {
+  const char* name;
+  const char* webHost;   // "" for a copy without a score server
+  int afterName;         // the screen Enter on the name entry leads to
+  int noServerMessages;  // message boxes saying so
+};
+
+void PrintTo(const ServerCase& c, std::ostream* os) { *os << c.name; }
+
+class RunnerScoreServer : public testing::TestWithParam<ServerCase> {};
+
+TEST_P(RunnerScoreServer, NameEntryAndWebButtons) {
+  const ServerCase& c = GetParam();
+  const fs::path dir = fs::current_path() / (std::string("server-") + c.name + ".game");
+  fs::remove_all(dir);
+  shell_test::WriteSmallPack(dir);
+  // A table of scores below zero, so that the 0 of a game left at once enters it.
+  brinwick::Settings settings;
+  settings.Windowed = true;
+  settings.MusicOn = false;
+  settings.SoundOn = false;
+  brinwick::HighScoreTable table;
+  for (int i = 0; i < brinwick::kHighScoreCount; ++i) table[i] = {"Low", -1 - i};
+  const std::vector<uint8_t> bytes = brinwick::EncodeConfig(settings, table);
+  std::ofstream(dir / "Config.cfg", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+  std::string script =
+      "wait 100\nkey Enter\nexpect screen 1\n"
+      // "Visit our web site", then the start button.
+      "move 300 420\nwait 20\nclick 300 420\nwait 20\nexpect screen 1\n"
+      "move 300 190\nwait 20\nclick 300 190\nwait 3000\nexpect screen 2\n"
+      // Left at once: over, then the name entry.
+      "key Escape\nwait 100\nkey Y\nwait 5000\nexpect screen 34\n"
+      "key Z\nkey O\nkey E\nwait 20\nkey Enter\nwait 100\n"
+      "expect screen " + std::to_string(c.afterName) + "\n";
+  // On the table: "World high scores" stays on it.
+  if (c.afterName == 4) script += "move 400 570\nwait 20\nclick 400 570\nwait 20\nexpect screen 4\n";
+  script += "state\n";
+
+  unsetenv("BRINWICK_SCORE_SERVER");
+  const Result r = shell_test::RunHeadless(BRINWICK_HEADLESS, dir, script,
+                                           fs::current_path() / ("server-" + std::string(c.name)), c.webHost);
+  ASSERT_EQ(r.status, 0) << r.err << r.out;
+  int messages = 0;
+  for (size_t at = r.err.find("has no score server set"); at != std::string::npos;
+       at = r.err.find("has no score server set", at + 1))
+    ++messages;
+  EXPECT_EQ(messages, c.noServerMessages) << r.err;
+  EXPECT_EQ(r.err.find("the score was not sent"), std::string::npos) << r.err;
+  // The entry is in the local table either way: its 0 heads the scores below zero.
+  struct NoHooks final : brinwick::SettingsHooks {
+    void RecreateDisplay() override {}
+    void SetSoundEnabled(bool) override {}
+    void SetOptionToggles(bool, bool, bool) override {}
+    void SetNameField(const std::string&, int) override {}
+    std::string NameFieldText() const override { return {}; }
+  } hooks;
+  brinwick::Settings readSettings;
+  brinwick::HighScoreTable readTable;
+  ASSERT_EQ(brinwick::ReadConfig(dir / "Config.cfg", readSettings, readTable, hooks), brinwick::ConfigRead::Whole);
+  EXPECT_EQ(readTable[0].Score, 0);
+  EXPECT_EQ(readTable[1].Score, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerScoreServer,
+                         testing::Values(ServerCase{"none", "", 4, 2}, ServerCase{"loopback", "127.0.0.1:9", 35, 0}),
+                         [](const testing::TestParamInfo<ServerCase>& i) { return std::string(i.param.name); });
+
 // A key in the drop goes to the menu at once, and the rest of its batch is dropped.
 TEST(Runner, AKeyInTheIntroGoesStraightToTheMenu) {
   const Result r = RunScript("wait 100\nkey Enter\nexpect screen 1\nwait 100\nexpect screen 1\nstate\n");

@@ -93,6 +93,13 @@ TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
   // Without a window manager there is no frame: the client area is the window, centred.
   EXPECT_EQ(a.x, 1024 / 2 - 400);
   EXPECT_EQ(a.y, 768 / 2 - 300);
+  // The window's class is the desktop entry's id, so that docks put it under the entry's icon.
+  XClassHint hint{};
+  ASSERT_NE(XGetClassHint(dpy, windows[0], &hint), 0);
+  EXPECT_STREQ(hint.res_class, BRINWICK_APP_ID);
+  EXPECT_STREQ(hint.res_name, BRINWICK_APP_ID);
+  XFree(hint.res_name);
+  XFree(hint.res_class);
 
   // A close request (what the close button sends) on the intro is ignored.
   XEvent close{};

@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/dinput.h"
 #include "platform/dsound.h"
@@ -133,6 +134,11 @@ class SdlBackend final : public Backend {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Minimising on focus loss is the program's decision, not SDL's.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The window's class (X11) and app id (Wayland) are the desktop entry's id, so that docks
+    // and task bars show the window under the entry's name and icon. SDL reads them when the
+    // video subsystem starts; a value the user set is kept.
+    setenv("SDL_VIDEO_X11_WMCLASS", BRINWICK_APP_ID, 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", BRINWICK_APP_ID, 0);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       *error = std::string("cannot open the display: ") + SDL_GetError();
       return false;
