@@ -94,6 +94,7 @@ TEST(SdlEvents, KeyRepeatsAreMarked) {
   std::string error;
   std::unique_ptr<sdl::Backend> backend = sdl::CreateBackend(&error);
   ASSERT_NE(backend, nullptr) << error;
+  sdl_test::KeepLoadedLibraries();
   const Platform platform = backend->platform();
   PressLog form(platform.app);
   platform.app.CreateForm(form);
@@ -111,6 +112,7 @@ TEST(SdlEvents, KeyRepeatsAreMarked) {
   }
   EXPECT_EQ(platform.app.Run(), 0);
   EXPECT_EQ(form.keys, "13 alt;13 alt repeat;13 alt repeat;");
+  sdl_test::KeepLoadedLibraries();
   backend.reset();
 }
 
