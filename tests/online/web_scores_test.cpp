@@ -1,10 +1,12 @@
-// The fifth field of a version answer, the score record and its encoding.
+// The fifth field of a version answer, the score record and its encoding, and the base URL the
+// requests hang off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <climits>
 #include <string>
 
+#include "common/web_address.h"
 #include "online/score_code.h"
 #include "online/web_scores.h"
 #include "online/record_decode.h"
@@ -15,6 +17,30 @@ using brinwick::BuildScoreRecord;
 using brinwick::CodeTable;
 using brinwick::EncodeScoreRecord;
 using brinwick::FifthField;
+
+// The base URL's sources, weakest first (the build's, a setting's, the environment's): the last
+// one set wins, trailing slashes trimmed; none set is no server at all.
+TEST(ResolveWebBase, TheStrongestSourceThatIsSetWins) {
+  struct Case {
+    const char* build;
+    const char* setting;
+    const char* environment;
+    const char* base;
+  } cases[] = {
+      {"", "", "", ""},
+      {"http://build:1", "", "", "http://build:1"},
+      {"http://build:1/", "", "http://env:2//", "http://env:2"},
+      {"", "", "http://env:2", "http://env:2"},
+      {"http://build:1", "http://setting:3", "", "http://setting:3"},
+      {"http://build:1", "http://setting:3", "http://env:2", "http://env:2"},
+      {"/", "", "", ""},  // only slashes: nothing left to name a server
+  };
+  for (const Case& c : cases) {
+    const std::string base = brinwick::ResolveWebBase({c.build, c.setting, c.environment});
+    EXPECT_EQ(base, c.base) << c.build << " | " << c.setting << " | " << c.environment;
+    EXPECT_EQ(brinwick::HasWebServer(base), *c.base != '\0') << c.base;
+  }
+}
 
 TEST(FifthField, TextBetweenTheFourthAndTheFifthBar) {
   struct Case {
