@@ -623,6 +623,46 @@ TEST_P(Modules, LoopsBackToTheRestartWithoutAGapOrClipping) {
   EXPECT_EQ(clipped, 0);
 }
 
+// Where a module's energy lies and how loud it is over time, from its first 40 s as the game
+// plays it: the game music must not be a wall of kick and bass that a laptop speaker loses,
+// the menu music not a muffled one, and the menu music, heard from start-up, not a quiet
+// start (the game music builds up over its first bars, under the fanfare).
+struct BalanceCase {
+  const char* module;
+  double maxBelow150, minAbove1k, minAbove2500;  // shares of the energy
+  double maxRmsDb;                               // the whole, leaving room for the effects
+  double maxIntroDip, maxDip;                    // dB: the first 10 s under the rest; any 5 s under the whole
+};
+
+TEST(ModuleBalance, BandsAndLoudnessOverTime) {
+  const BalanceCase cases[] = {{"1.xm", 0.45, 0.12, 0.07, -19.5, 3, 6.5}, {"2.xm", 0.4, 0.11, 0.02, -17.0, 1.5, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    const double seconds = 40;
+    forge::Rendering r = forge::RenderModule(GameDir() + "/sound/" + c.module, seconds);
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    const double rate = 44100;
+    std::vector<double> mono(r.frames.size() / 2);
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = (r.frames[2 * i] + r.frames[2 * i + 1]) / 65536.0;
+    EXPECT_LT(BandShare(mono, rate, 0, 150), c.maxBelow150);
+    EXPECT_GT(BandShare(mono, rate, 1000, rate), c.minAbove1k);
+    EXPECT_GT(BandShare(mono, rate, 2500, rate), c.minAbove2500);
+    auto level = [&](double from, double to) {
+      double sum = 0;
+      const auto a = static_cast<size_t>(from * rate), b = static_cast<size_t>(to * rate);
+      for (size_t i = 2 * a; i < 2 * b; ++i) sum += std::pow(r.frames[i] / 32768.0, 2);
+      return Db(sum / static_cast<double>(2 * (b - a)));
+    };
+    const double whole = level(0, seconds);
+    EXPECT_LT(whole, c.maxRmsDb);
+    EXPECT_GT(level(0, 10), level(10, seconds) - c.maxIntroDip);
+    for (double t = 0; t < seconds; t += 5) EXPECT_GT(level(t, t + 5), whole - c.maxDip) << "at " << t << " s";
+    int peak = 0;
+    for (int16_t v : r.frames) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_LT(Db(std::pow(peak / 32768.0, 2)), -3.0) << "the music alone must leave the effects headroom";
+  }
+}
+
 // Every note that the pads (and the menu's bell) hold during a bar belongs to the chord that
 // the bar's accompaniment spells out: a held pad note a semitone off the chord clashes for the
 // whole bar.
