@@ -178,6 +178,7 @@ std::vector<double> Explosion(size_t n, double rate) {
   double phase = 0;
   double end = static_cast<double>(n) / rate;
   double burstAt = -1, burstLen = 0, burstAmp = 0;
+  auto slow = [](double t) { return 0.4 * Expo(t, 0.05) + 0.6 * Expo(t, 0.5); };
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / rate;
     double noise = rng.Bipolar();
@@ -195,11 +196,11 @@ std::vector<double> Explosion(size_t n, double rate) {
     crackBand.Process(rng.Bipolar() * burstAmp * Burst(t - burstAt, burstLen));
     phase += (60 + 60 * Expo(t, 0.06)) / rate;
     double thump = std::sin(kTwoPi * phase) * std::min(1.0, t / 0.003) * (0.6 * Expo(t, 0.09) + 0.4 * Expo(t, 0.4));
-    // The slow envelope: the blast, then a plateau that the compression holds up to 0.6 s,
-    // then a tail whose last 0.4 s close smoothly to silence.
-    double blast = 0.4 * Expo(t, 0.05) + 0.6 * Expo(t, 0.5);
-    double held = t < 0.1 ? 1.0 : std::pow(blast / (0.4 * Expo(0.1, 0.05) + 0.6 * Expo(0.1, 0.5)), t < 0.6 ? -0.75 : 0.0);
-    if (t >= 0.6) held = std::pow((0.4 * Expo(0.6, 0.05) + 0.6 * Expo(0.6, 0.5)) / (0.4 * Expo(0.1, 0.05) + 0.6 * Expo(0.1, 0.5)), -0.75);
+    // The slow envelope: the blast, then a plateau that the compression holds up to 0.6 s
+    // (the envelope's fall after 0.1 s is taken back by three quarters of its decibels), then
+    // a tail whose last 0.4 s close smoothly to silence.
+    double blast = slow(t);
+    double held = std::pow(slow(std::clamp(t, 0.1, 0.6)) / slow(0.1), -0.75);
     double tail = t < end - 0.45 ? 1.0 : std::pow(std::cos(0.5 * kPi * std::min(1.0, (t - end + 0.45) / 0.42)), 2);
     double env = std::min(1.0, t / 0.003) * blast * held * tail;
     x[i] = env * mod * (0.9 * rumble.low + 2.0 * body.band) + env * 1.1 * thump + 0.8 * crackBand.band * tail;
