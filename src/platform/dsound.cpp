@@ -1,4 +1,4 @@
-// The software mixer behind the sound-effect device: copies, pan law, resampling, saturation.
+// The software mixer behind the sound-effect device: copies, pan law, resampling, headroom and limiting.
 #include "platform/dsound.h"
 
 #include <algorithm>
@@ -18,15 +18,12 @@ float GainOf(int32_t hundredthsDb) {
   return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0));
 }
 
-int16_t Saturate(float v) {
-  if (v >= 32767.0f) return 32767;
-  if (v <= -32768.0f) return -32768;
-  return static_cast<int16_t>(std::lrint(v));
-}
+// The limiter keeps the mix under its ceiling; the clamp only guards the conversion.
+int16_t ToSample(float v) { return static_cast<int16_t>(std::lrint(std::clamp(v, -32767.0f, 32767.0f))); }
 
 }  // namespace
 
-SoundDevice::SoundDevice(uint32_t rate) : rate_(rate == 0 ? 44100 : rate) {}
+SoundDevice::SoundDevice(uint32_t rate) : rate_(rate == 0 ? 44100 : rate), limiter_(rate_) {}
 
 SoundDevice::~SoundDevice() = default;
 
@@ -198,10 +195,18 @@ void SoundDevice::Mix(int16_t* out, uint32_t frames) {
     const uint32_t n = std::min(frames, kBlockFrames);
     std::fill(mix, mix + 2 * n, 0.0f);
     MixBlock(mix, n);
-    for (uint32_t i = 0; i < 2 * n; ++i) out[i] = Saturate(mix[i]);
+    for (uint32_t i = 0; i < 2 * n; ++i) mix[i] *= kMixGain;
+    ++stats_.blocks;
+    if (limiter_.Process(mix, n)) ++stats_.limitedBlocks;
+    for (uint32_t i = 0; i < 2 * n; ++i) out[i] = ToSample(mix[i]);
     out += 2 * n;
     frames -= n;
   }
+}
+
+MixStats SoundDevice::Stats() const {
+  auto lock = Lock();
+  return stats_;
 }
 
 }  // namespace plat

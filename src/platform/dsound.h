@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/limiter.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -24,6 +25,18 @@ constexpr int32_t DSBVOLUME_MAX = 0;       // full
 // An item without a copy limit still keeps at most this many copies: when all of them play,
 // the one that has played longest starts over. Bounds memory on a device nobody drains.
 constexpr int kMaxCopiesPerItem = 32;
+
+// The headroom of the mix: every effect and every source is mixed at this gain (-3 dB), so that a
+// single recording at full volume, even one at the 8-bit limits, stays under the limiter's
+// threshold and is heard unchanged; only a pile-up of sounds is limited.
+constexpr float kMixGain = 0.70794578f;
+
+// What the mixer has done since the device was made: blocks of up to 512 frames mixed, and how
+// many of them the limiter changed.
+struct MixStats {
+  uint64_t blocks = 0;
+  uint64_t limitedBlocks = 0;
+};
 
 // Something that adds stereo sound to the mix (the music player). Render is called by the mixer
 // with the device lock held, on whatever thread mixes (the audio callback, or the caller of
@@ -86,8 +99,10 @@ class SoundDevice {
   std::vector<CopyState> Copies(int item) const;
 
   // Mixes `frames` interleaved stereo 16-bit frames at Rate() into `out`: every playing copy,
-  // resampled to the device rate, plus the sources. The sum saturates at the 16-bit limits.
+  // resampled to the device rate, plus the sources, all at kMixGain; then the limiter, so no
+  // output sample reaches full scale.
   void Mix(int16_t* out, uint32_t frames);
+  MixStats Stats() const;
 
   // Sources are not owned; a source must be removed before it is destroyed.
   void AddSource(AudioSource* source);
@@ -118,6 +133,8 @@ class SoundDevice {
 
   uint32_t rate_;
   mutable std::mutex mutex_;
+  Limiter limiter_;  // guarded by the lock, as the stats
+  MixStats stats_;
   std::vector<Item> items_;
   std::vector<AudioSource*> sources_;
 };

@@ -139,7 +139,8 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
 
   // Frames drawn so far.
   uint64_t FramesDrawn() const { return framesDrawn_; }
-  // Menu clicks (CheckMenu) played so far.
+  // Menu clicks (CheckMenu) the widgets asked for so far; clicks asked for within one click's
+  // length of the last one that sounded count here but sound as that one (see PlayClick).
   uint64_t ClicksPlayed() const { return clicks_; }
   ProgramState& State() { return state_; }
   const plat::Platform& PlatformServices() const { return platform_; }
@@ -197,6 +198,8 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   ProgramState& state_;
   uint64_t framesDrawn_ = 0;
   uint64_t clicks_ = 0;
+  bool clickSounded_ = false;
+  uint32_t lastClickTick_ = 0;  // GetTickCount of the last click that sounded
   bool destroyed_ = false;
   // True once a first full picture load succeeded.
   bool picturesLoaded_ = false;

@@ -169,28 +169,26 @@ TEST(EffectBands, BattleSoundsKeepTheirEnergyWhereSmallSpeakersPlay) {
   }
 }
 
-TEST(EffectBands, MachineGunIsAShortCrack) {
+TEST(EffectBands, MachineGunIsACrackOfFiftyToSeventyMillisecondsWithAShortTail) {
   const auto& e = Effect("Shot");
   const size_t ms = e.rate / 1000;
-  // The first 10 ms are mostly 1-4 kHz noise...
+  // The first 10 ms are mostly 1-4 kHz noise, and the whole round is weighted to 1-3 kHz.
   EXPECT_GT(BandShare(Signal(e, 0, 10 * ms), e.rate, 1000, 4000), 0.6);
-  // ...and the crack is over after 25 ms: nearly all of the high band's energy comes before.
-  double head = 0, tail = 0;
+  EXPECT_GT(BandShare(Signal(e), e.rate, 1000, 3000), 0.5);
+  // Level of the 1-4 kHz band over [a, b) ms.
   auto x = Signal(e);
-  double early = BandShare(Signal(e, 0, 25 * ms), e.rate, 1000, 4000);
-  for (size_t i = 0; i < x.size(); ++i) (i < 25 * ms ? head : tail) += x[i] * x[i];
-  double late = BandShare(Signal(e, 25 * ms), e.rate, 1000, 4000);
-  EXPECT_GT(early * head, 9 * late * tail);
-  // A crack, not a click, and 15-25 ms long: the high band stays within 20 dB of its start
-  // until 15 ms and has fallen more than 20 dB under it by 25 ms.
   auto band = [&](size_t a, size_t b) {
     double s = 0;
-    for (size_t i = a; i < b; ++i) s += x[i] * x[i];
-    return Db(s / static_cast<double>(b - a) * BandShare(Signal(e, a, b - a), e.rate, 1000, 4000));
+    for (size_t i = a * ms; i < b * ms; ++i) s += x[i] * x[i];
+    return Db(s / static_cast<double>((b - a) * ms) * BandShare(Signal(e, a * ms, (b - a) * ms), e.rate, 1000, 4000));
   };
-  double start = band(0, 3 * ms);
-  EXPECT_GT(band(12 * ms, 15 * ms), start - 20);
-  EXPECT_LT(band(25 * ms, 28 * ms), start - 20);
+  // A crack, not a click (a 20 ms click ten times a second buzzes): the band stays within
+  // 20 dB of its start until 48 ms; the tail is more than 30 dB under it by 70 ms and the
+  // rest of the recording is silent, so one round ends before the next begins.
+  const double start = band(0, 3);
+  EXPECT_GT(band(45, 48), start - 20);
+  EXPECT_LT(band(70, 73), start - 30);
+  EXPECT_LT(band(80, 110), start - 45);
 }
 
 TEST(EffectBands, CannonBlastSetsThePeakOverAShortBoom) {
@@ -244,7 +242,7 @@ TEST(EffectLevels, SetByRoleAgainstTheGameMusic) {
   forge::Rendering r = forge::RenderModule(GameDir() + "/sound/1.xm", 20.0);
   ASSERT_TRUE(r.error.empty()) << r.error;
   double music = Db(std::pow(Rms(r.frames), 2));
-  auto loudest = [](const char* name) { return Db(LoudestPower(Effect(name), 0.05)); };
+  auto loudest = [](const char* name, double seconds = 0.05) { return Db(LoudestPower(Effect(name), seconds)); };
   auto whole = [](const char* name) {
     auto x = Signal(Effect(name));
     double s = 0;
@@ -253,14 +251,40 @@ TEST(EffectLevels, SetByRoleAgainstTheGameMusic) {
   };
   // Every effect's loudest 50 ms stands clearly over the music.
   for (const auto& e : Effects()) EXPECT_GT(Db(LoudestPower(e, 0.05)), music + 3) << e.name;
-  // The machine gun, ten rounds a second, sits about 6 dB under the explosion.
-  EXPECT_NEAR(loudest("Expl") - loudest("Shot"), 6, 1.5);
+  // The explosion is the loudest battle sound by its loudest 200 ms: 3 dB over the cannon
+  // and the intro's impact, 8 dB over the bonus chime, and over the machine gun's steady fire
+  // (ten rounds a second, so the level of one whole round) by more than 8 dB.
+  for (const char* other : {"Snarad", "Hit", "Vert"}) EXPECT_GT(loudest("Expl", 0.2), loudest(other, 0.2) + 3) << other;
+  EXPECT_GT(loudest("Expl", 0.2), loudest("Bonus", 0.2) + 8);
+  EXPECT_GT(loudest("Expl", 0.2), whole("Shot") + 8);
+  // The machine gun's loudest 50 ms sits 6 to 10 dB under the explosion's.
+  EXPECT_GT(loudest("Expl") - loudest("Shot"), 6);
+  EXPECT_LT(loudest("Expl") - loudest("Shot"), 10);
   // The jingles are heard over the music, but not 9 dB over it, and never over the explosion.
   for (const char* j : {"Win", "Loose"}) {
     EXPECT_GT(whole(j), music + 2) << j;
-    EXPECT_LT(whole(j), music + 6) << j;
+    EXPECT_LT(whole(j), music + 9) << j;
     EXPECT_LT(loudest(j), loudest("Expl")) << j;
   }
+}
+
+TEST(EffectBands, ExplosionIsAThumpUnderABodyCompressedOverItsFirstHalfSecond) {
+  const auto& e = Effect("Expl");
+  auto x = Signal(e);
+  // A 60-120 Hz thump and a 300-800 Hz body carry real shares of the sound.
+  EXPECT_GT(BandShare(x, e.rate, 60, 120), 0.12);
+  EXPECT_GT(BandShare(x, e.rate, 300, 800), 0.25);
+  // Compressed from 0.1 to 0.6 s: no 50 ms there falls more than 8 dB under the loudest 50 ms
+  // of the blast; after 0.6 s it dies away.
+  auto level = [&](double from) {
+    size_t a = static_cast<size_t>(from * e.rate), n = e.rate / 20;
+    double s = 0;
+    for (size_t i = a; i < a + n; ++i) s += x[i] * x[i];
+    return Db(s / static_cast<double>(n));
+  };
+  const double blast = Db(LoudestPower(e, 0.05));
+  for (double t = 0.1; t < 0.55; t += 0.05) EXPECT_GT(level(t), blast - 8) << "at " << t << " s";
+  EXPECT_LT(level(1.2), blast - 20);
 }
 
 // ---- the XM writer ---------------------------------------------------------------------
@@ -515,7 +539,7 @@ double Pitch(const std::vector<int16_t>& frames, int rate, size_t from, size_t n
 }
 
 TEST(Instruments, PitchedKindsPlayTheWrittenNote) {
-  for (const char* kind : {"bass", "lead", "pad", "pluck", "epiano", "flute"}) {
+  for (const char* kind : {"bass", "lead", "pad", "pluck", "epiano", "flute", "bell"}) {
     SCOPED_TRACE(kind);
     std::string src = std::string("title t\nspeed 6\nbpm 125\nchannels a\ninstrument i ") + kind +
                       "\ntrack t i\n  A-4 .*31\npattern p\n  a t\norder p\n";
@@ -527,7 +551,7 @@ TEST(Instruments, PitchedKindsPlayTheWrittenNote) {
 }
 
 TEST(Instruments, EveryKindMakesSoundAndUnknownKindsAreRefused) {
-  for (const char* kind : {"kick", "snare", "rim", "clap", "hat", "openhat", "crash", "bass", "lead", "pad", "pluck", "epiano", "flute"}) {
+  for (const char* kind : {"kick", "snare", "rim", "clap", "hat", "openhat", "crash", "bass", "lead", "pad", "pluck", "epiano", "flute", "bell"}) {
     forge::xm::Instrument in;
     ASSERT_TRUE(forge::synth::MakeInstrument(kind, in)) << kind;
     EXPECT_GT(Rms(in.sample.data), 0.05) << kind;
@@ -597,6 +621,46 @@ TEST_P(Modules, LoopsBackToTheRestartWithoutAGapOrClipping) {
   EXPECT_EQ(posAfterWrap, x.info.mod->rst);
   EXPECT_LE(longestQuiet, 4) << "a silent stretch of " << longestQuiet * 20 << " ms";
   EXPECT_EQ(clipped, 0);
+}
+
+// Where a module's energy lies and how loud it is over time, from its first 40 s as the game
+// plays it: the game music must not be a wall of kick and bass that a laptop speaker loses,
+// the menu music not a muffled one, and the menu music, heard from start-up, not a quiet
+// start (the game music builds up over its first bars, under the fanfare).
+struct BalanceCase {
+  const char* module;
+  double maxBelow150, minAbove1k, minAbove2500;  // shares of the energy
+  double maxRmsDb;                               // the whole, leaving room for the effects
+  double maxIntroDip, maxDip;                    // dB: the first 10 s under the rest; any 5 s under the whole
+};
+
+TEST(ModuleBalance, BandsAndLoudnessOverTime) {
+  const BalanceCase cases[] = {{"1.xm", 0.45, 0.12, 0.07, -19.5, 3, 6.5}, {"2.xm", 0.4, 0.11, 0.02, -17.0, 1.5, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.module);
+    const double seconds = 40;
+    forge::Rendering r = forge::RenderModule(GameDir() + "/sound/" + c.module, seconds);
+    ASSERT_TRUE(r.error.empty()) << r.error;
+    const double rate = 44100;
+    std::vector<double> mono(r.frames.size() / 2);
+    for (size_t i = 0; i < mono.size(); ++i) mono[i] = (r.frames[2 * i] + r.frames[2 * i + 1]) / 65536.0;
+    EXPECT_LT(BandShare(mono, rate, 0, 150), c.maxBelow150);
+    EXPECT_GT(BandShare(mono, rate, 1000, rate), c.minAbove1k);
+    EXPECT_GT(BandShare(mono, rate, 2500, rate), c.minAbove2500);
+    auto level = [&](double from, double to) {
+      double sum = 0;
+      const auto a = static_cast<size_t>(from * rate), b = static_cast<size_t>(to * rate);
+      for (size_t i = 2 * a; i < 2 * b; ++i) sum += std::pow(r.frames[i] / 32768.0, 2);
+      return Db(sum / static_cast<double>(2 * (b - a)));
+    };
+    const double whole = level(0, seconds);
+    EXPECT_LT(whole, c.maxRmsDb);
+    EXPECT_GT(level(0, 10), level(10, seconds) - c.maxIntroDip);
+    for (double t = 0; t < seconds; t += 5) EXPECT_GT(level(t, t + 5), whole - c.maxDip) << "at " << t << " s";
+    int peak = 0;
+    for (int16_t v : r.frames) peak = std::max(peak, std::abs(static_cast<int>(v)));
+    EXPECT_LT(Db(std::pow(peak / 32768.0, 2)), -3.0) << "the music alone must leave the effects headroom";
+  }
 }
 
 // Every note that the pads (and the menu's bell) hold during a bar belongs to the chord that

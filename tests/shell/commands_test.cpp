@@ -2,6 +2,7 @@
 // which item a press takes, edge pixels, the options screen's silent misses and double presses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -301,6 +302,26 @@ TEST(MousePresses, MissesAndScreensWithoutGroups) {
   g.backend.MouseDown(300, 190);
   EXPECT_EQ(g.state.ScreenState, ScreenGame);
   EXPECT_EQ(g.state.CurrentGame->Phase, PhasePlaying);
+}
+
+// Clicks asked for together (the widgets' first highlights at start-up) sound as one copy of
+// the click, not as a pile of copies that adds up into a pop; a click a frame later sounds.
+TEST(Clicks, ClicksAskedForTogetherSoundAsOne) {
+  ShellProgram p(ScreenMenu);
+  const int item = p.form->DXWaveList1.DeviceItem(effect::CheckMenu);
+  p.backend.RunFor(20);
+  auto started = [&] {
+    const auto copies = p.backend.sound().Copies(item);
+    return std::count_if(copies.begin(), copies.end(), [](const plat::CopyState& c) { return c.playing; });
+  };
+  p.backend.sound().StopAll();
+  const int64_t clicks = p.Clicks();
+  for (int i = 0; i < 4; ++i) p.form->PlayClick();
+  EXPECT_EQ(started(), 1);
+  EXPECT_EQ(p.Clicks() - clicks, 4) << "every click asked for is counted";
+  p.backend.RunFor(10);
+  p.form->PlayClick();
+  EXPECT_EQ(started(), 2);
 }
 
 TEST(MousePresses, ADoublePressOnADialogAnswersOnce) {

@@ -1,7 +1,8 @@
 // The software mixer on the null device: pan law, volume, refused values, copies, resampling,
-// saturation.
+// headroom and limiting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -39,7 +40,7 @@ TEST_P(PanLaw, ChannelsFollowPanAndVolume) {
   ASSERT_EQ(device.SetVolume(item, c.volume), plat::DS_OK);
   device.Play(item);
   const auto out = MixFrames(device, 10);
-  auto expect = [](double db) { return db <= -10000 ? 0.0 : 18432.0 * std::pow(10.0, db / 2000.0); };
+  auto expect = [](double db) { return db <= -10000 ? 0.0 : plat::kMixGain * 18432.0 * std::pow(10.0, db / 2000.0); };
   EXPECT_NEAR(out[10], expect(c.leftDb), 1.0);
   EXPECT_NEAR(out[11], expect(c.rightDb), 1.0);
 }
@@ -62,8 +63,8 @@ TEST(Mixer, RefusedValuesAreStoredButTheOldOnesSound) {
   EXPECT_EQ(device.EffectivePan(item), 0);
   device.Play(item);
   const auto out = MixFrames(device, 4);
-  EXPECT_NEAR(out[0], 1843.2, 1.0);
-  EXPECT_NEAR(out[1], 1843.2, 1.0);
+  EXPECT_NEAR(out[0], plat::kMixGain * 1843.2, 1.0);
+  EXPECT_NEAR(out[1], plat::kMixGain * 1843.2, 1.0);
 }
 
 TEST(Mixer, PanAndVolumeApplyToCopiesAlreadyPlaying) {
@@ -74,22 +75,32 @@ TEST(Mixer, PanAndVolumeApplyToCopiesAlreadyPlaying) {
   device.SetPan(item, 10000);
   const auto out = MixFrames(device, 10);
   EXPECT_EQ(out[0], 0);
-  EXPECT_EQ(out[1], 18432);
+  EXPECT_NEAR(out[1], plat::kMixGain * 18432, 1.0);
 }
 
-TEST(Mixer, SumSaturatesInsteadOfWrapping) {
+// One recording at the 8-bit limits sounds unchanged; three of them at once are held under
+// full scale by the limiter, which counts the blocks it changed.
+TEST(Mixer, PileUpIsLimitedUnderFullScaleWhileASingleSoundIsNot) {
   plat::SoundDevice device(kRate);
-  const int high = AddConstant(device, 255);
-  const int low = AddConstant(device, 0);
-  for (int i = 0; i < 3; ++i) device.Play(high);
-  auto out = MixFrames(device, 8);
-  EXPECT_EQ(out[0], 32767);
-  EXPECT_EQ(out[1], 32767);
+  const int high = AddConstant(device, 255, 20000);
+  const int low = AddConstant(device, 0, 20000);
+  device.Play(high);
+  auto out = MixFrames(device, 1024);
+  EXPECT_NEAR(out[2000], plat::kMixGain * 127 * 256, 1.0);
+  EXPECT_EQ(device.Stats().blocks, 2u);
+  EXPECT_EQ(device.Stats().limitedBlocks, 0u);
+  for (int i = 0; i < 2; ++i) device.Play(high);
+  out = MixFrames(device, 4096);
+  const auto [lo, hi] = std::minmax_element(out.begin(), out.end());
+  EXPECT_LT(*hi, 32767);
+  EXPECT_GT(*hi, 22000) << "limited, not silenced";
+  EXPECT_GE(*lo, 0);
+  EXPECT_EQ(device.Stats().limitedBlocks, 8u);
   device.StopAll();
   for (int i = 0; i < 3; ++i) device.Play(low);
-  out = MixFrames(device, 8);
-  EXPECT_EQ(out[0], -32768);
-  EXPECT_EQ(out[1], -32768);
+  out = MixFrames(device, 4096);
+  EXPECT_GT(*std::min_element(out.begin(), out.end()), -32767);
+  EXPECT_LT(*std::min_element(out.begin(), out.end()), -22000);
 }
 
 TEST(Mixer, NothingPlayingIsSilence) {

@@ -200,6 +200,46 @@ TEST_F(SoundEffectsTest, PannedEffectIsLouderOnItsSide) {
   }
 }
 
+// The real recordings at full volume: one at a time each is heard as recorded (the limiter
+// leaves it alone); piled up, as the menu's first clicks at start-up or a fight's explosions
+// over gunfire, they are held under full scale.
+TEST_F(SoundEffectsTest, LoneEffectsPassUnlimitedAndPileUpsStayUnderFullScale) {
+  auto peakOf = [](const std::vector<int16_t>& out) {
+    int p = 0;
+    for (int16_t v : out) p = std::max(p, std::abs(static_cast<int>(v)));
+    return p;
+  };
+  for (int i = 0; i < kEffectCount; ++i) {
+    SCOPED_TRACE(kEffectRecordings[i].name);
+    device->StopAll();
+    const auto before = device->Stats().limitedBlocks;
+    effects.PlayEffect(i);
+    const auto out = Mix(2 * 44100);
+    EXPECT_EQ(device->Stats().limitedBlocks, before);
+    EXPECT_GT(peakOf(out), 8000) << "the effect did not play";
+  }
+  struct Pile {
+    const char* name;
+    std::vector<int> effects;
+  };
+  const Pile piles[] = {
+      {"six clicks at once", {effect::CheckMenu, effect::CheckMenu, effect::CheckMenu, effect::CheckMenu,
+                              effect::CheckMenu, effect::CheckMenu}},
+      {"a fight", {effect::Expl, effect::Expl, effect::Expl, effect::Snarad, effect::Bomba, effect::Shot, effect::Hit,
+                   effect::Bonus}},
+  };
+  for (const auto& pile : piles) {
+    SCOPED_TRACE(pile.name);
+    device->StopAll();
+    const auto before = device->Stats().limitedBlocks;
+    for (int e : pile.effects) effects.PlayEffect(e);
+    const auto out = Mix(44100);
+    EXPECT_LT(peakOf(out), 32767);
+    EXPECT_GT(peakOf(out), 20000);
+    EXPECT_GT(device->Stats().limitedBlocks, before);
+  }
+}
+
 // The audio thread mixes while the main thread plays and moves effects, as in a game frame.
 TEST_F(SoundEffectsTest, EffectsChangeWhileAnotherThreadMixes) {
   std::atomic<bool> stop{false};

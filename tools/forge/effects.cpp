@@ -108,26 +108,31 @@ std::vector<double> SadPhrase(size_t n, double rate) {
 // Raised-cosine window of a burst: 0 at both ends, 1 in the middle, `len` seconds long.
 double Burst(double t, double len) { return t <= 0 || t >= len ? 0.0 : 0.5 - 0.5 * std::cos(kTwoPi * t / len); }
 
-// One machine-gun round: a 20 ms crack of 1-4 kHz noise, a little mid-band snap for small
-// speakers, and a quiet low thump under it. The crack sets the peak.
+// One machine-gun round: a 50 ms crack of noise weighted to 1-3 kHz that starts hard and
+// thins out, a little mid-band snap for small speakers, a quiet low thump under it, and a tail
+// that is gone 25 ms after the crack. At ten rounds a second each crack nearly meets the next,
+// so the rounds read as a rattle of shots instead of a 10 Hz buzz of clicks.
 std::vector<double> GunShot(size_t n, double rate) {
   std::vector<double> x(n);
   Rng rng(3);
-  Svf crack, snap;
-  crack.Set(2300, 0.9, rate);
+  Svf crack, edge, snap;
+  crack.Set(1800, 1.1, rate);
+  edge.Set(2800, 1.4, rate);
   snap.Set(700, 1.4, rate);
   double phase = 0;
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / rate;
     double noise = rng.Bipolar();
     crack.Process(noise);
+    edge.Process(noise);
     snap.Process(noise);
-    // The crack: full for 7 ms, then gone within about 15 ms more.
-    double crackEnv = std::min(1.0, t / 0.0006) * (t < 0.007 ? 1.0 : Expo(t - 0.007, 0.0045));
-    double snapEnv = std::min(1.0, t / 0.001) * Expo(t, 0.012);
+    // The crack: full for 3 ms, down about 17 dB by 45 ms, and then closed within 25 ms more.
+    double crackEnv = std::min(1.0, t / 0.0006) * (t < 0.003 ? 1.0 : Expo(t - 0.003, 0.021)) *
+                      (t < 0.05 ? 1.0 : Expo(t - 0.05, 0.007));
+    double snapEnv = std::min(1.0, t / 0.001) * Expo(t, 0.014);
     phase += (150 + 90 * Expo(t, 0.01)) / rate;
-    double thump = std::sin(kTwoPi * phase) * std::min(1.0, t / 0.002) * Expo(t, 0.02);
-    x[i] = 1.6 * (crack.band + 0.5 * crack.high) * crackEnv + 0.5 * snap.band * snapEnv + 0.22 * thump;
+    double thump = std::sin(kTwoPi * phase) * std::min(1.0, t / 0.002) * Expo(t, 0.018);
+    x[i] = 1.6 * (crack.band + 0.45 * edge.band) * crackEnv + 0.45 * snap.band * snapEnv + 0.2 * thump;
     x[i] = Drive(x[i], 1.6);
   }
   return x;
@@ -157,10 +162,12 @@ std::vector<double> Cannon(size_t n, double rate) {
   return x;
 }
 
-// An explosion: a rumble of darkening noise with a mid-band body, a short sub thump, and
-// bursts of band-passed crackle that thin out as it dies. Every crackle is a few milliseconds
-// of 1.5-3 kHz noise under a raised-cosine window, so none of them steps. The whole sound
-// falls steeply at the end instead of lingering near the 8-bit floor.
+// An explosion: a thump falling from 120 to 60 Hz, a 300-800 Hz body of noise that darkens,
+// a rumble, and bursts of band-passed crackle that thin out as it dies. Every crackle is a few
+// milliseconds of 1.5-3 kHz noise under a raised-cosine window, so none of them steps. From
+// 0.1 to 0.6 s the sound is compressed (its slow envelope is held near the level of the
+// blast), so the whole first half second is loud, not just its first 50 ms; then it falls
+// steeply instead of lingering near the 8-bit floor.
 std::vector<double> Explosion(size_t n, double rate) {
   std::vector<double> x(n);
   Rng rng(7);
@@ -171,28 +178,33 @@ std::vector<double> Explosion(size_t n, double rate) {
   double phase = 0;
   double end = static_cast<double>(n) / rate;
   double burstAt = -1, burstLen = 0, burstAmp = 0;
+  auto slow = [](double t) { return 0.4 * Expo(t, 0.05) + 0.6 * Expo(t, 0.5); };
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / rate;
     double noise = rng.Bipolar();
-    rumble.Set(140 + 1100 * Expo(t, 0.1), 0.8, rate);
+    rumble.Set(160 + 900 * Expo(t, 0.1), 0.8, rate);
     rumble.Process(noise);
-    body.Set(300 + 500 * Expo(t, 0.3), 1.2, rate);
+    body.Set(300 + 500 * Expo(t, 0.25), 1.0, rate);
     body.Process(noise);
-    double mod = 0.7 + 0.3 * std::clamp(wobble.Process(rng.Bipolar()) * 18.0, -1.0, 1.0);
+    double mod = 0.75 + 0.25 * std::clamp(wobble.Process(rng.Bipolar()) * 18.0, -1.0, 1.0);
     // A new crackle may start once the last one is over; they come thick at first, then rarely.
     if (t - burstAt > burstLen && t < end - 0.35 && rng.Unit() < 0.006 * Expo(t, 0.5)) {
       burstAt = t;
       burstLen = 0.003 + 0.006 * rng.Unit();
-      burstAmp = (0.5 + 0.5 * rng.Unit()) * Expo(t, 0.5);
+      burstAmp = (0.5 + 0.5 * rng.Unit()) * Expo(t, 0.6);
     }
     crackBand.Process(rng.Bipolar() * burstAmp * Burst(t - burstAt, burstLen));
-    phase += (45 + 45 * Expo(t, 0.05)) / rate;
-    double sub = std::sin(kTwoPi * phase) * std::min(1.0, t / 0.003) * Expo(t, 0.08);
-    // Loud for the first half second, then a tail whose last 0.4 s close smoothly to silence.
+    phase += (60 + 60 * Expo(t, 0.06)) / rate;
+    double thump = std::sin(kTwoPi * phase) * std::min(1.0, t / 0.003) * (0.6 * Expo(t, 0.09) + 0.4 * Expo(t, 0.4));
+    // The slow envelope: the blast, then a plateau that the compression holds up to 0.6 s
+    // (the envelope's fall after 0.1 s is taken back by three quarters of its decibels), then
+    // a tail whose last 0.4 s close smoothly to silence.
+    double blast = slow(t);
+    double held = std::pow(slow(std::clamp(t, 0.1, 0.6)) / slow(0.1), -0.75);
     double tail = t < end - 0.45 ? 1.0 : std::pow(std::cos(0.5 * kPi * std::min(1.0, (t - end + 0.45) / 0.42)), 2);
-    double env = std::min(1.0, t / 0.003) * (0.45 * Expo(t, 0.05) + 0.55 * Expo(t, 0.38)) * tail;
-    x[i] = env * mod * (1.3 * rumble.low + 1.6 * body.band) + 0.45 * sub + 0.9 * crackBand.band;
-    x[i] = Drive(x[i], 1.8);
+    double env = std::min(1.0, t / 0.003) * blast * held * tail;
+    x[i] = env * mod * (0.9 * rumble.low + 2.0 * body.band) + env * 1.1 * thump + 0.8 * crackBand.band * tail;
+    x[i] = Drive(x[i], 4.0);
   }
   return x;
 }
@@ -268,10 +280,12 @@ std::vector<double> Chime(size_t n, double rate) {
 
 std::vector<EffectSound> SynthesizeEffects() {
   // Peaks by role, in dBFS. The battle sounds stand over the game music, the explosion
-  // loudest; the machine gun, which fires ten times a second, sits about 6 dB under the
-  // explosion by its crack alone; the cannon a little under the explosion. The two jingles are
-  // long and dense, so they peak 5 dB lower than the rest to stay near the music's level.
-  const double kFull = -1.5, kJingle = -6.5, kCannon = -3.5, kImpact = -2.5;
+  // loudest by its dense, compressed first half second; the machine gun, which fires ten
+  // times a second, sits about 6 dB under the explosion; the cannon a little under the
+  // explosion. The two jingles are long and dense, so they peak 6 dB lower than the rest to
+  // stay within a few decibels of the music; the bonus chime, a reward and not a battle
+  // sound, peaks 5 dB lower than the rest.
+  const double kFull = -1.5, kJingle = -7.5, kCannon = -3.5, kImpact = -2.5, kChime = -6.5, kShot = -6.0;
   std::vector<EffectSound> out;
   auto add = [&](const char* name, uint32_t rate, size_t length, std::vector<double> (*make)(size_t, double),
                  double peakDb, double fadeIn, double fadeOut) {
@@ -280,13 +294,13 @@ std::vector<EffectSound> SynthesizeEffects() {
   add("CheckMenu", 8000, 25, Click, kFull, 0.25, 0.5);
   add("Win", 11025, 9261, Fanfare, kJingle, 2, 20);
   add("Loose", 8000, 13920, SadPhrase, kJingle, 2, 30);
-  add("Shot", 8000, 880, GunShot, kFull, 0.5, 15);
+  add("Shot", 8000, 880, GunShot, kShot, 0.5, 15);
   add("Snarad", 11025, 5292, Cannon, kCannon, 0.5, 40);
   out.push_back({"Bomba", out.back().rate, out.back().samples});
   add("Expl", 8000, 11200, Explosion, kFull, 1, 60);
   add("Vert", 8000, 8000, Rotor, kFull, 2, 2);
   add("Hit", 8000, 6240, Impact, kImpact, 1, 60);
-  add("Bonus", 11025, 2977, Chime, kFull, 1, 20);
+  add("Bonus", 11025, 2977, Chime, kChime, 1, 20);
   return out;
 }
 

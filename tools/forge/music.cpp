@@ -5,6 +5,8 @@
 //   speed N / bpm N               ticks per row and tempo
 //   channels NAME...              the channels, in order
 //   restart N                     order index the song loops back to (0 = the start)
+//   master DB                     the whole module's level: every instrument's recording scaled
+//                                 by DB decibels (-24..0), so the mix keeps its balance
 //   instrument NAME KIND [vol=0..64] [pan=-128..127]
 //   alias NAME = TOKEN            a short name for a cell, e.g. "alias k = C-4@kick"
 //   track NAME [INSTRUMENT]       followed by lines of cells, one per row
@@ -16,6 +18,7 @@
 // "CELL*N" repeats it N times.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -43,6 +46,7 @@ struct Parser {
   std::map<std::string, int> patternIndex;
   std::vector<std::string> orderNames;
   bool restartSet = false;
+  double masterDb = 0;
 
   enum class Block { None, Track, Pattern } block = Block::None;
   std::string current;        // track being read
@@ -199,7 +203,7 @@ struct Parser {
     auto need = [&](size_t n) {
       if (words.size() < n) Fail(key + " needs " + std::to_string(n - 1) + " argument(s)");
     };
-    static const char* kKeys[] = {"title", "speed", "bpm", "channels", "restart", "instrument", "alias", "track", "pattern", "order"};
+    static const char* kKeys[] = {"title", "speed", "bpm", "channels", "restart", "master", "instrument", "alias", "track", "pattern", "order"};
     bool directive = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) != std::end(kKeys);
     if (!directive) {
       if (block == Block::Track) return TrackLine(words);
@@ -227,6 +231,9 @@ struct Parser {
       need(2);
       module.restart = Number(words[1], 0, 255);
       restartSet = true;
+    } else if (key == "master") {
+      need(2);
+      masterDb = Number(words[1], -24, 0);
     } else if (key == "instrument") {
       need(3);
       if (instruments.count(words[1])) Fail("instrument " + words[1] + " given twice");
@@ -282,6 +289,9 @@ struct Parser {
       module.orders.push_back(static_cast<uint8_t>(p->second));
     }
     if (module.restart >= static_cast<int>(module.orders.size())) Fail("restart lies past the order list");
+    const double gain = std::pow(10.0, masterDb / 20.0);
+    for (auto& in : module.instruments)
+      for (int16_t& v : in.sample.data) v = static_cast<int16_t>(std::lround(v * gain));
     return module;
   }
 };

@@ -89,7 +89,7 @@ struct EffectSound {
 std::vector<EffectSound> SynthesizeEffects();
 
 // Fills `out` with a synthesised tracker instrument of the given kind (kick, snare, hat,
-// openhat, crash, rim, clap, bass, lead, pad, pluck, epiano, flute), tuned so note C-4 sounds C-4.
+// openhat, crash, rim, clap, bass, lead, pad, pluck, epiano, flute, bell), tuned so note C-4 sounds C-4.
 // Returns false for an unknown kind.
 bool MakeInstrument(const std::string& kind, xm::Instrument& out);
 

@@ -175,7 +175,8 @@ void Lead(xm::Instrument& in) {
   const double rate = P * pitch;
   auto x = Additive(P, 96, 16, true, {{0, 1.0}, {1, 0.7}}, 20, rate, [](int k, double t) {
     double w = (k % 2 ? 1.0 : 0.4) / k;
-    double bright = 1.0 / (1 + std::pow(k / (6.0 + 6.0 * Expo(t, 0.05)), 2.0));
+    // Open up to the 9th harmonic, so that its notes (A-4 to D-6) reach into 2-6 kHz.
+    double bright = 1.0 / (1 + std::pow(k / (9.0 + 6.0 * Expo(t, 0.05)), 2.0));
     return w * bright;
   });
   Finish(in, x, rate, pitch);
@@ -237,13 +238,35 @@ void EPiano(xm::Instrument& in) {
   Finish(in, x, rate, pitch);
 }
 
-// A soft flute-like lead: nearly pure, with gentle vibrato.
+// A small bell: the electric piano's body with bright, quickly fading upper partials (the
+// 4th, 6th and 9th), which ring in the 2-6 kHz band over its high notes.
+void Bell(xm::Instrument& in) {
+  const double pitch = kC4;
+  const int P = 128;
+  const double rate = P * pitch;
+  int periods = static_cast<int>(1.4 * pitch);
+  auto x = Additive(P, 1, periods, false, {{0, 1.0}}, 16, rate, [](int k, double t) {
+    double env = std::min(1.0, t / 0.002);
+    switch (k) {
+      case 1: return env * Expo(t, 0.7);
+      case 2: return env * 0.3 * Expo(t, 0.35);
+      case 4: return env * 0.35 * Expo(t, 0.22);
+      case 6: return env * 0.25 * Expo(t, 0.14);
+      case 9: return env * 0.18 * Expo(t, 0.08);
+      default: return 0.0;
+    }
+  });
+  Finish(in, x, rate, pitch);
+}
+
+// A flute-like lead with gentle vibrato: a strong fundamental and an airy row of upper
+// harmonics, which put its melody (D-5 to E-6) into the 2-6 kHz presence band.
 void Flute(xm::Instrument& in) {
   const double pitch = kC4 * 2;
   const int P = 128;
   const double rate = P * pitch;
-  auto x = Additive(P, 64, 0, true, {{0, 1.0}}, 6, rate, [](int k, double) {
-    const double a[7] = {0, 1.0, 0.22, 0.12, 0.04, 0.02, 0.01};
+  auto x = Additive(P, 64, 0, true, {{0, 1.0}}, 10, rate, [](int k, double) {
+    const double a[11] = {0, 1.0, 0.34, 0.26, 0.16, 0.12, 0.08, 0.06, 0.04, 0.03, 0.02};
     return a[k];
   });
   Finish(in, x, rate, pitch);
@@ -275,6 +298,7 @@ bool MakeInstrument(const std::string& kind, xm::Instrument& out) {
       {"pluck", Pluck},
       {"epiano", EPiano},
       {"flute", Flute},
+      {"bell", Bell},
   };
   for (const auto& [name, make] : kKinds) {
     if (kind == name) {
