@@ -328,43 +328,56 @@ void SmokePuff(cairo_t* cr, int f) {
   SmokeCloud(cr, 32, 34 - t * 10, 5 + 14 * t, std::max(0.0, t * 1.2 - 0.2), 9, 640, Smoke(0.95), Smoke(0.45));
 }
 
+// The muzzle flash: a white-hot star thrown forward (up) from the pivot at the cell's centre,
+// in four clearly different shapes that the frames cycle through, each shot showing the next.
+// Only white, yellow and orange: no smoke, nothing grey.
 void MuzzleFlashFrame(cairo_t* cr, int f) {
-  Rng rng(static_cast<uint32_t>(900 + f));
-  const double cx = 32, cy = 32;
-  const double len = rng.Uniform(20, 29), width = rng.Uniform(6, 9);
-  const double spread = rng.Uniform(0.45, 0.75);
-  // Side tongues.
-  for (int s = -1; s <= 1; s += 2) {
-    double a = -M_PI / 2 + s * spread, l = len * rng.Uniform(0.45, 0.65);
-    double tx = cx + std::cos(a) * l, ty = cy + std::sin(a) * l;
-    double nx = -std::sin(a) * width * 0.35, ny = std::cos(a) * width * 0.35;
-    cairo_move_to(cr, cx + nx, cy - 3 + ny);
-    cairo_curve_to(cr, cx + nx * 2, cy - 3 + ny * 2 - l * 0.4, tx + nx, ty + ny, tx, ty);
-    cairo_curve_to(cr, tx - nx, ty - ny, cx - nx * 2, cy - 3 - ny * 2 - l * 0.4, cx - nx, cy - 3 - ny);
+  struct Shape {
+    double length;   // of the forward spike, from the pivot
+    double width;    // of its base
+    double side;     // length of the side spikes
+    double spread;   // their angle off the forward spike, radians
+    int rays;        // thin rays between the spikes, 0 for none
+  };
+  static constexpr Shape kShapes[4] = {
+      {28, 9, 15, 0.60, 0},  // a long narrow cone with short side spikes
+      {21, 11, 19, 0.90, 2}, // a wide star
+      {25, 8, 13, 0.42, 0},   // a slim cone with its spikes close in
+      {30, 12, 22, 1.05, 2}, // the fullest: long forward and side spikes and rays
+  };
+  const Shape& s = kShapes[f % 4];
+  const double cx = 32, cy = 33;
+  // One spike: a curved-sided blade from the pivot out along angle a (0 is straight up).
+  auto spike = [&](double a, double len, double half) {
+    const double dx = std::sin(a), dy = -std::cos(a), nx = -dy, ny = dx;
+    const double tx = cx + dx * len, ty = cy + dy * len;
+    cairo_move_to(cr, cx + nx * half, cy + ny * half);
+    cairo_curve_to(cr, cx + nx * half + dx * len * 0.4, cy + ny * half + dy * len * 0.4, tx + nx * half * 0.3,
+                   ty + ny * half * 0.3, tx, ty);
+    cairo_curve_to(cr, tx - nx * half * 0.3, ty - ny * half * 0.3, cx - nx * half + dx * len * 0.4,
+                   cy - ny * half + dy * len * 0.4, cx - nx * half, cy - ny * half);
     cairo_close_path(cr);
-    SetRadial(cr, cx, cy, cx, cy, l, {0xFFF6C0, 0xFFB020, 0xE8501A});
-    FillOutline(cr, 0xA8380E, 0.8);
+  };
+  cairo_new_path(cr);
+  spike(0, s.length, s.width / 2);
+  for (int side = -1; side <= 1; side += 2) {
+    spike(side * s.spread, s.side, s.width * 0.34);
+    for (int r = 1; r <= s.rays; ++r) spike(side * s.spread * r / (s.rays + 1.0), s.length * 0.55, 1.4);
   }
-  // Main tongue up from the centre.
-  const double top = cy - len;
-  cairo_move_to(cr, cx - width / 2, cy);
-  cairo_curve_to(cr, cx - width * 0.8, cy - len * 0.45, cx - width * 0.3, top + len * 0.2, cx, top);
-  cairo_curve_to(cr, cx + width * 0.3, top + len * 0.2, cx + width * 0.8, cy - len * 0.45, cx + width / 2, cy);
-  cairo_close_path(cr);
-  SetGradient(cr, 0, cy, 0, top, {0xFFFFFF, 0xFFE060, 0xFF9A1E, 0xE04A18});
-  FillOutline(cr, 0xA8380E, 0.9);
-  Ellipse(cr, cx, cy - len * 0.25, width * 0.22, len * 0.22);
+  // The whole star in one piece: an orange rim, a yellow body, white towards the pivot.
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_path_t* star = cairo_copy_path(cr);
+  SetColor(cr, 0xF07A18);
+  cairo_set_line_width(cr, 2.2);
+  cairo_stroke(cr);
+  cairo_append_path(cr, star);
+  SetRadial(cr, cx, cy, cx, cy, s.length, {0xFFFFFF, 0xFFF8C8, 0xFFE050, 0xFFB428});
+  cairo_fill(cr);
+  cairo_path_destroy(star);
+  // The white-hot core at the muzzle.
+  Ellipse(cr, cx, cy - 4, s.width * 0.3, 4.5);
   SetColor(cr, 0xFFFFFF);
   cairo_fill(cr);
-  // A few sparks ahead of the flame.
-  for (int i = 0; i < 4; ++i) {
-    double a = -M_PI / 2 + rng.Uniform(-0.5, 0.5), d = len + rng.Uniform(1, 7);
-    Circle(cr, cx + std::cos(a) * d, cy + std::sin(a) * d, rng.Uniform(0.8, 1.4));
-    SetColor(cr, 0xFFE070);
-    cairo_fill(cr);
-  }
-  // Small smoke ring around the muzzle.
-  for (int s = -1; s <= 1; s += 2) Puff(cr, cx + s * 6, cy - 2, 2.6, Smoke(0.95), Smoke(0.5), Smoke(0.1));
 }
 
 }  // namespace
