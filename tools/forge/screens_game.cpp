@@ -88,21 +88,16 @@ Image RenderWater(int width, int height) {
   cairo_t* cr = cairo_create(canvas);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   // A few short, soft glints scattered at random (no rows or diagonals for the eye to follow),
-  // each drawn at its place and shifted by a tile in every direction so that a glint cut by an
-  // edge carries on across the opposite edge.
+  // each wholly inside the tile so that none is cut by its edges.
   art::Rng rng(9031);
   for (int i = 0; i < 11; ++i) {
-    const double cx = rng.Uniform(0, width), cy = rng.Uniform(0, height);
     const double len = rng.Uniform(5, 10), lift = rng.Uniform(0.8, 1.5), alpha = rng.Uniform(0.25, 0.4);
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy) {
-        const double x = cx + dx * width, y = cy + dy * height;
-        cairo_move_to(cr, x - len / 2, y + lift * 0.5);
-        cairo_curve_to(cr, x - len / 4, y - lift, x + len / 4, y - lift, x + len / 2, y + lift * 0.5);
-        SetColor(cr, 0x7FBCCC, alpha);
-        cairo_set_line_width(cr, 1.3);
-        cairo_stroke(cr);
-      }
+    const double x = rng.Uniform(len / 2 + 2, width - len / 2 - 2), y = rng.Uniform(lift + 3, height - 3);
+    cairo_move_to(cr, x - len / 2, y + lift * 0.5);
+    cairo_curve_to(cr, x - len / 4, y - lift, x + len / 4, y - lift, x + len / 2, y + lift * 0.5);
+    SetColor(cr, 0x7FBCCC, alpha);
+    cairo_set_line_width(cr, 1.3);
+    cairo_stroke(cr);
   }
   cairo_destroy(cr);
   Image out = CropOpaque(canvas, 0, 0, width, height);
@@ -156,16 +151,17 @@ Image RenderTopPanel(int width, int height) {
   Inset(cr, 338, 18, 74, 24, 0x2E5A86);
   // Energy bar at (442, 35), 123 x 17, under a scale of quarters.
   Label(cr, 503, labelBaseline, "ENERGY", Align::Center, labelSize);
-  Inset(cr, 438, 18, 131, 38, 0x17305E);
+  Inset(cr, 438, 18, 128, 38, 0x17305E);
   for (int q = 0; q <= 4; ++q) {
     const double tx = 442.5 + 30.5 * q;
     cairo_rectangle(cr, tx - 0.5, q % 2 ? 27 : 24, 1, q % 2 ? 5 : 8);
   }
   SetColor(cr, 0x8AA6CC);
   cairo_fill(cr);
-  // Ammunition at (592, 20).
-  Label(cr, 611, labelBaseline, "AMMO", Align::Right, labelSize);
-  Inset(cr, 580, 18, 34, 23, 0x17305E);
+  // Ammunition, right-aligned to x 605 by the game: a box wide enough for three digits, 4 px
+  // clear of the energy well on its left and of the weapon tray on its right.
+  Label(cr, 589.5, labelBaseline, "AMMO", Align::Center, labelSize);
+  Inset(cr, 570, 18, 39, 23, 0x17305E);
 
   // Five wells for the weapon icons at (616 + 35 i, 6), 35 x 51, under a brass frame.
   RoundedRectPath(cr, 613, 3, 182, 57, 6);

@@ -141,7 +141,7 @@ void Splash(cairo_t* cr, int f) {
   const double t = f / double(kFrames - 1);
   const double baseY = 58;
   // A deep blue outline and shade set the white water off against the sea's own blues.
-  const uint32_t water = 0xCCEFF8, waterDark = 0x6CB4DA, line = 0x14467E;
+  const uint32_t water = 0xCCEFF8, waterDark = 0x6CB4DA, line = 0x0A2A52;
   // Foam ring spreading on the surface, flat so that it stays above the cell's foot.
   double rx = 8 + 18 * std::sqrt(t), ry = 1.8 + 1.4 * std::sqrt(t);
   if (t < 0.55) {
@@ -315,11 +315,11 @@ void LargeExplosion(cairo_t* cr, int f) {
   }
   // The white-hot core of the first frames.
   if (f < 4) {
+    if (f < 2) Flash(cr, cx, cy, kReach - 1 - f * 6, 8, 0.1 + f * 0.2);
     const double r = 11 - f * 1.5;
     Circle(cr, cx, cy, r);
     SetRadial(cr, cx, cy, cx, cy, r, {0xFFFFFF, 0xFFFFFF, 0xFFF4A8});
     cairo_fill(cr);
-    if (f < 2) Flash(cr, cx, cy, kReach - 1 - f * 6, 8, 0.1 + f * 0.2);
   }
 }
 
