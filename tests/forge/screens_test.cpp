@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pictures.h"
@@ -136,7 +137,8 @@ struct MarkCase {
   Box choice;
 };
 
-const MarkCase kMarkCases[] = {{48, {165, 299, 223, 313}}, {48, {173, 369, 231, 382}}, {58, {239, 299, 294, 311}},
+// In pairs: the two choices of one row.
+const MarkCase kMarkCases[] = {{48, {165, 299, 223, 313}}, {58, {239, 299, 294, 311}}, {48, {173, 369, 231, 382}},
                                {58, {248, 369, 303, 381}}, {49, {201, 227, 337, 245}}, {57, {352, 229, 562, 242}}};
 
 TEST_F(ScreensTest, MarksStartAtTheirChoicesAndStandOutOfThePanel) {
@@ -158,6 +160,41 @@ TEST_F(ScreensTest, MarksStartAtTheirChoicesAndStandOutOfThePanel) {
     EXPECT_GT(opaque, mark.width * mark.height / 4);
     EXPECT_GT(changed, opaque / 2);
   }
+}
+
+// The two choices of a row light up as pills of one height on the same rows of the frame,
+// whichever of the two is chosen.
+TEST_F(ScreensTest, ThePillsOfARowShareTheirRows) {
+  auto rows = [&](const MarkCase& c) {
+    const Image& mark = Pic(c.record);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < mark.height; ++y)
+      for (int x = 0; x < mark.width; ++x)
+        if (mark.At(x, y) != kMagenta) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    return std::pair<int, int>{c.choice.top + top, c.choice.top + bottom};
+  };
+  for (size_t i = 0; i + 1 < std::size(kMarkCases); i += 2) {
+    const MarkCase& a = kMarkCases[i];
+    const MarkCase& b = kMarkCases[i + 1];
+    SCOPED_TRACE("marks " + std::to_string(a.record) + " and " + std::to_string(b.record));
+    EXPECT_EQ(rows(a), rows(b));
+  }
+}
+
+// The menu's title ends above y 123, where the options, scores and help panels begin: none of
+// its navy outline and shadow lies in the rows a panel would cut.
+TEST_F(ScreensTest, TheTitleEndsAboveThePanels) {
+  const Image& menu = Pic(40);
+  int navy = 0;
+  for (int y = 123; y < 126; ++y)
+    for (int x = 180; x < 620; ++x) {
+      const uint32_t p = menu.At(x, y);
+      navy += Luma(p) < 60 && static_cast<int>(p & 0xFF) > static_cast<int>((p >> 16) & 0xFF) + 30;
+    }
+  EXPECT_EQ(navy, 0);
 }
 
 TEST_F(ScreensTest, HelpPagesAreOpaqueCropsOfTheHelpPanelWithTheirOwnContent) {
