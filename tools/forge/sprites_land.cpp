@@ -173,6 +173,8 @@ void Tree(cairo_t* cr, double x, double y, double r, Rng& rng, bool pine, const 
     Ellipse(cr, lx, ly, lr * (1 + wind * 0.35), lr * (1 - wind * 0.15));
   }
   Circle(cr, x, y, r * 0.6);
+  for (int k = 1; k <= 2 && wind > 0; ++k)  // the crown's tail, torn out downwind
+    Ellipse(cr, x + r * (0.9 + 0.55 * k) * wind, y - r * 0.12 * k, r * (0.5 - 0.12 * k), r * (0.36 - 0.08 * k));
   SetRadial(cr, x - r * 0.5, y - r * 0.55, x, y, r * 1.15, {look.crown[0], look.crown[1], look.crown[2]});
   FillOuterOutline(cr, 0x173E18, 1.0);
   Circle(cr, x - r * 0.35, y - r * 0.35, r * 0.25);
