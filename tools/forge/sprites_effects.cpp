@@ -234,7 +234,7 @@ void LandBurst(cairo_t* cr, int f) {
   for (int i = 0; i < 14; ++i) {
     double vx = rng.Uniform(-25, 25), vy = rng.Uniform(35, 60), r = rng.Uniform(1.3, 2.8);
     double x = 32 + vx * t, y = baseY - 4 - vy * t + 70 * t * t;
-    if (y + r > baseY + 3) continue;
+    if (f < 2 || y + r > baseY + 3) continue;  // thrown out of the flash, not drawn over it
     Puff(cr, x, y, r, 0x6E4E2C, 0x3A2412, 0x1E1208);
   }
   // Scorch at the base, shrinking away at the end.
@@ -340,10 +340,10 @@ void MuzzleFlashFrame(cairo_t* cr, int f) {
     int rays;        // thin rays between the spikes, 0 for none
   };
   static constexpr Shape kShapes[4] = {
-      {28, 9, 15, 0.60, 0},  // a long narrow cone with short side spikes
-      {21, 11, 19, 0.90, 2}, // a wide star
-      {25, 8, 13, 0.42, 0},   // a slim cone with its spikes close in
-      {30, 12, 22, 1.05, 2}, // the fullest: long forward and side spikes and rays
+      {23, 8, 11, 0.60, 0},  // a long narrow cone with short side spikes
+      {16, 10, 14, 0.90, 2}, // a wide star
+      {20, 7, 9, 0.42, 0},   // a slim cone with its spikes close in
+      {26, 10, 16, 1.05, 2}, // the fullest: long forward and side spikes and rays
   };
   const Shape& s = kShapes[f % 4];
   const double cx = 32, cy = 33;
