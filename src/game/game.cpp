@@ -252,7 +252,9 @@ void TGame::DrawHud(plat::Surface& surface) {
     for (int c = 0; c < Lives; ++c)
       surface.BltFast(342 + 23 * c, 21, life, nullptr, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
   EnergyBar.Draw(surface, pics, Energy);
-  DrawShadowText(592, 20, 16, 10, std::to_string(Ammo[Weapon]), &surface, kWhite);
+  // Right-aligned in the panel's ammunition box (x 570 to 609), so that three digits fit in it
+  // and never run into the weapon tray at x 613.
+  DrawShadowTextRight(kAmmoRight, 20, 16, 10, std::to_string(Ammo[Weapon]), &surface, kWhite);
   DrawShadowText(72, 10, 42, 24, std::to_string(Level), &surface, kWhite);
   DrawShadowText(180, 32, 24, 18, std::to_string(Score), &surface, kWhite);
 }

@@ -36,6 +36,10 @@ constexpr uint32_t kFreezeTime = 8000;
 constexpr plat::ColorRef kYellow = 0x00F3F3;
 constexpr plat::ColorRef kWhite = 0xFFFFFF;
 
+// The right edge of the ammunition number in the top panel's box, frame x (the box spans 570 to
+// 609, 4 px clear of the weapon tray).
+constexpr int32_t kAmmoRight = 605;
+
 class TGame {
  public:
   // A new session at level 1; hides the mouse pointer. The host must outlive the session.

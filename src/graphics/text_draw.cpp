@@ -19,6 +19,21 @@ void DrawShadowText(int32_t x, int32_t y, int32_t height, int32_t width, std::st
   dc.TextOut(x, y, text);
 }
 
+int32_t DrawShadowTextRight(int32_t right, int32_t y, int32_t height, int32_t width, std::string_view text,
+                            plat::Surface* surface, plat::ColorRef colour) {
+  int32_t extent = 0;
+  {
+    plat::DeviceContext dc(surface);
+    if (!dc.Valid()) return right;
+    const plat::Font font(plat::LogFont{kTextFace, height, width, plat::FW_EXTRABOLD, false});
+    dc.SelectFont(font);
+    extent = dc.GetTextExtent(text).cx;
+  }
+  const int32_t x = right - extent - 1;  // the shadow lies one pixel to the right
+  DrawShadowText(x, y, height, width, text, surface, colour);
+  return x;
+}
+
 namespace {
 
 void Box(int32_t x, int32_t y, int32_t width, int32_t height, plat::ColorRef colour, plat::Surface* surface,

@@ -21,6 +21,11 @@ constexpr plat::ColorRef kShadowColour = plat::RGB(52, 109, 175);
 void DrawShadowText(int32_t x, int32_t y, int32_t height, int32_t width, std::string_view text,
                     plat::Surface* surface, plat::ColorRef colour);
 
+// The same text drawn with its right edge (shadow included) at `right` instead, for numbers
+// that must stay inside a box whatever their number of digits. Returns the left x used.
+int32_t DrawShadowTextRight(int32_t right, int32_t y, int32_t height, int32_t width, std::string_view text,
+                            plat::Surface* surface, plat::ColorRef colour);
+
 // Outline of (x, y) to (x + width, y + height), right and bottom exclusive, with corners rounded
 // by 5 x 5 ellipses, in a one-pixel pen of `colour`; the inside is left alone.
 void DrawRoundFrame(int32_t x, int32_t y, int32_t width, int32_t height, plat::ColorRef colour,

@@ -1,10 +1,13 @@
 // Checks of the screen pictures (records 40-69): sizes, keying, lit buttons over their twins, help pages, water, panels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pictures.h"
 
@@ -134,7 +137,8 @@ struct MarkCase {
   Box choice;
 };
 
-const MarkCase kMarkCases[] = {{48, {165, 299, 223, 313}}, {48, {173, 369, 231, 382}}, {58, {239, 299, 294, 311}},
+// In pairs: the two choices of one row.
+const MarkCase kMarkCases[] = {{48, {165, 299, 223, 313}}, {58, {239, 299, 294, 311}}, {48, {173, 369, 231, 382}},
                                {58, {248, 369, 303, 381}}, {49, {201, 227, 337, 245}}, {57, {352, 229, 562, 242}}};
 
 TEST_F(ScreensTest, MarksStartAtTheirChoicesAndStandOutOfThePanel) {
@@ -156,6 +160,41 @@ TEST_F(ScreensTest, MarksStartAtTheirChoicesAndStandOutOfThePanel) {
     EXPECT_GT(opaque, mark.width * mark.height / 4);
     EXPECT_GT(changed, opaque / 2);
   }
+}
+
+// The two choices of a row light up as pills of one height on the same rows of the frame,
+// whichever of the two is chosen.
+TEST_F(ScreensTest, ThePillsOfARowShareTheirRows) {
+  auto rows = [&](const MarkCase& c) {
+    const Image& mark = Pic(c.record);
+    int top = -1, bottom = -1;
+    for (int y = 0; y < mark.height; ++y)
+      for (int x = 0; x < mark.width; ++x)
+        if (mark.At(x, y) != kMagenta) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    return std::pair<int, int>{c.choice.top + top, c.choice.top + bottom};
+  };
+  for (size_t i = 0; i + 1 < std::size(kMarkCases); i += 2) {
+    const MarkCase& a = kMarkCases[i];
+    const MarkCase& b = kMarkCases[i + 1];
+    SCOPED_TRACE("marks " + std::to_string(a.record) + " and " + std::to_string(b.record));
+    EXPECT_EQ(rows(a), rows(b));
+  }
+}
+
+// The menu's title ends above y 123, where the options, scores and help panels begin: none of
+// its navy outline and shadow lies in the rows a panel would cut.
+TEST_F(ScreensTest, TheTitleEndsAboveThePanels) {
+  const Image& menu = Pic(40);
+  int navy = 0;
+  for (int y = 123; y < 126; ++y)
+    for (int x = 180; x < 620; ++x) {
+      const uint32_t p = menu.At(x, y);
+      navy += Luma(p) < 60 && static_cast<int>(p & 0xFF) > static_cast<int>((p >> 16) & 0xFF) + 30;
+    }
+  EXPECT_EQ(navy, 0);
 }
 
 TEST_F(ScreensTest, HelpPagesAreOpaqueCropsOfTheHelpPanelWithTheirOwnContent) {
@@ -210,7 +249,55 @@ TEST_F(ScreensTest, WaterTileContinuesAcrossBothEdges) {
   // Water with waves, not a flat fill (a flat fill would pass the seam check trivially).
   double mean = MeanLuma(water, {0, 0, 200, 88}), var = 0;
   for (uint32_t p : water.pixels) var += (Luma(p) - mean) * (Luma(p) - mean);
-  EXPECT_GT(std::sqrt(var / water.pixels.size()), 8.0);
+  EXPECT_GT(std::sqrt(var / water.pixels.size()), 3.0);
+}
+
+// Standard deviation of a list of values.
+double Spread(const std::vector<double>& v) {
+  double mean = 0, var = 0;
+  for (double x : v) mean += x;
+  mean /= static_cast<double>(v.size());
+  for (double x : v) var += (x - mean) * (x - mean);
+  return std::sqrt(var / static_cast<double>(v.size()));
+}
+
+// The sea is the ground everything else is seen on: clearly darker than the grey hulls, calm
+// (little spread, a few faint highlights, nothing near white) and without bands that would show
+// the tile's repeat across the frame (its row and column means stay level).
+TEST_F(ScreensTest, WaterIsDarkerThanTheHullsAndCalm) {
+  const Image& water = Pic(62);
+  std::vector<double> luma, rows(water.height, 0), cols(water.width, 0);
+  for (int y = 0; y < water.height; ++y)
+    for (int x = 0; x < water.width; ++x) {
+      const double l = Luma(water.At(x, y));
+      luma.push_back(l);
+      rows[y] += l / water.width;
+      cols[x] += l / water.height;
+    }
+  double mean = 0, brightest = 0;
+  for (double l : luma) mean += l, brightest = std::max(brightest, l);
+  mean /= static_cast<double>(luma.size());
+  double hulls = 0;
+  int hullPixels = 0;
+  for (int record = 0; record <= 3; ++record)
+    for (uint32_t p : Pic(record).pixels)
+      if (p != kMagenta) hulls += Luma(p), ++hullPixels;
+  hulls /= hullPixels;
+  EXPECT_LT(mean, hulls * 0.8) << "the sea is as bright as the ships";
+  EXPECT_GT(mean, 50) << "the sea is too dark for the units' dark outlines";
+  EXPECT_LT(Spread(luma), 10.0);
+  int highlights = 0;
+  for (double l : luma) highlights += l > mean + 20;
+  EXPECT_LT(highlights, static_cast<int>(luma.size()) / 60) << "highlights are not sparse";
+  EXPECT_LT(brightest, mean + 45) << "a highlight stands out hard";
+  EXPECT_LT(Spread(rows), 3.0) << "bands across the tile";
+  EXPECT_LT(Spread(cols), 3.0) << "bands down the tile";
+  // The texts the game writes over the sea: the dark blue "Pause" and the yellow banners differ
+  // from every pixel of it by far more than its own spread.
+  const uint32_t pauseBlue = 0x003399, bannerYellow = 0xF3F300;
+  int closest = 765;
+  for (uint32_t p : water.pixels) closest = std::min({closest, ChannelDiff(p, pauseBlue), ChannelDiff(p, bannerYellow)});
+  EXPECT_GT(closest, 80);
 }
 
 TEST(SeamMetric, ASeamedTileFails) {
@@ -231,7 +318,7 @@ TEST_F(ScreensTest, TextPlacesHaveTheBackgroundTheirTextNeeds) {
   const Place places[] = {
       {63, {72, 12, 118, 50}, true, "level number (white)"},
       {63, {180, 33, 310, 55}, true, "score (white)"},
-      {63, {592, 21, 610, 35}, true, "ammunition (white)"},
+      {63, {574, 21, 606, 35}, true, "ammunition (white, up to three digits)"},
       {63, {446, 36, 560, 51}, true, "energy bar well"},
       {63, {620, 10, 647, 53}, false, "weapon well 0 (dark blue frame)"},
       {63, {760, 10, 787, 53}, false, "weapon well 4"},
@@ -247,6 +334,22 @@ TEST_F(ScreensTest, TextPlacesHaveTheBackgroundTheirTextNeeds) {
     else
       EXPECT_GT(luma, 175);
   }
+}
+
+// The ammunition box holds three digits (the game right-aligns the number to x 605) and stands
+// apart from the energy well on its left and the weapon tray (from x 613) on its right: along a
+// row through it, the dark run round x 590 is at least 38 px wide with wood on both sides.
+TEST_F(ScreensTest, TheAmmunitionBoxIsWideAndClearOfItsNeighbours) {
+  const Image& panel = Pic(63);
+  const int y = 30;
+  auto dark = [&](int x) { return Luma(panel.At(x, y)) < 70; };
+  ASSERT_TRUE(dark(590));
+  int left = 590, right = 590;
+  while (left > 0 && dark(left - 1)) --left;
+  while (right < panel.width - 1 && dark(right + 1)) ++right;
+  EXPECT_GE(right - left + 1, 38) << "box from " << left << " to " << right;
+  EXPECT_LE(right, 613 - 4) << "the box runs into the weapon tray";
+  EXPECT_GE(left, 566) << "the box runs into the energy well";
 }
 
 // The top panel's four readout labels (cream letters over the wood) stand on one line: their

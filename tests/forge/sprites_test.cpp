@@ -1,9 +1,12 @@
 // Checks of the game sprites (records 0-39): sizes, exact keying, land outlines, frames and mounts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "art.h"
 #include "land.h"
@@ -378,6 +381,118 @@ TEST(SpriteFrames, EffectsGrowThenFadeAndFlashPointsUp) {
     EXPECT_TRUE(Opaque(flash, f * 64 + 32, 31)) << f;
     EXPECT_GT(OpaqueIn(flash, f * 64, 0, 64, 30), 4 * OpaqueIn(flash, f * 64, 36, 64, 28)) << f;
   }
+}
+
+// The bounding box of a frame's opaque pixels: width and height.
+std::pair<int, int> Extent(const Image& img, int x0, int cell) {
+  int minX = cell, maxX = -1, minY = cell, maxY = -1;
+  for (int y = 0; y < cell; ++y)
+    for (int x = 0; x < cell; ++x)
+      if (Opaque(img, x0 + x, y)) minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+  return {maxX - minX + 1, maxY - minY + 1};
+}
+
+bool WhiteHot(uint32_t p) { return ((p >> 16) & 0xFF) >= 245 && ((p >> 8) & 0xFF) >= 245 && (p & 0xFF) >= 225; }
+
+int WhiteHotIn(const Image& img, int x0, int y0, int w, int h) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) n += Opaque(img, x, y) && WhiteHot(img.At(x, y));
+  return n;
+}
+
+// A grey pixel: hardly any colour and not bright (smoke, steel), unlike white, cream or yellow.
+bool Grey(uint32_t p) {
+  const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+  return std::max({r, g, b}) - std::min({r, g, b}) < 40 && std::max({r, g, b}) < 215;
+}
+
+// The large explosion (a sunk ship, a shot-down aircraft) fills its cell: the fullest frame
+// spans at least 60 of the 64 px each way (the margin check keeps it 2 px inside), frames 0-3
+// have a white-hot core, and smoke is left in the last frame.
+TEST(SpriteEffects, TheLargeExplosionFillsItsCell) {
+  const Image& img = Pic(29);
+  int most = 0, fullest = 0;
+  for (int f = 0; f < 15; ++f)
+    if (const int n = OpaqueIn(img, f * 64, 0, 64, 64); n > most) most = n, fullest = f;
+  const auto [w, h] = Extent(img, fullest * 64, 64);
+  EXPECT_GE(w, 60) << "frame " << fullest;
+  EXPECT_GE(h, 60) << "frame " << fullest;
+  for (int f = 0; f < 4; ++f) EXPECT_GE(WhiteHotIn(img, f * 64 + 24, 24, 16, 16), 60) << "no white-hot core in frame " << f;
+  int smoke = 0;
+  for (int y = 0; y < 64; ++y)
+    for (int x = 14 * 64; x < 15 * 64; ++x) smoke += Opaque(img, x, y) && Grey(img.At(x, y));
+  EXPECT_GE(smoke, 150) << "the smoke is gone before the last frame";
+}
+
+// The land burst throws up dark soil, not pale dust, under a white-hot flash.
+TEST(SpriteEffects, TheLandBurstIsDarkSoilUnderABrightFlash) {
+  const Image& img = Pic(28);
+  EXPECT_GE(WhiteHotIn(img, 0, 0, 64, 64), 40) << "frame 0's flash";
+  for (int f = 5; f <= 11; ++f) EXPECT_LT(MeanLuma(img, f * 64, 0, 64, 64), 100) << "frame " << f << " is pale";
+}
+
+// The muzzle flash is a star of white, yellow and orange only (no grey smoke), and each shot
+// shows a clearly different shape from the last: the game steps one frame per shot and wraps
+// from the last frame to the first.
+TEST(SpriteEffects, TheMuzzleFlashIsAColouredStarThatChangesFromShotToShot) {
+  const Image& flash = Pic(31);
+  std::vector<std::vector<bool>> shapes;
+  for (int f = 0; f < 10; ++f) {
+    std::vector<bool> shape(64 * 64);
+    int grey = 0;
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        if (Opaque(flash, f * 64 + x, y)) {
+          shape[static_cast<size_t>(y * 64 + x)] = true;
+          grey += Grey(flash.At(f * 64 + x, y));
+        }
+    EXPECT_EQ(grey, 0) << "frame " << f;
+    EXPECT_GE(WhiteHotIn(flash, f * 64 + 24, 16, 16, 18), 12) << "frame " << f << " has no white-hot middle";
+    shapes.push_back(std::move(shape));
+  }
+  int distinct = 0;
+  for (size_t f = 0; f < shapes.size(); ++f) {
+    distinct += std::find(shapes.begin(), shapes.begin() + static_cast<std::ptrdiff_t>(f), shapes[f]) == shapes.begin() + static_cast<std::ptrdiff_t>(f);
+    const auto& a = shapes[f];
+    const auto& b = shapes[(f + 1) % shapes.size()];
+    int either = 0, one = 0;
+    for (size_t i = 0; i < a.size(); ++i) either += a[i] || b[i], one += a[i] != b[i];
+    EXPECT_GE(one * 10, either * 3) << "frames " << f << " and " << (f + 1) % shapes.size() << " are nearly the same";
+  }
+  EXPECT_GE(distinct, 3);
+}
+
+// The barrels sit on ships 29 to 52 px high: a small hub at the turning point (8 to 10 px on the
+// small ship's gun), a tube clearly narrower than the hub, and the twin gun's tubes held
+// together (a row across the tubes that is solid from one to the other), not two legs apart.
+TEST(SpriteShapes, BarrelsHaveSmallHubsAndSlimTubes) {
+  auto rowSpan = [](const Image& img, int y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width; ++x)
+      if (Opaque(img, x, y)) last = x, first = first < 0 ? x : first;
+    return first < 0 ? 0 : last - first + 1;
+  };
+  struct Case {
+    int record, pivotY, tubeY, hubMin, hubMax;
+  } cases[] = {{19, 25, 10, 8, 10}, {20, 34, 12, 12, 16}, {21, 22, 9, 13, 17}};
+  for (const auto& c : cases) {
+    const Image& img = Pic(c.record);
+    const int hub = rowSpan(img, c.pivotY);
+    EXPECT_GE(hub, c.hubMin) << "record " << c.record;
+    EXPECT_LE(hub, c.hubMax) << "record " << c.record;
+    EXPECT_LE(rowSpan(img, c.tubeY) * 2, hub + 2) << "record " << c.record << ": the tube is as wide as the hub";
+    EXPECT_LT(MeanLuma(img, 0, c.pivotY - 2, img.width, 5), 110) << "record " << c.record << ": the hub is light";
+  }
+  const Image& twin = Pic(20);
+  int joined = 0;
+  for (int y = 4; y < 30; ++y) {
+    int first = -1, last = -1, solid = 0;
+    for (int x = 0; x < twin.width; ++x)
+      if (Opaque(twin, x, y)) last = x, first = first < 0 ? x : first, ++solid;
+    joined += first >= 0 && solid == last - first + 1;
+  }
+  EXPECT_GE(joined, 20) << "the twin tubes stand apart";
 }
 
 TEST(SpriteHud, EnergyBarIsOpaqueRedToGreen) {

@@ -1,5 +1,7 @@
 // The session: phases and their timings, levels and kills, weapon choice, the enemy mix, the
 // input snapshot and the hand-back after "Game Over".
+#include <algorithm>
+
 #include "game/tables.h"
 #include "game_fixture.h"
 
@@ -429,6 +431,32 @@ TEST_F(GameTest, TheHudShowsIconsOnlyForStockedWeaponsButAlwaysTheSelectionFrame
   EXPECT_EQ(frame.Pixel(342 + x, 21 + y), life.Pixel(x, y));
   EXPECT_EQ(frame.Pixel(342 + 23 + x, 21 + y), life.Pixel(x, y));
   EXPECT_NE(frame.Pixel(342 + 46 + x, 21 + y), life.Pixel(x, y));
+}
+
+// The ammunition number stays inside the top panel's ammunition box (x 570 to 608) with one,
+// two or three digits: nothing of it reaches the energy well or the weapon tray.
+TEST_F(GameTest, TheAmmunitionNumberStaysInsideItsBox) {
+  ASSERT_TRUE(host.LoadPictures());
+  StartPlaying();
+  const plat::Surface& panel = *host.pictures.ScreenPics[23];
+  for (const uint16_t rounds : {uint16_t{7}, uint16_t{99}, uint16_t{100}, uint16_t{999}}) {
+    SCOPED_TRACE(rounds);
+    game->Ammo = {99, rounds, 0, 0, 0};
+    game->Weapon = 1;
+    Step();
+    ASSERT_EQ(game->Weapon, 1);
+    int drawn = 0, outside = 0, left = 800, right = -1;
+    // Left of the weapon tray (icons from 616) and right of the energy bar (to 565).
+    for (int y = 14; y < 46; ++y)
+      for (int x = 566; x < 616; ++x) {
+        if (frame.Pixel(x, y) == panel.Pixel(x, y)) continue;
+        ++drawn;
+        left = std::min(left, x), right = std::max(right, x);
+        outside += x < 571 || x > 607;
+      }
+    EXPECT_GT(drawn, 20) << "no number drawn";
+    EXPECT_EQ(outside, 0) << "the number spans x " << left << " to " << right;
+  }
 }
 
 TEST_F(GameTest, EachHitKindDrawsFromItsPictureAtItsCorner) {

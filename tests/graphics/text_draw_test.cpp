@@ -62,6 +62,27 @@ TEST(DrawShadowText, TheShadowLiesOnePixelDownAndRight) {
   EXPECT_LE(a.bottom, 12 + 24);
 }
 
+// Right-aligned text of any length ends at the given edge (its shadow included) and is the
+// same picture as the left-aligned call at the x it reports.
+TEST(DrawShadowTextRight, EndsAtItsRightEdgeWhateverItsLength) {
+  const plat::ColorRef white = plat::RGB(255, 255, 255);
+  for (const char* text : {"7", "99", "100", "4096"}) {
+    SCOPED_TRACE(text);
+    plat::Surface s(200, 40);
+    Fill(s, kBack);
+    const int32_t x = DrawShadowTextRight(150, 10, 16, 10, text, &s, white);
+    EXPECT_FALSE(s.DcBorrowed());
+    const plat::Rect box = ChangedBox(s, kBack);
+    EXPECT_LE(box.right, 150);
+    EXPECT_GE(box.right, 146) << "the text stops short of its edge";
+    EXPECT_GE(box.left, x);
+    plat::Surface same(200, 40);
+    Fill(same, kBack);
+    DrawShadowText(x, 10, 16, 10, text, &same, white);
+    EXPECT_EQ(Pixels(same), Pixels(s));
+  }
+}
+
 TEST(DrawShadowText, TextInTheShadowColourIsOneColourInTwoLayers) {
   plat::Surface s(200, 50);
   Fill(s, kBack);

@@ -36,7 +36,7 @@ constexpr uint32_t kSandDark = 0xC9AE6E;
 constexpr uint32_t kGrass = 0x6DBA45;
 constexpr uint32_t kGrassDark = 0x3E8A34;
 constexpr uint32_t kFoam = 0xEAF8FA;
-constexpr uint32_t kWater = 0x1FA5B8;      // the game's sea, for test composites
+constexpr uint32_t kWater = 0x1FA5B8;      // a bright harbour blue: the desktop icon's sea (the game's sea tile is deeper)
 
 uint32_t Mix(uint32_t a, uint32_t b, double t);  // t = 0 gives a
 uint32_t Lighten(uint32_t c, double t);         // towards white

@@ -65,48 +65,39 @@ double TileNoise(double x, double y, int width, int height, int cellsX, int cell
 Image RenderWater(int width, int height) {
   Image shade(width, height, 0);
   const double tau = 2 * M_PI;
+  // Only small features: a swell as wide as the tile would show the tile's repeat across the
+  // frame as bands. Every term repeats a whole number of times across the tile, so it has no seam.
   auto field = [&](double x, double y) {
-    // Every term repeats a whole number of times across the tile, so the tile has no seam.
     const double u = x / width, v = y / height;
-    const double wx = x + 9 * std::sin(tau * (2 * v + u)) + 4 * std::sin(tau * (3 * u - v));
-    const double wy = y + 5 * std::sin(tau * (2 * u + v) + 1.0);
-    return 0.55 * TileNoise(wx, wy, width, height, 5, 3, 71) + 0.3 * TileNoise(wx, wy, width, height, 10, 5, 72) +
-           0.15 * TileNoise(wx, wy, width, height, 20, 8, 73);
+    const double wx = x + 3 * std::sin(tau * (4 * v + 2 * u)) + 2 * std::sin(tau * (6 * u - 2 * v));
+    const double wy = y + 2 * std::sin(tau * (5 * u + v) + 1.0);
+    return 0.5 * TileNoise(wx, wy, width, height, 12, 5, 71) + 0.32 * TileNoise(wx, wy, width, height, 20, 8, 72) +
+           0.18 * TileNoise(wx, wy, width, height, 40, 11, 73);
   };
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       const double n = field(x + 0.5, y + 0.5);
-      // Slopes facing the light (top left) are brighter.
-      const double slope = (field(x - 0.5, y - 0.5) - field(x + 1.5, y + 1.5)) * 12;
-      uint32_t col = Mix(0x167FA6, 0x27A9C2, Smooth(0.2, 0.8, n));
-      col = Mix(col, slope > 0 ? 0x5CCCDA : 0x10698F, std::min(1.0, std::abs(slope)) * 0.4);
+      // Slopes facing the light (top left) are a shade brighter; the sea stays a deep, calm blue
+      // well under the hulls' greys, so that ships, shots and the yellow texts stand out on it.
+      const double slope = (field(x - 0.5, y - 0.5) - field(x + 1.5, y + 1.5)) * 10;
+      uint32_t col = Mix(0x12566E, 0x1A6882, Smooth(0.15, 0.85, n));
+      col = Mix(col, slope > 0 ? 0x2E7E96 : 0x0D4458, std::min(1.0, std::abs(slope)) * 0.35);
       shade.At(x, y) = col;
     }
   cairo_surface_t* canvas = CanvasFromImage(shade);
   cairo_t* cr = cairo_create(canvas);
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-  // Little wave marks, each drawn at its place and shifted by a tile in every direction so
-  // that the marks cut by an edge carry on across the opposite edge.
-  for (int i = 0; i < 16; ++i) {
-    const double cx = width * ((i * 7 % 16) + Hash(i, 0, 90)) / 16.0, cy = height * (i + Hash(i, 1, 90)) / 16.0;
-    const double len = 14 + 16 * Hash(i, 2, 90), lift = 2.5 + 2 * Hash(i, 3, 90);
-    for (int dx = -1; dx <= 1; ++dx)
-      for (int dy = -1; dy <= 1; ++dy) {
-        const double x = cx + dx * width, y = cy + dy * height;
-        auto wave = [&](double oy) {
-          cairo_move_to(cr, x - len / 2, y + oy);
-          cairo_curve_to(cr, x - len / 4, y + oy - lift, x - len / 8, y + oy - lift, x, y + oy);
-          cairo_curve_to(cr, x + len / 8, y + oy + lift * 0.6, x + len / 4, y + oy + lift * 0.6, x + len / 2, y + oy - 0.5);
-        };
-        wave(1.5);
-        SetColor(cr, 0x0C5C82, 0.35);
-        cairo_set_line_width(cr, 2);
-        cairo_stroke(cr);
-        wave(0);
-        SetColor(cr, 0xEFFCFC, 0.55 + 0.3 * Hash(i, 4, 90));
-        cairo_set_line_width(cr, 1.8);
-        cairo_stroke(cr);
-      }
+  // A few short, soft glints scattered at random (no rows or diagonals for the eye to follow),
+  // each wholly inside the tile so that none is cut by its edges.
+  art::Rng rng(9031);
+  for (int i = 0; i < 11; ++i) {
+    const double len = rng.Uniform(5, 10), lift = rng.Uniform(0.8, 1.5), alpha = rng.Uniform(0.25, 0.4);
+    const double x = rng.Uniform(len / 2 + 2, width - len / 2 - 2), y = rng.Uniform(lift + 3, height - 3);
+    cairo_move_to(cr, x - len / 2, y + lift * 0.5);
+    cairo_curve_to(cr, x - len / 4, y - lift, x + len / 4, y - lift, x + len / 2, y + lift * 0.5);
+    SetColor(cr, 0x7FBCCC, alpha);
+    cairo_set_line_width(cr, 1.3);
+    cairo_stroke(cr);
   }
   cairo_destroy(cr);
   Image out = CropOpaque(canvas, 0, 0, width, height);
@@ -160,16 +151,17 @@ Image RenderTopPanel(int width, int height) {
   Inset(cr, 338, 18, 74, 24, 0x2E5A86);
   // Energy bar at (442, 35), 123 x 17, under a scale of quarters.
   Label(cr, 503, labelBaseline, "ENERGY", Align::Center, labelSize);
-  Inset(cr, 438, 18, 131, 38, 0x17305E);
+  Inset(cr, 438, 18, 128, 38, 0x17305E);
   for (int q = 0; q <= 4; ++q) {
     const double tx = 442.5 + 30.5 * q;
     cairo_rectangle(cr, tx - 0.5, q % 2 ? 27 : 24, 1, q % 2 ? 5 : 8);
   }
   SetColor(cr, 0x8AA6CC);
   cairo_fill(cr);
-  // Ammunition at (592, 20).
-  Label(cr, 611, labelBaseline, "AMMO", Align::Right, labelSize);
-  Inset(cr, 580, 18, 34, 23, 0x17305E);
+  // Ammunition, right-aligned to x 605 by the game: a box wide enough for three digits, 4 px
+  // clear of the energy well on its left and of the weapon tray on its right.
+  Label(cr, 589.5, labelBaseline, "AMMO", Align::Center, labelSize);
+  Inset(cr, 570, 18, 39, 23, 0x17305E);
 
   // Five wells for the weapon icons at (616 + 35 i, 6), 35 x 51, under a brass frame.
   RoundedRectPath(cr, 613, 3, 182, 57, 6);

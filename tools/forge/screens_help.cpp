@@ -115,8 +115,8 @@ void Page3(cairo_t* cr, Sprites& sprites) {
   cairo_set_line_width(cr, 1.5);
   cairo_stroke(cr);
   DrawParagraph(cr, 552, 276, 196, 19,
-                "Ships enter from the sides and cruise the water. Now and then they stop, turn their gun "
-                "towards you and fire. The bar over an enemy shows how much more it can take.",
+                "Ships enter from the sides and cruise the water. Now and then they stop, swing their gun "
+                "a random amount to one side and fire. The bar over an enemy shows how much more it can take.",
                 kSmall);
 }
 
@@ -221,8 +221,9 @@ void Page6(cairo_t* cr) {
   const char* const points[] = {
       "Each level needs five kills per level number: 5 at level 1, 10 at level 2, and so on. More enemies "
       "come at once as the levels rise.",
-      "Every third level is a storm level: one long shore lies across the top, full of land units and "
-      "aircraft.",
+      "Every third level is a storm level: one long shore lies across the top. Storms at levels 3, 6 "
+      "and 9 bring only land units and aircraft; from level 12 ships come too, except at levels ending "
+      "in 3, 6 or 9.",
       "A destroyed enemy adds its points to your score. Enemy hits drain your energy bar; when it is empty "
       "your ship is lost. You have three ships.",
       "Beat the tenth score of the table to enter your name among the high scores, then send it to the "

@@ -395,7 +395,9 @@ void Signpost(cairo_t* cr) {
 
 void Title(cairo_t* cr) {
   const std::string title = "Brinwick";
-  const double size = 104, x = 400, baseline = 132;
+  // The letters, their outline and shadow end above y 123, where the options, scores and help
+  // panels begin, so that a panel never cuts them.
+  const double size = 104, x = 400, baseline = 110;
   TextStyle back{size, kNavy, 9, kNavy, 6, 0x0A1A3A, 0.45};
   DrawText(cr, x, baseline, title, back, Align::Center);
   // Gradient fill from sunny yellow to orange, then a highlight on the upper half.
@@ -419,9 +421,9 @@ void Title(cairo_t* cr) {
   cairo_fill(cr);
   cairo_restore(cr);
   // A rope underline swinging under the word.
-  Rope(cr, 212, 150, 588, 150, 6);
-  Rivet(cr, 210, 150, 5);
-  Rivet(cr, 590, 150, 5);
+  Rope(cr, 212, 130, 588, 130, 6);
+  Rivet(cr, 210, 130, 5);
+  Rivet(cr, 590, 130, 5);
 }
 
 // A signpost board filling the button rectangle less one pixel, its point to the right.

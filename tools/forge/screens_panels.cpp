@@ -110,13 +110,27 @@ void ButtonsOf(cairo_t* cr, Panel panel, Lit lit) {
   }
 }
 
+// The rectangle a choice's pill takes: the two choices of a row (whose hit rectangles differ by
+// a few pixels) share one pill height, the rows both rectangles cover.
+Rect PillRect(const Rect& r) {
+  static constexpr Rect kPairs[][2] = {{kWindowChoice, kFullScreenChoice}, {kMusicOn, kMusicOff}, {kSoundOn, kSoundOff}};
+  auto same = [](const Rect& a, const Rect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  };
+  for (const auto& pair : kPairs)
+    if (same(r, pair[0]) || same(r, pair[1]))
+      return {r.left, std::max(pair[0].top, pair[1].top), r.right, std::min(pair[0].bottom, pair[1].bottom)};
+  return r;
+}
+
 // A choice's pill: as wide as its caption needs, from the choice's left edge.
-double PillWidth(cairo_t* cr, const Rect& r, const std::string& caption) {
-  return std::min<double>(r.Width(), TextWidth(cr, caption, ChoiceTextSize(r)) + r.Height() + 4);
+double PillWidth(cairo_t* cr, const Rect& pill, const std::string& caption) {
+  return std::min<double>(pill.Width(), TextWidth(cr, caption, ChoiceTextSize(pill)) + pill.Height() + 4);
 }
 
 // An unlit choice: a faint pill with the caption in dark blue.
-void Choice(cairo_t* cr, const Rect& r, const std::string& caption) {
+void Choice(cairo_t* cr, const Rect& choice, const std::string& caption) {
+  const Rect r = PillRect(choice);
   const double w = PillWidth(cr, r, caption);
   RoundedRectPath(cr, r.left + 0.5, r.top + 0.5, w - 1, r.Height() - 1, r.Height() / 2.0);
   SetColor(cr, 0xFFFFFF, 0.6);
@@ -363,25 +377,27 @@ void PaintPanelScene(cairo_t* cr, Panel panel, Lit lit, Sprites& sprites) {
 }
 
 Image RenderMark(const Rect& choice, const std::string& caption, Sprites& sprites) {
+  // The picture covers the choice's rectangle; the pill in it is as high as its partner's.
+  const Rect p = PillRect(choice);
   double width = 0;
   auto pill = [&](cairo_t* cr) {
-    if (width == 0) width = PillWidth(cr, choice, caption);
-    RoundedRectPath(cr, choice.left, choice.top, width, choice.Height(), choice.Height() / 2.0);
+    if (width == 0) width = PillWidth(cr, p, caption);
+    RoundedRectPath(cr, p.left, p.top, width, p.Height(), p.Height() / 2.0);
   };
   // Drawn over the options panel so its soft edge blends with the sheet, never with magenta.
   Image img = CropScene(choice, [&](cairo_t* cr) {
     PaintPanelScene(cr, Panel::Options, Lit::None, sprites);
     pill(cr);
-    SetGradient(cr, 0, choice.top, 0, choice.bottom, 0x2E5FB0, kNavy);
+    SetGradient(cr, 0, p.top, 0, p.bottom, 0x2E5FB0, kNavy);
     cairo_fill_preserve(cr);
     SetColor(cr, kOutline);
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     SetColor(cr, 0xFFFFFF, 0.3);
-    cairo_rectangle(cr, choice.left + choice.Height() / 2.0, choice.top + 1.5, width - choice.Height(), 1);
+    cairo_rectangle(cr, p.left + p.Height() / 2.0, p.top + 1.5, width - p.Height(), 1);
     cairo_fill(cr);
-    TextStyle style{ChoiceTextSize(choice), kTextOrange};
-    DrawTextInBox(cr, choice.left, choice.top, width, choice.Height(), caption, style, Align::Center);
+    TextStyle style{ChoiceTextSize(p), kTextOrange};
+    DrawTextInBox(cr, p.left, p.top, width, p.Height(), caption, style, Align::Center);
   });
   // Key out everything the pill covers by less than half.
   cairo_surface_t* mask = NewCanvas(choice.Width(), choice.Height());

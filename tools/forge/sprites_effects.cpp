@@ -141,7 +141,7 @@ void Splash(cairo_t* cr, int f) {
   const double t = f / double(kFrames - 1);
   const double baseY = 58;
   // A deep blue outline and shade set the white water off against the sea's own blues.
-  const uint32_t water = 0xCCEFF8, waterDark = 0x6CB4DA, line = 0x14467E;
+  const uint32_t water = 0xCCEFF8, waterDark = 0x6CB4DA, line = 0x0A2A52;
   // Foam ring spreading on the surface, flat so that it stays above the cell's foot.
   double rx = 8 + 18 * std::sqrt(t), ry = 1.8 + 1.4 * std::sqrt(t);
   if (t < 0.55) {
@@ -211,7 +211,8 @@ void LandBurst(cairo_t* cr, int f) {
   // Dust cloud rising and spreading.
   if (f >= 1) {
     double thin = std::max(0.0, t * 1.25 - 0.25);
-    SmokeCloud(cr, 32, baseY - 10 - 18 * t, 9 + 13 * t, thin, 14, 410, 0xE0CCA0, 0x8A7650);
+    // Dark, wet soil thrown up with the dust, not pale sand.
+    SmokeCloud(cr, 32, baseY - 10 - 18 * t, 9 + 13 * t, thin, 14, 410, 0x8E7452, 0x4A3620);
   }
   // Fire flash at the foot early on.
   if (f < 6) {
@@ -220,55 +221,106 @@ void LandBurst(cairo_t* cr, int f) {
     for (int i = -1; i <= 1; ++i)
       fire.Add(32 + i * (5 + f), baseY - 8 - f * 1.5 - (i == 0) * 5, 9 - f * 0.8, Fire(heat + 0.3), Fire(heat - 0.2));
     fire.Draw(cr, Fire(heat - 0.6));
-    if (f < 3) Flash(cr, 32, baseY - 9, 11 - f * 2.5, 5, 0.5);
+    // A white-hot flash at the foot, brighter and wider than the fire round it.
+    if (f < 3) {
+      Flash(cr, 32, baseY - 13, 15 - f * 3.5, 6, 0.5 + f * 0.3);
+      Circle(cr, 32, baseY - 13, 6 - f * 1.6);
+      SetColor(cr, 0xFFFFFF);
+      cairo_fill(cr);
+    }
   }
   // Clods of earth flying in arcs.
   Rng rng(123);
   for (int i = 0; i < 14; ++i) {
     double vx = rng.Uniform(-25, 25), vy = rng.Uniform(35, 60), r = rng.Uniform(1.3, 2.8);
     double x = 32 + vx * t, y = baseY - 4 - vy * t + 70 * t * t;
-    if (y + r > baseY + 3) continue;
-    Puff(cr, x, y, r, 0x9A7040, 0x5A3A1C, 0x2E1C0E);
+    if (f < 2 || y + r > baseY + 3) continue;  // thrown out of the flash, not drawn over it
+    Puff(cr, x, y, r, 0x6E4E2C, 0x3A2412, 0x1E1208);
   }
   // Scorch at the base, shrinking away at the end.
   if (t < 0.85) {
     Ellipse(cr, 32, baseY + 0.5, (10 + 8 * std::min(1.0, t * 3)) * (1 - t * 0.6), 2 + 1.0 * std::min(1.0, t * 3));
-    SetColor(cr, 0x4A3A26);
+    SetColor(cr, 0x2E2216);
     cairo_fill(cr);
   }
 }
 
+// Everything of the big explosion stays within this radius of the cell's centre, so that its
+// fullest frames fill the cell to 2 px from each edge and nothing is cut off flat.
+constexpr double kReach = 29.9;
+
 void LargeExplosion(cairo_t* cr, int f) {
   const double t = f / double(kFrames - 1);
-  // Smoke behind, darkening as the fire dies.
-  if (f >= 2) {
-    double thin = std::max(0.0, t * 1.35 - 0.35);
-    SmokeCloud(cr, 32, 33 - t * 3, 10 + 10 * t, thin, 16, 520, Smoke(0.75), Smoke(0.1));
+  const double cx = 32, cy = 32;
+  // How far the fire has spread: nearly all of the cell by frame 3.
+  const double spread = 1 - std::exp(-(f + 1) / 1.1);
+  // Smoke: it rises out of the fire from frame 3, takes the fireball's place and thins out, but
+  // some is left to the last frame.
+  if (f >= 3) {
+    Rng rng(520);
+    Cloud smoke;
+    const double thin = std::clamp((t - 0.45) * 1.25, 0.0, 0.82);
+    for (int i = 0; i < 22; ++i) {
+      const double a = rng.Uniform(0, 2 * M_PI), u = std::sqrt(rng.Uniform()), keep = rng.Uniform();
+      const double shade = rng.Uniform(0, 0.5);
+      if (keep < thin) continue;
+      const double r = (6.5 + 4.5 * (1 - u)) * (1 - thin * 0.45);
+      const double d = std::min(u * 27 * (0.8 + 0.3 * t), kReach - r - 1.2);
+      const double y = cy + std::sin(a) * d - 3 * t;
+      if (y - r < cy - kReach + 1) continue;
+      smoke.Add(cx + std::cos(a) * d, y, r, Smoke(0.55 - t * 0.35 + shade), Smoke(0.05 + shade * 0.3));
+    }
+    smoke.Draw(cr, 0x26262A);
   }
-  // Fireball of many puffs.
+  // The fireball: puffs that fill the reach, white-hot in the middle at first, then orange, red
+  // and dark red as the fire cools and breaks up.
   if (f < 11) {
     Rng rng(42);
-    const double heat = 1 - f / 11.0, radius = 8 + f * 1.5;
+    const double heat = 1 - f / 10.5;
+    const double shrink = f > 6 ? 1 - (f - 6) / 5.5 : 1;
+    const double radius = (kReach - 1.2) * spread;
     Cloud fire;
-    for (int i = 0; i < 14; ++i) {
-      double a = rng.Uniform(0, 2 * M_PI), d = std::sqrt(rng.Uniform()) * radius;
-      double r = (radius * 0.6) * rng.Uniform(0.6, 1.0) * (f > 6 ? 1 - (f - 6) / 6.0 : 1);
-      double h = heat + rng.Uniform(-0.15, 0.2) + (1 - d / radius) * 0.25;
-      fire.Add(32 + std::cos(a) * d, 32 + std::sin(a) * d * 0.85, r, Fire(h + 0.25), Fire(h - 0.15));
+    for (int i = 0; i < 26; ++i) {
+      const double a = rng.Uniform(0, 2 * M_PI), u = std::sqrt(rng.Uniform()), jitter = rng.Uniform(-0.12, 0.12);
+      const double keep = rng.Uniform();
+      if (f > 6 && keep < (f - 6) / 5.0) continue;
+      const double r = std::max(1.0, radius * (0.42 - 0.16 * u) * shrink);
+      const double d = std::max(0.0, std::min(u * radius, radius - r));
+      const double h = heat + jitter + (1 - u) * 0.3;
+      fire.Add(cx + std::cos(a) * d, cy + std::sin(a) * d, r, Fire(h + 0.3), Fire(h - 0.1));
     }
-    fire.Draw(cr, Fire(heat - 0.6));
+    // A ring of puffs along the rim holds the ball's round outline out to the reach.
+    for (int k = 0; k < 12; ++k) {
+      const double a = k * M_PI / 6 + rng.Uniform(-0.12, 0.12), size = rng.Uniform(0.2, 0.36);
+      if (f > 6 && rng.Uniform() < (f - 6) / 4.0) continue;
+      const double r = std::max(1.0, radius * size * shrink), d = radius - r;
+      const double h = heat + rng.Uniform(-0.1, 0.05);
+      fire.Add(cx + std::cos(a) * d, cy + std::sin(a) * d, r, Fire(h + 0.2), Fire(h - 0.2));
+    }
+    fire.Draw(cr, Fire(heat - 0.65), 1.2);
   }
-  // Debris flung outwards.
+  // Debris flung out to the cell's edge, each piece with a short fiery trail.
   Rng deb(7);
-  for (int i = 0; i < 10; ++i) {
-    double a = deb.Uniform(0, 2 * M_PI), s = deb.Uniform(18, 30);
-    double x = 32 + std::cos(a) * s * std::sqrt(t) * 1.1, y = 32 + std::sin(a) * s * std::sqrt(t) + 14 * t * t;
-    if (t > 0.85 || std::hypot(x - 32, y - 32) < 10 + f * 1.5) continue;  // only outside the fireball
-    Polygon(cr, {{x - 1.5, y - 1}, {x + 1.5, y - 1.5}, {x + 1, y + 1.5}, {x - 1, y + 1}});
-    SetColor(cr, 0x2A2A2E);
+  for (int i = 0; i < 12; ++i) {
+    const double a = deb.Uniform(0, 2 * M_PI), s = deb.Uniform(0.75, 1.0), size = deb.Uniform(1.2, 2.0);
+    const double d = 6 + (kReach - 6) * s * std::min(1.0, std::sqrt(t * 3.5));
+    if (f < 1 || t > 0.75 || d > kReach - size - 0.5) continue;
+    if (f < 9 && d < (kReach - 1.2) * spread * 0.8) continue;  // inside the fireball
+    const double x = cx + std::cos(a) * d, y = cy + std::sin(a) * d;
+    const double tail = std::min(6.0, d - 4);
+    Line(cr, x - std::cos(a) * tail, y - std::sin(a) * tail, x, y, Fire(0.75 - t), 1.4);
+    Polygon(cr, {{x - size, y - size * 0.6}, {x + size, y - size}, {x + size * 0.7, y + size}, {x - size * 0.7, y + size * 0.6}});
+    SetColor(cr, 0x202024);
     cairo_fill(cr);
   }
-  if (f < 3) Flash(cr, 32, 32, 24 - f * 4, 8, 0.1);
+  // The white-hot core of the first frames.
+  if (f < 4) {
+    if (f < 2) Flash(cr, cx, cy, kReach - 1 - f * 6, 8, 0.1 + f * 0.2);
+    const double r = 11 - f * 1.5;
+    Circle(cr, cx, cy, r);
+    SetRadial(cr, cx, cy, cx, cy, r, {0xFFFFFF, 0xFFFFFF, 0xFFF4A8});
+    cairo_fill(cr);
+  }
 }
 
 void SmokePuff(cairo_t* cr, int f) {
@@ -276,43 +328,56 @@ void SmokePuff(cairo_t* cr, int f) {
   SmokeCloud(cr, 32, 34 - t * 10, 5 + 14 * t, std::max(0.0, t * 1.2 - 0.2), 9, 640, Smoke(0.95), Smoke(0.45));
 }
 
+// The muzzle flash: a white-hot star thrown forward (up) from the pivot at the cell's centre,
+// in four clearly different shapes that the frames cycle through, each shot showing the next.
+// Only white, yellow and orange: no smoke, nothing grey.
 void MuzzleFlashFrame(cairo_t* cr, int f) {
-  Rng rng(static_cast<uint32_t>(900 + f));
-  const double cx = 32, cy = 32;
-  const double len = rng.Uniform(20, 29), width = rng.Uniform(6, 9);
-  const double spread = rng.Uniform(0.45, 0.75);
-  // Side tongues.
-  for (int s = -1; s <= 1; s += 2) {
-    double a = -M_PI / 2 + s * spread, l = len * rng.Uniform(0.45, 0.65);
-    double tx = cx + std::cos(a) * l, ty = cy + std::sin(a) * l;
-    double nx = -std::sin(a) * width * 0.35, ny = std::cos(a) * width * 0.35;
-    cairo_move_to(cr, cx + nx, cy - 3 + ny);
-    cairo_curve_to(cr, cx + nx * 2, cy - 3 + ny * 2 - l * 0.4, tx + nx, ty + ny, tx, ty);
-    cairo_curve_to(cr, tx - nx, ty - ny, cx - nx * 2, cy - 3 - ny * 2 - l * 0.4, cx - nx, cy - 3 - ny);
+  struct Shape {
+    double length;   // of the forward spike, from the pivot
+    double width;    // of its base
+    double side;     // length of the side spikes
+    double spread;   // their angle off the forward spike, radians
+    int rays;        // thin rays between the spikes, 0 for none
+  };
+  static constexpr Shape kShapes[4] = {
+      {23, 8, 11, 0.60, 0},  // a long narrow cone with short side spikes
+      {16, 10, 14, 0.90, 2}, // a wide star
+      {20, 7, 9, 0.42, 0},   // a slim cone with its spikes close in
+      {26, 10, 16, 1.05, 2}, // the fullest: long forward and side spikes and rays
+  };
+  const Shape& s = kShapes[f % 4];
+  const double cx = 32, cy = 33;
+  // One spike: a curved-sided blade from the pivot out along angle a (0 is straight up).
+  auto spike = [&](double a, double len, double half) {
+    const double dx = std::sin(a), dy = -std::cos(a), nx = -dy, ny = dx;
+    const double tx = cx + dx * len, ty = cy + dy * len;
+    cairo_move_to(cr, cx + nx * half, cy + ny * half);
+    cairo_curve_to(cr, cx + nx * half + dx * len * 0.4, cy + ny * half + dy * len * 0.4, tx + nx * half * 0.3,
+                   ty + ny * half * 0.3, tx, ty);
+    cairo_curve_to(cr, tx - nx * half * 0.3, ty - ny * half * 0.3, cx - nx * half + dx * len * 0.4,
+                   cy - ny * half + dy * len * 0.4, cx - nx * half, cy - ny * half);
     cairo_close_path(cr);
-    SetRadial(cr, cx, cy, cx, cy, l, {0xFFF6C0, 0xFFB020, 0xE8501A});
-    FillOutline(cr, 0xA8380E, 0.8);
+  };
+  cairo_new_path(cr);
+  spike(0, s.length, s.width / 2);
+  for (int side = -1; side <= 1; side += 2) {
+    spike(side * s.spread, s.side, s.width * 0.34);
+    for (int r = 1; r <= s.rays; ++r) spike(side * s.spread * r / (s.rays + 1.0), s.length * 0.55, 1.4);
   }
-  // Main tongue up from the centre.
-  const double top = cy - len;
-  cairo_move_to(cr, cx - width / 2, cy);
-  cairo_curve_to(cr, cx - width * 0.8, cy - len * 0.45, cx - width * 0.3, top + len * 0.2, cx, top);
-  cairo_curve_to(cr, cx + width * 0.3, top + len * 0.2, cx + width * 0.8, cy - len * 0.45, cx + width / 2, cy);
-  cairo_close_path(cr);
-  SetGradient(cr, 0, cy, 0, top, {0xFFFFFF, 0xFFE060, 0xFF9A1E, 0xE04A18});
-  FillOutline(cr, 0xA8380E, 0.9);
-  Ellipse(cr, cx, cy - len * 0.25, width * 0.22, len * 0.22);
+  // The whole star in one piece: an orange rim, a yellow body, white towards the pivot.
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  cairo_path_t* star = cairo_copy_path(cr);
+  SetColor(cr, 0xF07A18);
+  cairo_set_line_width(cr, 2.2);
+  cairo_stroke(cr);
+  cairo_append_path(cr, star);
+  SetRadial(cr, cx, cy, cx, cy, s.length, {0xFFFFFF, 0xFFF8C8, 0xFFE050, 0xFFB428});
+  cairo_fill(cr);
+  cairo_path_destroy(star);
+  // The white-hot core at the muzzle.
+  Ellipse(cr, cx, cy - 4, s.width * 0.3, 4.5);
   SetColor(cr, 0xFFFFFF);
   cairo_fill(cr);
-  // A few sparks ahead of the flame.
-  for (int i = 0; i < 4; ++i) {
-    double a = -M_PI / 2 + rng.Uniform(-0.5, 0.5), d = len + rng.Uniform(1, 7);
-    Circle(cr, cx + std::cos(a) * d, cy + std::sin(a) * d, rng.Uniform(0.8, 1.4));
-    SetColor(cr, 0xFFE070);
-    cairo_fill(cr);
-  }
-  // Small smoke ring around the muzzle.
-  for (int s = -1; s <= 1; s += 2) Puff(cr, cx + s * 6, cy - 2, 2.6, Smoke(0.95), Smoke(0.5), Smoke(0.1));
 }
 
 }  // namespace

@@ -20,59 +20,65 @@ struct BarrelShape {
   bool land;           // painted like the land vehicles
 };
 
+// Small dark hubs (the ships are only 29 to 52 px high) under slim tubes.
 const BarrelShape kBarrels[6] = {
-    {16, 32, 8, 25, 6.5, 3.6, 1, false, 0, false},  {26, 47, 12, 34, 10.5, 3.8, 1, true, 0, false},
-    {26, 35, 13, 22, 11, 6.5, 1, false, 0, false},  {9, 22, 4, 17, 4, 2.4, 1, false, 0, true},
-    {11, 28, 5, 22, 4.8, 2.8, 1, false, 0, true},   {20, 51, 10, 25, 8.5, 4.0, 0.5, false, 17, true},
+    {16, 32, 8, 25, 4.5, 2.6, 1, false, 0, false}, {26, 47, 12, 34, 6.5, 2.8, 1, true, 0, false},
+    {26, 35, 13, 22, 7.5, 4.2, 1, false, 0, false}, {9, 22, 4, 17, 3.2, 2.0, 1, false, 0, true},
+    {11, 28, 5, 22, 3.6, 2.2, 1, false, 0, true},  {20, 51, 10, 25, 6.0, 3.0, 0.5, false, 17, true},
 };
 
+// A tube from its muzzle (top) down to `bottom`, dark steel shaded across, with a wider ring
+// at the muzzle so that the end reads at any angle.
 void Tube(cairo_t* cr, double cx, double top, double bottom, double width) {
   cairo_rectangle(cr, cx - width / 2, top + 2, width, bottom - top - 2);
-  SetGradient(cr, cx - width / 2, 0, cx + width / 2, 0, {0xD6DEE8, 0x8A96A6, 0x4A5464});
-  FillOutline(cr, kNavyLine, 1.0);
-  // Muzzle ring at the top.
-  RoundedRect(cr, cx - width / 2 - 0.8, top, width + 1.6, 3.2, 0.8);
-  SetGradient(cr, cx - width / 2, 0, cx + width / 2, 0, {0xB8C2CE, 0x3E4856});
+  SetGradient(cr, cx - width / 2, 0, cx + width / 2, 0, {0x9AA6B6, 0x5A6676, 0x2C3440});
+  FillOutline(cr, kNavyLine, 0.9);
+  RoundedRect(cr, cx - width / 2 - 1.1, top, width + 2.2, 3.4, 0.9);
+  SetGradient(cr, cx - width / 2, 0, cx + width / 2, 0, {0xC8D2DE, 0x6A7686, 0x2C3440});
   FillOutline(cr, kNavyLine, 0.9);
 }
 
 void DrawBarrel(cairo_t* cr, const BarrelShape& b) {
   const double top = b.muzzleY;
   const double foot = b.py - b.dome * 0.4;
+  const bool olive = b.land;
+  const uint32_t base = olive ? 0x7A6A44 : 0x5E6878;
+  const uint32_t line = olive ? kBrownLine : kNavyLine;
   if (b.twin) {
-    Tube(cr, b.px - 3, top, foot, b.bore);
-    Tube(cr, b.px + 3, top + 1.5, foot, b.bore);
+    // Two tubes close together, held by one breech block and a clamp: one twin gun, not a
+    // pair of legs.
+    const double gap = b.bore * 0.75;
+    Tube(cr, b.px - gap, top, foot, b.bore);
+    Tube(cr, b.px + gap, top, foot, b.bore);
+    const double cw = 2 * gap + b.bore + 2.4;
+    for (double y : {top + (foot - top) * 0.42, foot - b.dome * 0.9}) {
+      RoundedRect(cr, b.px - cw / 2, y, cw, 3, 1);
+      SetGradient(cr, b.px - cw / 2, 0, b.px + cw / 2, 0, {0x8A96A6, 0x3E4856});
+      FillOutline(cr, kNavyLine, 0.8);
+    }
   } else {
     Tube(cr, b.px, top, foot, b.bore);
   }
   if (b.rear > 0) {
-    RoundedRect(cr, b.px - b.dome, b.py - b.dome * 0.8, 2 * b.dome, b.rear, 3);
-    SetGradient(cr, b.px - b.dome, 0, b.px + b.dome, 0, {0xD2C088, 0xB09A62, 0x7A6840});
+    RoundedRect(cr, b.px - b.dome - 1, b.py - b.dome * 0.8, 2 * b.dome + 2, b.rear, 3);
+    SetGradient(cr, b.px - b.dome, 0, b.px + b.dome, 0, {0xA89668, 0x86744A, 0x5A4C2E});
     FillOutline(cr, kBrownLine, 1.0);
     for (double y = b.py + 6; y < b.py + b.rear - 4; y += 4)
-      Line(cr, b.px - b.dome + 3, y, b.px + b.dome - 3, y, 0x6A5A38, 0.9);
+      Line(cr, b.px - b.dome + 2, y, b.px + b.dome - 2, y, 0x4A3E26, 0.9);
   }
-  // Turret seen from above: a dark ring, a flat lighter roof, a mantlet where the barrel leaves.
-  const bool olive = b.land;
-  const uint32_t base = olive ? 0x9A8656 : 0x8A96A8;
-  const uint32_t line = olive ? kBrownLine : kNavyLine;
-  // The game turns the whole picture (at rest it points down), so the turret is shaded from
-  // its centre outwards and looks the same at every angle.
+  // The hub seen from above: a small dark drum with a lighter rim and a mantlet where the
+  // barrel leaves. The game turns the whole picture (at rest it points down), so the hub is
+  // shaded from its centre outwards and looks the same at every angle.
   Circle(cr, b.px, b.py, b.dome);
-  SetRadial(cr, b.px, b.py, b.px, b.py, b.dome, {Lighten(base, 0.1), Darken(base, 0.2), Darken(base, 0.45)});
+  SetRadial(cr, b.px, b.py, b.px, b.py, b.dome, {Darken(base, 0.1), Darken(base, 0.35), Darken(base, 0.55)});
   FillOutline(cr, line, 1.0);
-  Circle(cr, b.px, b.py, b.dome * 0.72);
-  SetRadial(cr, b.px, b.py, b.px, b.py, b.dome * 0.72, {Lighten(base, 0.5), Lighten(base, 0.2), base});
+  Circle(cr, b.px, b.py, b.dome * 0.55);
+  SetRadial(cr, b.px, b.py, b.px, b.py, b.dome * 0.55, {Lighten(base, 0.3), base, Darken(base, 0.2)});
   cairo_fill(cr);
-  const double mw = b.twin ? 6 + b.bore + 2 : b.bore + 3;
-  RoundedRect(cr, b.px - mw / 2, b.py - b.dome - 1.5, mw, std::max(3.0, b.dome * 0.55), 1.2);
-  SetGradient(cr, b.px - mw / 2, 0, b.px + mw / 2, 0, {Lighten(base, 0.35), Darken(base, 0.3)});
-  FillOutline(cr, line, 0.9);
-  if (b.dome >= 6) {  // hatch on the bigger turrets
-    Circle(cr, b.px, b.py + b.dome * 0.38, b.dome * 0.22);  // on the barrel's axis, behind it
-    SetColor(cr, Darken(base, 0.3));
-    FillOutline(cr, line, 0.7);
-  }
+  const double mw = b.twin ? 2 * b.bore * 0.75 + b.bore + 1.5 : b.bore + 2.4;
+  RoundedRect(cr, b.px - mw / 2, b.py - b.dome - 1.2, mw, std::max(2.5, b.dome * 0.5), 1.0);
+  SetGradient(cr, b.px - mw / 2, 0, b.px + mw / 2, 0, {Lighten(base, 0.2), Darken(base, 0.35)});
+  FillOutline(cr, line, 0.8);
 }
 
 // Shells and bullets upright, nose at the top, inside (x, y, w, h).

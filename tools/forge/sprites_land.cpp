@@ -15,6 +15,28 @@ struct Seg {
   double x0, y0, x1, y1;
 };
 
+// The colours of a piece: the sunny islands and shores, or the storm coast (dark, grey-green
+// grass, wet sand darkened by the rain, heavy surf).
+struct LandLook {
+  uint32_t meadow[3];                 // gradient from the top left
+  uint32_t patchDark, patchLight;     // patches in the meadow
+  uint32_t tuftDark, tuftLight;       // grass tufts
+  uint32_t rim, rimLight, sand, sandWet, sandDark, surfShade;
+  uint32_t pebbleDark, pebbleLight;
+  uint32_t bush[3], crown[3], crownLight, pine[2], pineInner[2];
+  double surfWidth;                   // foam from the water's edge inwards, px
+  bool flowers;
+};
+
+const LandLook kSunny = {{0x86C850, kGrass, 0x5AA43E}, 0x4E9A36, 0x9AD460, 0x4A9232, 0xB4E47A,
+                         0x3F7E2C, 0xA8B870, kSand, 0xE4C98A, kSandDark, 0x9FD4D4, 0xC8AA6A, 0xFFF0C4,
+                         {0x9AD85A, 0x4E9A34, 0x2E6A26}, {0xA6DC5E, 0x58A83C, 0x2C7030}, 0xC4EC80,
+                         {0x3E8A44, 0x1E5A2E}, {0x6CB050, 0x2E7A3A}, 2.6, true};
+const LandLook kStorm = {{0x5E7456, 0x4C6246, 0x3C5038}, 0x34462F, 0x6E8262, 0x2E3E2A, 0x7A8C6C,
+                         0x2A3826, 0x626850, 0x968A6C, 0x7A7058, 0x625A48, 0x7E9AA2, 0x6E6450, 0xBCB096,
+                         {0x6E8660, 0x44583C, 0x2A3A26}, {0x70885E, 0x46603E, 0x28402A}, 0x8EA07C,
+                         {0x3A5440, 0x1E3424}, {0x566E52, 0x2C4430}, 8.0, false};
+
 double DistToSeg(const Seg& s, double x, double y) {
   const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
   const double len2 = dx * dx + dy * dy;
@@ -101,22 +123,26 @@ void Rock(cairo_t* cr, double x, double y, double r, Rng& rng) {
   Line(cr, x - r * 0.5, y - r * 0.25, x - r * 0.1, y - r * 0.45, 0xF0EEE8, 1.0);
 }
 
-void Bush(cairo_t* cr, double x, double y, double r) {
+// `wind` (0 for calm) bends the crowns: they lean and stream out to the right.
+void Bush(cairo_t* cr, double x, double y, double r, const LandLook& look, double wind) {
   Ellipse(cr, x + r * 0.4, y + r * 0.5, r * 1.2, r * 0.75);
   SetColor(cr, 0x1E4A1A, 0.35);
   cairo_fill(cr);
   const double offs[3][3] = {{-0.55, 0.1, 0.7}, {0.5, 0.15, 0.7}, {0, -0.3, 0.8}};
-  for (const auto& o : offs) Circle(cr, x + o[0] * r, y + o[1] * r, o[2] * r);
-  SetRadial(cr, x - r * 0.5, y - r * 0.6, x, y, r * 1.3, {0x9AD85A, 0x4E9A34, 0x2E6A26});
+  for (const auto& o : offs) {
+    const double lean = wind * (o[0] + 0.6) * 0.5;
+    Ellipse(cr, x + (o[0] + lean) * r, y + o[1] * r, o[2] * r * (1 + wind * 0.3), o[2] * r * (1 - wind * 0.15));
+  }
+  SetRadial(cr, x - r * 0.5, y - r * 0.6, x, y, r * 1.3, {look.bush[0], look.bush[1], look.bush[2]});
   FillOuterOutline(cr, 0x1C3A18, 1.0);
 }
 
-void Tree(cairo_t* cr, double x, double y, double r, Rng& rng, bool pine) {
+void Tree(cairo_t* cr, double x, double y, double r, Rng& rng, bool pine, const LandLook& look, double wind) {
   // Shadow falls to the lower right.
   Ellipse(cr, x + r * 0.55, y + r * 0.6, r * 1.15, r * 0.8);
   SetColor(cr, 0x163C16, 0.4);
   cairo_fill(cr);
-  if (pine) {
+  if (pine && wind == 0) {
     // A conifer from above: a star of needles in two rings.
     for (int ring = 0; ring < 2; ++ring) {
       const double rr = ring ? r * 0.6 : r;
@@ -130,23 +156,37 @@ void Tree(cairo_t* cr, double x, double y, double r, Rng& rng, bool pine) {
       }
       cairo_close_path(cr);
       SetRadial(cr, x - rr * 0.5, y - rr * 0.5, x, y, rr * 1.2,
-                ring ? std::initializer_list<uint32_t>{0x6CB050, 0x2E7A3A} : std::initializer_list<uint32_t>{0x3E8A44, 0x1E5A2E});
+                ring ? std::initializer_list<uint32_t>{look.pineInner[0], look.pineInner[1]}
+                     : std::initializer_list<uint32_t>{look.pine[0], look.pine[1]});
       FillOutline(cr, 0x123A1E, 0.9);
     }
     return;
   }
-  // A round broadleaf crown made of a few overlapping lobes.
+  // A broadleaf crown made of a few overlapping lobes; in the wind the lobes trail out to the
+  // right in a comet-like streak, the crown torn thin on its windward side.
   const int lobes = 5;
   for (int i = 0; i < lobes; ++i) {
     double a = 2 * M_PI * i / lobes + rng.Uniform(0, 0.5);
-    Circle(cr, x + std::cos(a) * r * 0.45, y + std::sin(a) * r * 0.45, r * rng.Uniform(0.55, 0.65));
+    double lx = x + std::cos(a) * r * 0.45, ly = y + std::sin(a) * r * 0.45;
+    double lr = r * rng.Uniform(0.55, 0.65);
+    if (wind > 0) lx += wind * r * 0.55 * (std::cos(a) + 1), ly -= wind * r * 0.1 * (std::cos(a) + 1), lr *= 1 - wind * 0.2 * (1 - std::cos(a));
+    Ellipse(cr, lx, ly, lr * (1 + wind * 0.35), lr * (1 - wind * 0.15));
   }
   Circle(cr, x, y, r * 0.6);
-  SetRadial(cr, x - r * 0.5, y - r * 0.55, x, y, r * 1.15, {0xA6DC5E, 0x58A83C, 0x2C7030});
+  for (int k = 1; k <= 2 && wind > 0; ++k)  // the crown's tail, torn out downwind
+    Ellipse(cr, x + r * (0.9 + 0.55 * k) * wind, y - r * 0.12 * k, r * (0.5 - 0.12 * k), r * (0.36 - 0.08 * k));
+  SetRadial(cr, x - r * 0.5, y - r * 0.55, x, y, r * 1.15, {look.crown[0], look.crown[1], look.crown[2]});
   FillOuterOutline(cr, 0x173E18, 1.0);
   Circle(cr, x - r * 0.35, y - r * 0.35, r * 0.25);
-  SetColor(cr, 0xC4EC80, 0.7);
+  SetColor(cr, look.crownLight, 0.7);
   cairo_fill(cr);
+  if (wind > 0)  // leaves torn off downwind
+    for (int k = 0; k < 3; ++k) {
+      const double lx = x + r * (1.2 + 0.5 * k + wind * 0.4), ly = y + rng.Uniform(-0.6, 0.6) * r;
+      Ellipse(cr, lx, ly, 1.6, 0.9);
+      SetColor(cr, look.crown[1]);
+      cairo_fill(cr);
+    }
 }
 
 }  // namespace
@@ -161,23 +201,28 @@ Image Land(const LandPiece& piece) {
   const Shore shore = FindShore(piece);
   const bool island = shore.water.size() == piece.corners.size();
   const double beach = piece.piece == 0 ? 14 : 10;  // sand width from the water's edge
+  const bool storm = piece.piece == 0;  // the shore piece is shown on storm levels only
+  const LandLook& look = storm ? kStorm : kSunny;
+  const double wind = storm ? 1.0 : 0.0;
 
   cairo_surface_t* canvas = NewCanvas(w, h);
   cairo_t* cr = cairo_create(canvas);
   Rng rng(static_cast<uint32_t>(piece.record * 7919));
 
   // Meadow: lit from the top left, with darker and lighter patches and grass tufts.
-  SetGradient(cr, 0, 0, w, h, {0x86C850, kGrass, 0x5AA43E});
+  SetGradient(cr, 0, 0, w, h, {look.meadow[0], look.meadow[1], look.meadow[2]});
   cairo_paint(cr);
   for (int i = 0; i < w * h / 700; ++i) {
     double x = rng.Uniform(0, w), y = rng.Uniform(0, h), r = rng.Uniform(6, 18);
     Ellipse(cr, x, y, r, r * 0.7);
-    SetColor(cr, rng.Int(2) ? 0x4E9A36 : 0x9AD460, 0.35);
+    SetColor(cr, rng.Int(2) ? look.patchDark : look.patchLight, 0.35);
     cairo_fill(cr);
   }
   for (int i = 0; i < w * h / 40; ++i) {
     double x = rng.Uniform(0, w), y = rng.Uniform(0, h);
-    Line(cr, x, y, x + rng.Uniform(-1.5, 1.5), y - rng.Uniform(1.5, 3), rng.Int(3) ? 0x4A9232 : 0xB4E47A, 0.8);
+    // In the storm the grass lies flat in the wind, blown to the right.
+    const double dx = storm ? rng.Uniform(2.5, 4.5) : rng.Uniform(-1.5, 1.5), dy = storm ? -rng.Uniform(0.3, 1.2) : -rng.Uniform(1.5, 3);
+    Line(cr, x, y, x + dx, y + dy, rng.Int(3) ? look.tuftDark : look.tuftLight, 0.8);
   }
 
   // Beach: a dark grass rim, dry sand, wet sand and surf, all along the water edges.
@@ -187,8 +232,8 @@ Image Land(const LandPiece& piece) {
     double half;
     uint32_t colour;
   };
-  const Band bands[] = {{beach + 3, 0x3F7E2C}, {beach + 1.5, 0xA8B870}, {beach, kSand}, {6.5, 0xE4C98A},
-                        {4.5, kSandDark}, {3, 0x9FD4D4}, {2, kFoam}};
+  const Band bands[] = {{beach + 3, look.rim}, {beach + 1.5, look.rimLight}, {beach, look.sand}, {6.5, look.sandWet},
+                        {4.5, look.sandDark}, {look.surfWidth + 1, look.surfShade}};
   // Bays of sand that make the beach's inner edge irregular.
   struct Blob {
     double x, y, r;
@@ -213,7 +258,7 @@ Image Land(const LandPiece& piece) {
       for (const auto& bl : blobs) Circle(cr, bl.x, bl.y, bl.r + (b.half - beach));
       cairo_fill(cr);
     }
-    if (b.colour == kSand) {
+    if (b.colour == look.sand) {
       // Pebbles and shading in the dry sand.
       for (const auto& s : shore.water) {
         const double len = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
@@ -222,25 +267,33 @@ Image Land(const LandPiece& piece) {
           double nx = -(s.y1 - s.y0) / len, ny = (s.x1 - s.x0) / len;
           double x = s.x0 + t * (s.x1 - s.x0) + nx * d, y = s.y0 + t * (s.y1 - s.y0) + ny * d;
           Circle(cr, x, y, rng.Uniform(0.5, 1.1));
-          SetColor(cr, rng.Int(2) ? 0xC8AA6A : 0xFFF0C4, 0.9);
+          SetColor(cr, rng.Int(2) ? look.pebbleDark : look.pebbleLight, 0.9);
           cairo_fill(cr);
         }
       }
     }
   }
-  // Breaking surf: short white dashes on the wet sand.
+  // Breaking surf: a band of foam along the water's edge, lumpy on its inland side where the
+  // waves run up the sand. The storm's surf is wider and throws up a second line of spray.
   for (const auto& s : shore.water) {
     const double len = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
-    const double nx = -(s.y1 - s.y0) / len, ny = (s.x1 - s.x0) / len;
-    for (double t = rng.Uniform(0, 8); t < len; t += rng.Uniform(7, 14)) {
-      for (int side = -1; side <= 1; side += 2) {
-        double x = s.x0 + (s.x1 - s.x0) * t / len + nx * 4.5 * side;
-        double y = s.y0 + (s.y1 - s.y0) * t / len + ny * 4.5 * side;
-        double dx = (s.x1 - s.x0) / len * 2.5, dy = (s.y1 - s.y0) / len * 2.5;
-        if (!IsLandPixel(piece, static_cast<int>(x), static_cast<int>(y))) continue;
-        Line(cr, x - dx, y - dy, x + dx, y + dy, kFoam, 1.2);
-      }
+    double nx = -(s.y1 - s.y0) / len, ny = (s.x1 - s.x0) / len;
+    const double mx = (s.x0 + s.x1) / 2, my = (s.y0 + s.y1) / 2;
+    if (!InsideOutline(piece.corners, mx + nx * 3, my + ny * 3)) nx = -nx, ny = -ny;
+    int k = 0;
+    for (double t = 0; t < len; t += 3.2, ++k) {
+      const double x = s.x0 + (s.x1 - s.x0) * t / len, y = s.y0 + (s.y1 - s.y0) * t / len;
+      const double run = look.surfWidth * (0.35 + 0.65 * Hash(k, static_cast<int>(s.x0 + s.y0), 313));
+      Circle(cr, x + nx * run * 0.45, y + ny * run * 0.45, run * 0.55 + 0.8);
     }
+    SetColor(cr, storm ? 0xC6D6D8 : 0xDCEEF0);
+    cairo_fill(cr);
+    for (double t = 0; t < len; t += 2.2) {
+      const double x = s.x0 + (s.x1 - s.x0) * t / len, y = s.y0 + (s.y1 - s.y0) * t / len;
+      Circle(cr, x, y, 1.2 + 0.6 * Hash(static_cast<int>(x), static_cast<int>(y), 317));
+    }
+    SetColor(cr, kFoam);
+    cairo_fill(cr);
   }
 
   // Rocks on the beach, bushes and trees on the grass, kept clear of the edges.
@@ -274,7 +327,7 @@ Image Land(const LandPiece& piece) {
     ++placed;
   }
   // Flower patches in the meadow.
-  for (int i = 0, placed = 0; i < 800 && placed < area / 1500 + 1; ++i) {
+  for (int i = 0, placed = 0; look.flowers && i < 800 && placed < area / 1500 + 1; ++i) {
     double x = rng.Uniform(0, w), y = rng.Uniform(0, h);
     if (!inside(x, y, 5) || MinDist(shore.water, x, y) < beach + 5) continue;
     const uint32_t petal = rng.Int(3) == 0 ? 0xFFE45A : (rng.Int(2) ? 0xFFFFFF : 0xA8D8FF);
@@ -287,8 +340,8 @@ Image Land(const LandPiece& piece) {
   }
   std::sort(spots.begin(), spots.end(), [](const Spot& a, const Spot& b) { return a.y < b.y; });
   for (const auto& s : spots) {
-    if (s.r < 7.5) Bush(cr, s.x, s.y, s.r * 0.8);
-    else Tree(cr, s.x, s.y, s.r, rng, rng.Int(3) == 0);
+    if (s.r < 7.5) Bush(cr, s.x, s.y, s.r * 0.8, look, wind);
+    else Tree(cr, s.x, s.y, s.r, rng, rng.Int(3) == 0, look, wind);
   }
   for (int i = 0, placed = 0; i < 600 && placed < area / 4000 + 1; ++i) {
     double x = rng.Uniform(0, w), y = rng.Uniform(0, h);
