@@ -1,11 +1,14 @@
-// Program code outside the platform layer includes no header of SDL, curl, xmp, FreeType or
-// fontconfig, neither itself nor through any header of ours it includes (platform headers too).
+// The layers of the program hold: code outside the platform layer includes no header of SDL,
+// curl, xmp, FreeType or fontconfig, neither itself nor through any header of ours it includes
+// (platform headers too), and each folder of src/ includes only the folders below it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <regex>
 #include <string>
 #include <vector>
@@ -117,6 +120,96 @@ TEST(IncludeBoundary, ProgramCodeStaysOffTheLibraries) {
   EXPECT_TRUE(offenders.empty()) << [&] {
     std::string s;
     for (const auto& o : offenders) s += o + "\n";
+    return s;
+  }();
+}
+
+// The folders of src/ each folder may include besides itself: dependencies point down, so no
+// folder below shell/ includes shell/ (nor app/), and no folder includes one beside it that is
+// not listed. The same order as the libraries link in src/CMakeLists.txt.
+const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
+  static const std::map<std::string, std::set<std::string>> allowed = {
+      {"platform", {}},
+      {"common", {"platform"}},
+      {"graphics", {"common", "platform"}},
+      {"sound", {"common", "platform"}},
+      {"settings", {"graphics", "sound", "common", "platform"}},
+      {"widgets", {"graphics", "common", "platform"}},
+      {"game", {"widgets", "settings", "sound", "graphics", "common", "platform"}},
+      {"online", {"common", "platform"}},
+      {"shell", {"game", "online", "widgets", "settings", "sound", "graphics", "common", "platform"}},
+      {"app", {"shell", "game", "online", "widgets", "settings", "sound", "graphics", "common", "platform"}},
+  };
+  return allowed;
+}
+
+// Every quoted include under `src` that names a folder of src/ its own folder may not include,
+// as "file:line: text" lines; a folder missing from the table is reported once, as "folder: not
+// in the table", so that a new folder gets its row.
+std::vector<std::string> LayerBreaches(const fs::path& src, int* includesChecked) {
+  static const std::regex quoted(R"re(^\s*#\s*include\s*"([^"/]+)/[^"]+")re");
+  const auto& allowed = AllowedIncludes();
+  std::set<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(src))
+    if (entry.is_directory()) folders.insert(entry.path().filename().string());
+  std::vector<std::string> breaches;
+  *includesChecked = 0;
+  for (const std::string& folder : folders) {
+    const auto row = allowed.find(folder);
+    if (row == allowed.end()) {
+      breaches.push_back(folder + ": not in the table");
+      continue;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(src / folder)) {
+      if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      std::smatch m;
+      for (int n = 1; std::getline(in, line); ++n) {
+        if (!std::regex_search(line, m, quoted)) continue;
+        const std::string target = m[1].str();
+        if (!folders.count(target)) continue;  // beside the file, or not ours
+        ++*includesChecked;
+        if (target != folder && !row->second.count(target))
+          breaches.push_back(fs::relative(entry.path(), src).string() + ":" + std::to_string(n) + ": " + line);
+      }
+    }
+  }
+  return breaches;
+}
+
+// A small tree with one include of each kind: downward, upward into shell/, sideways, and a
+// folder the table does not know.
+TEST(LayerTable, UpwardAndSidewaysIncludesAreFound) {
+  const fs::path src = fs::current_path() / "layers" / "src";
+  fs::remove_all(src.parent_path());
+  WriteText(src / "shell/main_form.h", "#include \"game/game.h\"\n#include \"widgets/buttons.h\"\n");
+  WriteText(src / "game/game.h", "#include \"graphics/pictures.h\"\n#include \"game/ship.h\"\n#include \"local.h\"\n");
+  WriteText(src / "game/ship.cpp", "#include <string>\n  #  include \"shell/main_form.h\"\n");
+  WriteText(src / "widgets/buttons.h", "#include \"online/web_scores.h\"\n");
+  WriteText(src / "graphics/pictures.h", "// #include \"shell/main_form.h\" in a comment\n#include \"platform/ddraw.h\"\n");
+  WriteText(src / "platform/ddraw.h", "#include \"platform/types.h\"\n");
+  WriteText(src / "online/web_scores.h", "#pragma once\n");
+  WriteText(src / "extra/thing.h", "#include \"shell/main_form.h\"\n");
+  int includes = 0;
+  std::vector<std::string> found = LayerBreaches(src, &includes);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"extra: not in the table", "game/ship.cpp:2:   #  include \"shell/main_form.h\"",
+                                             "widgets/buttons.h:1: #include \"online/web_scores.h\""}));
+  EXPECT_EQ(includes, 8);  // not the comment, the include beside the file or the unknown folder's
+}
+
+TEST(LayerTable, EveryFolderIncludesOnlyTheFoldersBelowIt) {
+  const char* root = std::getenv("BRINWICK_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  const fs::path src = fs::path(root) / "src";
+  ASSERT_TRUE(fs::is_directory(src));
+  int includes = 0;
+  const std::vector<std::string> breaches = LayerBreaches(src, &includes);
+  EXPECT_GT(includes, 100);
+  EXPECT_TRUE(breaches.empty()) << [&] {
+    std::string s;
+    for (const auto& b : breaches) s += b + "\n";
     return s;
   }();
 }
