@@ -80,7 +80,8 @@ void TMyShip::Update(plat::Surface& surface) {
   }
 
   const PictureTables& pics = game_.Host().Pictures();
-  plat::Surface* pic = Facing == 0 ? pics.MirroredPics[sprite_slot::PlayerShip].get() : pics.SpritePics[sprite_slot::PlayerShip].get();
+  plat::Surface* pic =
+      Facing == 0 ? pics.MirroredPics[sprite_slot::PlayerShip].get() : pics.SpritePics[sprite_slot::PlayerShip].get();
   if (pic) {
     const plat::Rect cell{0, kHeight * AnimFrame, kPictureWidth, kHeight * AnimFrame + kHeight};
     surface.BltFast(X, kTop, pic, &cell, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
@@ -110,7 +111,8 @@ TBonus::TBonus(TGame& game, uint8_t slot, int16_t x)
 
 bool TBonus::Update(plat::Surface& surface) {
   const PictureTables& pics = game_.Host().Pictures();
-  ClippedDraw(pics.SpritePics[sprite_slot::BonusCrates].get(), &surface, plat::Rect{40 * Kind, 0, 40 * Kind + 40, 38}, X, kTop);
+  ClippedDraw(pics.SpritePics[sprite_slot::BonusCrates].get(), &surface, plat::Rect{40 * Kind, 0, 40 * Kind + 40, 38},
+              X, kTop);
   TGame& game = game_;
   if (Overlap(GetRect(), game.Ship->GetRect())) {
     game.Host().PlayEffect(effect::Bonus);

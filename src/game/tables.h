@@ -61,7 +61,9 @@ struct WeaponKindRow {
 inline constexpr std::array<WeaponKindRow, 8> kWeaponKinds = {{
     {1, {{{0, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::Shot, 0, false, true},
     {1, {{{1, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::Snarad, 0, false, true},
-    {2, {{{1, ShotOrigin::Muzzle, 0, 0, false, 0.0}, {1, ShotOrigin::SecondBarrel, 0, 0, false, 0.0}}}, effect::Snarad, 0, false, true},
+    {2,
+     {{{1, ShotOrigin::Muzzle, 0, 0, false, 0.0}, {1, ShotOrigin::SecondBarrel, 0, 0, false, 0.0}}},
+     effect::Snarad, 0, false, true},
     {1, {{{2, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::Snarad, 0, false, true},
     {3,
      {{{2, ShotOrigin::Muzzle, 0, 0, false, 0.0},
@@ -70,7 +72,9 @@ inline constexpr std::array<WeaponKindRow, 8> kWeaponKinds = {{
      effect::Snarad, 0, false, true},
     {1, {{{3, ShotOrigin::Muzzle, 0, 0, true, 0.0}}}, effect::Bomba, 0, false, false},
     {0, {}, -1, 0, true, false},
-    {2, {{{3, ShotOrigin::MuzzleOffset, -50, -80, true, 0.0}, {3, ShotOrigin::MuzzleOffset, -150, -80, true, 0.0}}}, effect::Bomba, 1, false, false},
+    {2,
+     {{{3, ShotOrigin::MuzzleOffset, -50, -80, true, 0.0}, {3, ShotOrigin::MuzzleOffset, -150, -80, true, 0.0}}},
+     effect::Bomba, 1, false, false},
 }};
 
 // Projectile kinds (TPulya::Kind); pictures SpritePics 36 + kind.

@@ -14,16 +14,16 @@ namespace brinwick {
 // assets/pack.txt lists what each record holds). A "First" slot begins a row of pictures
 // indexed by a kind.
 namespace sprite_slot {
-constexpr int PlayerShip = 11;        // two frames, one above the other; mirrored too
-constexpr int LandBase = 11;          // a land piece draws LandBase + 2 * piece + variant (piece 0: variant 1)
-constexpr int FirstBarrel = 19;       // + gun type 0-5
-constexpr int FirstHit = 25;          // + hit kind 0-5
+constexpr int PlayerShip = 11;   // two frames, one above the other; mirrored too
+constexpr int LandBase = 11;     // a land piece draws LandBase + 2 * piece + variant (piece 0: variant 1)
+constexpr int FirstBarrel = 19;  // + gun type 0-5
+constexpr int FirstHit = 25;     // + hit kind 0-5
 constexpr int MuzzleFlash = 31;
-constexpr int BonusCrates = 32;       // one cell per bonus kind
+constexpr int BonusCrates = 32;  // one cell per bonus kind
 constexpr int EnergyBar = 33;
-constexpr int WeaponIcons = 34;       // one cell per weapon
+constexpr int WeaponIcons = 34;  // one cell per weapon
 constexpr int LifeIcon = 35;
-constexpr int FirstProjectile = 36;   // + projectile kind 0-3
+constexpr int FirstProjectile = 36;  // + projectile kind 0-3
 }  // namespace sprite_slot
 
 // The slots of ScreenPics that the screens draw from (slot i = pack record 40 + i).

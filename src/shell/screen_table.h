@@ -13,12 +13,12 @@ namespace brinwick {
 
 // The widget group a screen's keys, presses and commands go to.
 enum class WidgetGroup : uint8_t {
-  None,      // the intro, the game, the pause and the waiting screen have none
+  None,  // the intro, the game, the pause and the waiting screen have none
   MainMenu,
   ScoresMenu,
   HelpMenu,
   Options,
-  YesNo,     // Y and N press it too
+  YesNo,  // Y and N press it too
   OkCancel,
 };
 
@@ -84,20 +84,13 @@ bool WithGroup(WidgetSet& widgets, WidgetGroup group, Visit&& visit) {
     return true;
   };
   switch (group) {
-    case WidgetGroup::MainMenu:
-      return call(widgets.MainMenu);
-    case WidgetGroup::ScoresMenu:
-      return call(widgets.ScoresMenu);
-    case WidgetGroup::HelpMenu:
-      return call(widgets.HelpMenu);
-    case WidgetGroup::Options:
-      return call(widgets.OptionsGroup);
-    case WidgetGroup::YesNo:
-      return call(widgets.YesNoButtons);
-    case WidgetGroup::OkCancel:
-      return call(widgets.OkCancelButtons);
-    case WidgetGroup::None:
-      break;
+    case WidgetGroup::MainMenu: return call(widgets.MainMenu);
+    case WidgetGroup::ScoresMenu: return call(widgets.ScoresMenu);
+    case WidgetGroup::HelpMenu: return call(widgets.HelpMenu);
+    case WidgetGroup::Options: return call(widgets.OptionsGroup);
+    case WidgetGroup::YesNo: return call(widgets.YesNoButtons);
+    case WidgetGroup::OkCancel: return call(widgets.OkCancelButtons);
+    case WidgetGroup::None: break;
   }
   return false;
 }
