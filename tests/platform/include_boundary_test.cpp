@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,22 +89,40 @@ std::vector<std::string> LibraryIncludesReached(const fs::path& src, int* filesC
   return offenders;
 }
 
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << text;
+// A new tree NAME/src in the working folder holding `files` (path under src/, text); its src/.
+fs::path FreshTree(const char* name, std::initializer_list<std::pair<const char*, const char*>> files) {
+  const fs::path src = fs::current_path() / name / "src";
+  fs::remove_all(src.parent_path());
+  for (const auto& [path, text] : files) {
+    fs::create_directories((src / path).parent_path());
+    std::ofstream(src / path) << text;
+  }
+  return src;
+}
+
+// The src/ folder of the tree the build came from; empty when the suite was not told.
+fs::path SourceFolder() {
+  const char* root = std::getenv("BRINWICK_SOURCE_DIR");
+  return root ? fs::path(root) / "src" : fs::path();
+}
+
+std::string OnePerLine(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\n";
+  return s;
 }
 
 // A small tree: the platform headers the core reaches are checked, the rest of platform/ is not.
 TEST(IncludeBoundary, PlatformHeadersTheCoreReachesAreChecked) {
-  const fs::path src = fs::current_path() / "tree" / "src";
-  fs::remove_all(src.parent_path());
-  WriteText(src / "game/game.cpp", "#include \"game/game.h\"\n#include \"platform/gdi.h\"\n");
-  WriteText(src / "game/game.h", "#include \"local.h\"\n#include <string>\n");
-  WriteText(src / "game/local.h", "// nothing\n");
-  WriteText(src / "platform/gdi.h", "#include \"platform/gdi_font.h\"\n");
-  WriteText(src / "platform/gdi_font.h", "#pragma once\n#include <ft2build.h>\n");
-  WriteText(src / "platform/gdi.cpp", "#include <fontconfig/fontconfig.h>\n");
-  WriteText(src / "platform/sdl/backend.cpp", "#include <SDL.h>\n");
+  const fs::path src = FreshTree("tree", {
+      {"game/game.cpp", "#include \"game/game.h\"\n#include \"platform/gdi.h\"\n"},
+      {"game/game.h", "#include \"local.h\"\n#include <string>\n"},
+      {"game/local.h", "// nothing\n"},
+      {"platform/gdi.h", "#include \"platform/gdi_font.h\"\n"},
+      {"platform/gdi_font.h", "#pragma once\n#include <ft2build.h>\n"},
+      {"platform/gdi.cpp", "#include <fontconfig/fontconfig.h>\n"},
+      {"platform/sdl/backend.cpp", "#include <SDL.h>\n"},
+  });
   int files = 0;
   const std::vector<std::string> found = LibraryIncludesReached(src, &files);
   EXPECT_EQ(found, (std::vector<std::string>{"platform/gdi_font.h:2: #include <ft2build.h>"}));
@@ -110,18 +130,12 @@ TEST(IncludeBoundary, PlatformHeadersTheCoreReachesAreChecked) {
 }
 
 TEST(IncludeBoundary, ProgramCodeStaysOffTheLibraries) {
-  const char* root = std::getenv("BRINWICK_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
-  const fs::path src = fs::path(root) / "src";
-  ASSERT_TRUE(fs::is_directory(src));
+  const fs::path src = SourceFolder();
+  ASSERT_TRUE(fs::is_directory(src)) << "BRINWICK_SOURCE_DIR names no source tree";
   int files = 0;
   const std::vector<std::string> offenders = LibraryIncludesReached(src, &files);
   EXPECT_GT(files, 0);
-  EXPECT_TRUE(offenders.empty()) << [&] {
-    std::string s;
-    for (const auto& o : offenders) s += o + "\n";
-    return s;
-  }();
+  EXPECT_TRUE(offenders.empty()) << OnePerLine(offenders);
 }
 
 // The folders of src/ each folder may include besides itself: dependencies point down, so no
@@ -181,16 +195,16 @@ std::vector<std::string> LayerBreaches(const fs::path& src, int* includesChecked
 // A small tree with one include of each kind: downward, upward into shell/, sideways, and a
 // folder the table does not know.
 TEST(LayerTable, UpwardAndSidewaysIncludesAreFound) {
-  const fs::path src = fs::current_path() / "layers" / "src";
-  fs::remove_all(src.parent_path());
-  WriteText(src / "shell/main_form.h", "#include \"game/game.h\"\n#include \"widgets/buttons.h\"\n");
-  WriteText(src / "game/game.h", "#include \"graphics/pictures.h\"\n#include \"game/ship.h\"\n#include \"local.h\"\n");
-  WriteText(src / "game/ship.cpp", "#include <string>\n  #  include \"shell/main_form.h\"\n");
-  WriteText(src / "widgets/buttons.h", "#include \"online/web_scores.h\"\n");
-  WriteText(src / "graphics/pictures.h", "// #include \"shell/main_form.h\" in a comment\n#include \"platform/ddraw.h\"\n");
-  WriteText(src / "platform/ddraw.h", "#include \"platform/types.h\"\n");
-  WriteText(src / "online/web_scores.h", "#pragma once\n");
-  WriteText(src / "extra/thing.h", "#include \"shell/main_form.h\"\n");
+  const fs::path src = FreshTree("layers", {
+      {"shell/main_form.h", "#include \"game/game.h\"\n#include \"widgets/buttons.h\"\n"},
+      {"game/game.h", "#include \"graphics/pictures.h\"\n#include \"game/ship.h\"\n#include \"local.h\"\n"},
+      {"game/ship.cpp", "#include <string>\n  #  include \"shell/main_form.h\"\n"},
+      {"widgets/buttons.h", "#include \"online/web_scores.h\"\n"},
+      {"graphics/pictures.h", "// #include \"shell/main_form.h\" in a comment\n#include \"platform/ddraw.h\"\n"},
+      {"platform/ddraw.h", "#include \"platform/types.h\"\n"},
+      {"online/web_scores.h", "#pragma once\n"},
+      {"extra/thing.h", "#include \"shell/main_form.h\"\n"},
+  });
   int includes = 0;
   std::vector<std::string> found = LayerBreaches(src, &includes);
   std::sort(found.begin(), found.end());
@@ -200,18 +214,12 @@ TEST(LayerTable, UpwardAndSidewaysIncludesAreFound) {
 }
 
 TEST(LayerTable, EveryFolderIncludesOnlyTheFoldersBelowIt) {
-  const char* root = std::getenv("BRINWICK_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
-  const fs::path src = fs::path(root) / "src";
-  ASSERT_TRUE(fs::is_directory(src));
+  const fs::path src = SourceFolder();
+  ASSERT_TRUE(fs::is_directory(src)) << "BRINWICK_SOURCE_DIR names no source tree";
   int includes = 0;
   const std::vector<std::string> breaches = LayerBreaches(src, &includes);
   EXPECT_GT(includes, 100);
-  EXPECT_TRUE(breaches.empty()) << [&] {
-    std::string s;
-    for (const auto& b : breaches) s += b + "\n";
-    return s;
-  }();
+  EXPECT_TRUE(breaches.empty()) << OnePerLine(breaches);
 }
 
 }  // namespace
