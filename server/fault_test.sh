@@ -106,23 +106,15 @@ else
 fi
 
 echo "== PostgreSQL stopped and started again $cycles times under the load"
-bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
-run_as=
+pg="$(dirname "$0")/throwaway_postgres.sh"
 mkdir -p "$tmp/pg"
-if [ "$(id -u)" -eq 0 ]; then
-  chown postgres "$tmp/pg"
-  chmod 755 "$tmp"
-  run_as="runuser -u postgres --"
-fi
-$run_as "$bin/initdb" -D "$tmp/pg/data" -A trust -U brinwick -E UTF8 --locale=C --no-sync >/dev/null
-pg_start="$run_as $bin/pg_ctl -D $tmp/pg/data -l $tmp/pg/log -w -o \"-k $tmp/pg -c listen_addresses='' -p 5432\" start"
-eval "$pg_start" >/dev/null
-pg_stop="$run_as $bin/pg_ctl -D $tmp/pg/data -m fast -w stop"
-uri="postgresql://brinwick@/postgres?host=$(printf %s "$tmp/pg" | sed 's|/|%2F|g')&port=5432"
+chmod 755 "$tmp"  # the postgres account passes through it when run as root
+uri=$(sh "$pg" start "$tmp/pg")
+pg_stop="sh $pg stop $tmp/pg"
 pg_restart() {
-  eval "$pg_stop" >/dev/null
+  sh "$pg" halt "$tmp/pg"
   sleep 1
-  eval "$pg_start" >/dev/null
+  sh "$pg" resume "$tmp/pg"
 }
 start_server "$uri" pg
 loaded pg "$uri" pg pg_restart

@@ -43,19 +43,11 @@ start_server "sqlite:$tmp/scores.db" sqlite
   --clients "$clients" --submissions "$submissions"
 
 echo "== PostgreSQL, two instances"
-bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
-run_as=
+pg="$(dirname "$0")/throwaway_postgres.sh"
 mkdir -p "$tmp/pg"
-if [ "$(id -u)" -eq 0 ]; then
-  chown postgres "$tmp/pg"
-  chmod 755 "$tmp"
-  run_as="runuser -u postgres --"
-fi
-$run_as "$bin/initdb" -D "$tmp/pg/data" -A trust -U brinwick -E UTF8 --locale=C --no-sync >/dev/null
-$run_as "$bin/pg_ctl" -D "$tmp/pg/data" -l "$tmp/pg/log" -w \
-  -o "-k $tmp/pg -c listen_addresses='' -p 5432 -c max_connections=50" start >/dev/null
-pg_stop="$run_as $bin/pg_ctl -D $tmp/pg/data -m fast -w stop"
-uri="postgresql://brinwick@/postgres?host=$(printf %s "$tmp/pg" | sed 's|/|%2F|g')&port=5432"
+chmod 755 "$tmp"  # the postgres account passes through it when run as root
+uri=$(sh "$pg" start "$tmp/pg" -c max_connections=50)
+pg_stop="sh $pg stop $tmp/pg"
 start_server "$uri" pg1
 start_server "$uri" pg2
 "$load" --server "$(cat "$tmp/pg1.url")" --server "$(cat "$tmp/pg2.url")" --database "$uri" \

@@ -36,7 +36,7 @@ SELECT pg_advisory_unlock(726354);
 )";
 
 struct Result {
-  explicit Result(PGresult* r) : r(r) {}
+  explicit Result(PGresult* result) : r(result) {}
   ~Result() { PQclear(r); }
   Result(const Result&) = delete;
   Result& operator=(const Result&) = delete;

@@ -76,9 +76,9 @@ void TEnemyShip::Update(plat::Surface& surface, std::unique_ptr<TEnemyShip>& slo
   Now = host.TickCount();
   AnimFrame = static_cast<uint8_t>(AnimFrame + 1);
   if (AnimFrame >= row.frames) AnimFrame = 0;
-  if (Kind == 8) host.SetSoundPosition(X, Y, 7);
+  if (Kind == 8) host.SetSoundPosition(X, Y, effect::Vert);
   if (Now - LastDecision > 1000) {
-    if (Kind == 8) host.PlaySoundAt(X, Y, 7);
+    if (Kind == 8) host.PlaySoundAt(X, Y, effect::Vert);
     Decision = static_cast<uint8_t>(game_.Random(10));
     LastDecision = host.TickCount();
     if (Decision <= 2) {
@@ -122,7 +122,7 @@ void TEnemyShip::Update(plat::Surface& surface, std::unique_ptr<TEnemyShip>& slo
     if (fire) Gun->Fire(Facing, surface);
   }
   if (HitPoints <= 0 && game_.HasFreeHit()) {
-    host.PlaySoundAt(X, Y, 6);
+    host.PlaySoundAt(X, Y, effect::Expl);
     game_.AddHit(4, X, Y);
     game_.Score += row.hitPoints;
     game_.Kills = static_cast<uint16_t>(game_.Kills + 1);
@@ -137,6 +137,9 @@ void TEnemyEngine::Update(plat::Surface& surface) {
     auto& slot = Enemies[static_cast<size_t>(e)];
     if (slot && !slot->IsVertical) slot->Update(surface, slot);
   }
+  // The unit holder steps the player's ship too while the game is on (TGame steps it itself only
+  // while it drives in and under the banner): after the units on the water and before the
+  // hits and the units in the air, so that it is drawn between them.
   game_.Ship->Update(surface);
   for (auto& h : game_.Hits)
     if (h) h->Update(surface);
@@ -199,7 +202,7 @@ bool THit::Update(plat::Surface& surface) {
     game_.Hits[Slot].reset();
     return true;
   }
-  ClippedDraw(host.Pictures().SpritePics[25 + Kind].get(), &surface, cell, X, Y);
+  ClippedDraw(host.Pictures().SpritePics[sprite_slot::FirstHit + Kind].get(), &surface, cell, X, Y);
   return false;
 }
 

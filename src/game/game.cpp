@@ -150,7 +150,7 @@ void TGame::Frame(plat::Surface& surface) {
 }
 
 void TGame::DrawTopPanel(plat::Surface& surface) {
-  if (plat::Surface* panel = host_.Pictures().ScreenPics[23].get())
+  if (plat::Surface* panel = host_.Pictures().ScreenPics[screen_slot::TopPanel].get())
     surface.BltFast(0, 0, panel, nullptr, plat::DDBLTFAST_NOCOLORKEY | plat::DDBLTFAST_WAIT);
 }
 
@@ -210,7 +210,7 @@ void TGame::Playing(plat::Surface& surface) {
   if (Lives == 0) {
     host_.StopMusic();
     Phase = PhaseOver;
-    host_.PlayEffect(2);
+    host_.PlayEffect(effect::Loose);
     PhaseStart = host_.TickCount();
   }
 }
@@ -220,9 +220,9 @@ void TGame::Over(plat::Surface& surface) {
   DrawTopPanel(surface);
   DrawShadowText(310, 300, 32, 20, "Game Over", &surface, kYellow);
   if (Now - PhaseStart > kOverTime) {
-    host_.SetScreenState(kScreenMenu);
+    host_.SetScreenState(ScreenMenu);
     host_.ShowCursor(true);
-    if (host_.HighScores()[kHighScoreCount - 1].Score < Score) host_.SetScreenState(kScreenNameEntry);
+    if (host_.HighScores()[kHighScoreCount - 1].Score < Score) host_.SetScreenState(ScreenNameEntry);
     if (host_.Config().MusicOn) host_.PlaySong("2.xm");
     PhaseStart = host_.TickCount();
   }
@@ -241,14 +241,14 @@ void TGame::DrawBanner(plat::Surface& surface) {
 
 void TGame::DrawHud(plat::Surface& surface) {
   const PictureTables& pics = host_.Pictures();
-  if (plat::Surface* icons = pics.SpritePics[34].get())
+  if (plat::Surface* icons = pics.SpritePics[sprite_slot::WeaponIcons].get())
     for (int i = 0; i < 5; ++i) {
       if (Ammo[static_cast<size_t>(i)] == 0) continue;
       const plat::Rect cell{35 * i, 0, 35 * i + 35, 51};
       surface.BltFast(616 + 35 * i, 6, icons, &cell, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
     }
   DrawRoundFrame(616 + 35 * Weapon, 6, 35, 51, 0x993300, &surface);
-  if (plat::Surface* life = pics.SpritePics[35].get())
+  if (plat::Surface* life = pics.SpritePics[sprite_slot::LifeIcon].get())
     for (int c = 0; c < Lives; ++c)
       surface.BltFast(342 + 23 * c, 21, life, nullptr, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
   EnergyBar.Draw(surface, pics, Energy);

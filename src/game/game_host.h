@@ -7,6 +7,7 @@
 #include <random>
 
 #include "common/high_scores.h"
+#include "common/screens.h"
 #include "graphics/pictures.h"
 #include "platform/dinput.h"
 #include "platform/types.h"
@@ -14,15 +15,12 @@
 
 namespace brinwick {
 
-// The screens a session hands back to after "Game Over" (ScreenState values of the shell).
-constexpr int32_t kScreenMenu = 1;
-constexpr int32_t kScreenNameEntry = 34;
-
 class GameHost {
  public:
   virtual ~GameHost() = default;
 
-  // The screen the next frame draws (the ScreenState values of the shell).
+  // The screen the next frame draws (common/screens.h); after "Game Over" a session hands
+  // back to ScreenMenu or ScreenNameEntry.
   virtual int32_t GetScreenState() const = 0;
   virtual void SetScreenState(int32_t screen) = 0;
   // The system's millisecond tick count, 32-bit, wraps.
@@ -35,7 +33,8 @@ class GameHost {
   // The shell's keyboard and mouse devices; may be null before input is set up.
   virtual plat::InputDevice* Keyboard() = 0;
   virtual plat::InputDevice* Mouse() = 0;
-  // Sound effects by index (0 CheckMenu .. 9 Bonus), plain or placed by a frame position;
+  // Sound effects by their ids (effect::CheckMenu .. effect::Bonus, sound/sound_effects.h),
+  // plain or placed by a frame position;
   // SetSoundPosition only pans and sets the volume of the item for its next plays.
   virtual void PlayEffect(int index) = 0;
   virtual void PlaySoundAt(int32_t x, int32_t y, int index) = 0;

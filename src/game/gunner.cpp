@@ -23,8 +23,9 @@ uint16_t Pos16(int32_t v) { return static_cast<uint16_t>(v); }
 
 void TPulya::Update(TGame& game, plat::Surface& surface) {
   const ProjectileRow& row = kProjectiles[Kind];
-  RotateDraw(game.Host().Pictures().SpritePics[36 + Kind].get(), &surface, TPoint{row.pivotX, row.pivotY},
-             static_cast<long double>(Angle) + Spin, row.width, row.height, Pos16(Round(X)), Pos16(Round(Y)));
+  RotateDraw(game.Host().Pictures().SpritePics[sprite_slot::FirstProjectile + Kind].get(), &surface,
+             TPoint{row.pivotX, row.pivotY}, static_cast<long double>(Angle) + Spin, row.width, row.height,
+             Pos16(Round(X)), Pos16(Round(Y)));
   if (row.bomb) {
     Spin = static_cast<float>(Spin + 0.1);
   } else {
@@ -77,10 +78,10 @@ bool TGunner::Fire(int facing, plat::Surface& surface) {
   if (weapon.flash) {
     const int32_t fx = ox + type.flashX + Round((L - 30) * std::cos(Angle + kHalfPi));
     const int32_t fy = oy + type.flashY + Round((L - 30) * std::sin(Angle + kHalfPi));
-    RotateDrawPart(game_.Host().Pictures().SpritePics[31].get(), &surface, TPoint{32, 32}, Angle, 64 * FlashFrame, 0,
-                   64, 64, Pos16(fx), Pos16(fy));
+    RotateDrawPart(game_.Host().Pictures().SpritePics[sprite_slot::MuzzleFlash].get(), &surface, TPoint{32, 32}, Angle,
+                   64 * FlashFrame, 0, 64, 64, Pos16(fx), Pos16(fy));
   }
-  for (int e = 3; e <= 5; ++e) game_.Host().SetSoundPosition(OwnerX, OwnerY, e);
+  for (int e : {effect::Shot, effect::Snarad, effect::Bomba}) game_.Host().SetSoundPosition(OwnerX, OwnerY, e);
 
   for (uint8_t i = 0; i < weapon.shots; ++i) {
     const ShotRow& shot = weapon.shot[i];
@@ -146,8 +147,8 @@ void TGunner::Update(plat::Surface& surface, int facing) {
   if (!type.drawn) return;
   const int32_t x = OwnerX + (facing != 0 ? FlippedMountX : MountX);
   const int32_t y = OwnerY + MountY;
-  RotateDraw(game_.Host().Pictures().SpritePics[19 + GunType].get(), &surface, TPoint{type.pivotX, type.pivotY}, Angle,
-             SpriteWidth, SpriteHeight, Pos16(x), Pos16(y));
+  RotateDraw(game_.Host().Pictures().SpritePics[sprite_slot::FirstBarrel + GunType].get(), &surface,
+             TPoint{type.pivotX, type.pivotY}, Angle, SpriteWidth, SpriteHeight, Pos16(x), Pos16(y));
 }
 
 }  // namespace brinwick

@@ -50,7 +50,7 @@ void TMap::Draw(plat::Surface& surface) const {
   for (size_t i = 0; i < Pieces.size(); ++i) {
     const Piece& p = Pieces[i];
     if (!p.Present) continue;
-    plat::Surface* pic = pics.SpritePics[11 + 2 * i + p.Variant].get();
+    plat::Surface* pic = pics.SpritePics[sprite_slot::LandBase + 2 * i + p.Variant].get();
     if (pic) surface.BltFast(p.X, p.Y, pic, nullptr, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
   }
 }

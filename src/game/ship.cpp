@@ -18,6 +18,13 @@ struct ShipGunRow {
 };
 constexpr std::array<ShipGunRow, 3> kShipGuns = {{{0, 0, 94, 53, 90}, {1, 1, 145, 68, 45}, {2, 3, 52, 55, 142}}};
 constexpr double kRestAngle = 3.15;
+// What a held key or the mouse moves per frame: the ship in pixels, the active gun in radians.
+constexpr int16_t kDriveStep = 6;
+constexpr double kAimStep = 0.03;
+// Radians per frame the idle guns turn back towards kRestAngle.
+constexpr double kRestStep = 0.05;
+// The width of one frame of the ship's picture (the box is a pixel wider).
+constexpr int32_t kPictureWidth = 167;
 
 bool Down(uint8_t b) { return (b & 0x80) != 0; }
 
@@ -44,13 +51,13 @@ void TMyShip::Update(plat::Surface& surface) {
   const auto& keys = game_.KeyState;
   const auto& mouse = game_.MouseState;
   if (game_.Phase == PhasePlaying) {
-    if (Down(keys[plat::DIK_LEFT]) || mouse.lX < 0) X = static_cast<int16_t>(X - 6);
+    if (Down(keys[plat::DIK_LEFT]) || mouse.lX < 0) X = static_cast<int16_t>(X - kDriveStep);
     if (Down(keys[plat::DIK_RIGHT]) || mouse.lX > 0) {
-      X = static_cast<int16_t>(X + 6);
+      X = static_cast<int16_t>(X + kDriveStep);
       Facing = 0;
     }
-    if (Down(keys[plat::DIK_UP]) || mouse.lY > 0) active.Angle += 0.03;
-    if (Down(keys[plat::DIK_DOWN]) || mouse.lY < 0) active.Angle -= 0.03;
+    if (Down(keys[plat::DIK_UP]) || mouse.lY > 0) active.Angle += kAimStep;
+    if (Down(keys[plat::DIK_DOWN]) || mouse.lY < 0) active.Angle -= kAimStep;
   }
 
   for (size_t i = 0; i < game_.Bonuses.size(); ++i)
@@ -59,8 +66,8 @@ void TMyShip::Update(plat::Surface& surface) {
   for (size_t i = 0; i < Guns.size(); ++i) {
     if (static_cast<int>(i) == g) continue;
     TGunner& gun = *Guns[i];
-    if (kRestAngle > gun.Angle) gun.Angle += 0.05;
-    if (kRestAngle < gun.Angle) gun.Angle -= 0.05;
+    if (kRestAngle > gun.Angle) gun.Angle += kRestStep;
+    if (kRestAngle < gun.Angle) gun.Angle -= kRestStep;
   }
 
   if (X > kMaxX) X = kMaxX;
@@ -73,9 +80,10 @@ void TMyShip::Update(plat::Surface& surface) {
   }
 
   const PictureTables& pics = game_.Host().Pictures();
-  plat::Surface* pic = Facing == 0 ? pics.MirroredPics[11].get() : pics.SpritePics[11].get();
+  plat::Surface* pic =
+      Facing == 0 ? pics.MirroredPics[sprite_slot::PlayerShip].get() : pics.SpritePics[sprite_slot::PlayerShip].get();
   if (pic) {
-    const plat::Rect cell{0, 85 * AnimFrame, 167, 85 * AnimFrame + 85};
+    const plat::Rect cell{0, kHeight * AnimFrame, kPictureWidth, kHeight * AnimFrame + kHeight};
     surface.BltFast(X, kTop, pic, &cell, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
   }
 
@@ -89,7 +97,7 @@ void TMyShip::Update(plat::Surface& surface) {
   if (game_.Energy <= 0) {
     for (auto& h : game_.Hits) h.reset();
     for (int dx : {0, 54, 120}) {
-      game_.Host().PlaySoundAt(X, kTop, 6);
+      game_.Host().PlaySoundAt(X, kTop, effect::Expl);
       game_.AddHit(4, X + dx, kTop);
     }
     game_.Lives = static_cast<uint8_t>(game_.Lives - 1);
@@ -103,10 +111,11 @@ TBonus::TBonus(TGame& game, uint8_t slot, int16_t x)
 
 bool TBonus::Update(plat::Surface& surface) {
   const PictureTables& pics = game_.Host().Pictures();
-  ClippedDraw(pics.SpritePics[32].get(), &surface, plat::Rect{40 * Kind, 0, 40 * Kind + 40, 38}, X, kTop);
+  ClippedDraw(pics.SpritePics[sprite_slot::BonusCrates].get(), &surface, plat::Rect{40 * Kind, 0, 40 * Kind + 40, 38},
+              X, kTop);
   TGame& game = game_;
   if (Overlap(GetRect(), game.Ship->GetRect())) {
-    game.Host().PlayEffect(9);
+    game.Host().PlayEffect(effect::Bonus);
     const BonusKindRow& row = kBonusKinds[Kind];
     const int16_t x = X;
     const uint8_t slot = Slot;

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "sound/sound_effects.h"
+
 namespace brinwick {
 
 // Gun types (TGunner::GunType). Barrel pictures are SpritePics 19 + type for types 0-5; types 6
@@ -51,24 +53,28 @@ struct ShotRow {
 struct WeaponKindRow {
   uint8_t shots;        // projectiles made (0: none)
   std::array<ShotRow, 3> shot;
-  int sound;            // effect index, -1 none
+  int sound;            // effect id (sound/sound_effects.h), -1 none
   uint8_t soundAfter;
   bool crate;           // makes a bonus crate at MuzzleX instead
   bool flash;           // a muzzle flash is drawn
 };
 inline constexpr std::array<WeaponKindRow, 8> kWeaponKinds = {{
-    {1, {{{0, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, 3, 0, false, true},
-    {1, {{{1, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, 4, 0, false, true},
-    {2, {{{1, ShotOrigin::Muzzle, 0, 0, false, 0.0}, {1, ShotOrigin::SecondBarrel, 0, 0, false, 0.0}}}, 4, 0, false, true},
-    {1, {{{2, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, 4, 0, false, true},
+    {1, {{{0, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::Shot, 0, false, true},
+    {1, {{{1, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::Snarad, 0, false, true},
+    {2,
+     {{{1, ShotOrigin::Muzzle, 0, 0, false, 0.0}, {1, ShotOrigin::SecondBarrel, 0, 0, false, 0.0}}},
+     effect::Snarad, 0, false, true},
+    {1, {{{2, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::Snarad, 0, false, true},
     {3,
      {{{2, ShotOrigin::Muzzle, 0, 0, false, 0.0},
        {2, ShotOrigin::Muzzle, 0, 0, false, -0.5},
        {2, ShotOrigin::Muzzle, 0, 0, false, 0.5}}},
-     4, 0, false, true},
-    {1, {{{3, ShotOrigin::Muzzle, 0, 0, true, 0.0}}}, 5, 0, false, false},
+     effect::Snarad, 0, false, true},
+    {1, {{{3, ShotOrigin::Muzzle, 0, 0, true, 0.0}}}, effect::Bomba, 0, false, false},
     {0, {}, -1, 0, true, false},
-    {2, {{{3, ShotOrigin::MuzzleOffset, -50, -80, true, 0.0}, {3, ShotOrigin::MuzzleOffset, -150, -80, true, 0.0}}}, 5, 1, false, false},
+    {2,
+     {{{3, ShotOrigin::MuzzleOffset, -50, -80, true, 0.0}, {3, ShotOrigin::MuzzleOffset, -150, -80, true, 0.0}}},
+     effect::Bomba, 1, false, false},
 }};
 
 // Projectile kinds (TPulya::Kind); pictures SpritePics 36 + kind.

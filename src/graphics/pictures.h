@@ -10,6 +10,35 @@
 
 namespace brinwick {
 
+// The slots of SpritePics that the game and the widgets draw from (slot i = pack record i;
+// assets/pack.txt lists what each record holds). A "First" slot begins a row of pictures
+// indexed by a kind.
+namespace sprite_slot {
+constexpr int PlayerShip = 11;   // two frames, one above the other; mirrored too
+constexpr int LandBase = 11;     // a land piece draws LandBase + 2 * piece + variant (piece 0: variant 1)
+constexpr int FirstBarrel = 19;  // + gun type 0-5
+constexpr int FirstHit = 25;     // + hit kind 0-5
+constexpr int MuzzleFlash = 31;
+constexpr int BonusCrates = 32;  // one cell per bonus kind
+constexpr int EnergyBar = 33;
+constexpr int WeaponIcons = 34;  // one cell per weapon
+constexpr int LifeIcon = 35;
+constexpr int FirstProjectile = 36;  // + projectile kind 0-3
+}  // namespace sprite_slot
+
+// The slots of ScreenPics that the screens draw from (slot i = pack record 40 + i).
+namespace screen_slot {
+constexpr int Background = 0;
+constexpr int OptionsPanel = 7;
+constexpr int ScoresPanel = 10;
+constexpr int HelpPanel = 13;
+constexpr int DialogBox = 19;
+constexpr int Water = 22;
+constexpr int TopPanel = 23;
+// The six help pages in the order the help screens show them.
+constexpr int HelpPages[6] = {24, 25, 26, 28, 29, 27};
+}  // namespace screen_slot
+
 // Every picture of the program, addressed by table and slot. Owned by the program state and
 // passed by reference; a slot may be empty (a surface the display refused).
 struct PictureTables {

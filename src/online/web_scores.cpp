@@ -50,7 +50,7 @@ std::string EncodeScoreRecord(std::string_view record) {
   std::string out;
   out.reserve(record.size() * 8 / 5 + 1);
   // The zero bits in front count as already taken in.
-  unsigned bits = (5 - record.size() * 8 % 5) % 5;
+  unsigned bits = static_cast<unsigned>((5 - record.size() * 8 % 5) % 5);
   uint32_t acc = 0;
   for (unsigned char byte : record) {
     acc = (acc << 8) | byte;

@@ -126,7 +126,7 @@ double AverageWidthUnits(FT_Face face) {
   for (FT_ULong ch = 32; ch < 127; ++ch) {
     const FT_UInt gi = FT_Get_Char_Index(face, ch);
     if (gi && FT_Load_Glyph(face, gi, FT_LOAD_NO_SCALE) == 0) {
-      sum += face->glyph->metrics.horiAdvance;
+      sum += static_cast<double>(face->glyph->metrics.horiAdvance);
       ++n;
     }
   }

@@ -3,21 +3,21 @@
 #include "common/web_address.h"
 #include "settings/options.h"
 #include "shell/main_form.h"
+#include "shell/screen_table.h"
 
 namespace brinwick {
 
 namespace {
 
-// The help pages in order; the previous button of the first and the next button of the last
-// change nothing.
-constexpr int32_t kHelpOrder[] = {ScreenHelp1, ScreenHelp2, ScreenHelp3, ScreenHelp4, ScreenHelp5, ScreenHelp6};
-constexpr int kHelpCount = static_cast<int>(std::size(kHelpOrder));
-
+// A help screen's place in kHelpScreens; -1 for any other screen. The previous button of the
+// first page and the next button of the last change nothing.
 int HelpPageIndex(int32_t screen) {
-  for (int i = 0; i < kHelpCount; ++i)
-    if (kHelpOrder[i] == screen) return i;
+  for (size_t i = 0; i < kHelpScreens.size(); ++i)
+    if (kHelpScreens[i] == screen) return static_cast<int>(i);
   return -1;
 }
+
+constexpr int kHelpCount = static_cast<int>(kHelpScreens.size());
 
 }  // namespace
 
@@ -111,9 +111,54 @@ void TForm1::SendScoreFlow(bool yes) {
   PlayClick();
 }
 
+void TForm1::DialogCommand(int32_t screen, bool choice) {
+  switch (screen) {
+    case ScreenExitConfirm:
+      if (choice) {
+        state_.ExitConfirmed = true;
+        platform_.app.Close();  // allowed now: the loop ends after this handler
+        WriteConfig(ConfigPath(), state_.Config, state_.HighScores, *this);
+      } else {
+        state_.ScreenState = ScreenMenu;
+        state_.ExitConfirmed = false;
+      }
+      break;
+    case ScreenClearScores:
+      if (choice) ResetHighScores(state_.HighScores);  // the file follows at the next write
+      state_.ScreenState = ScreenHighScores;
+      break;
+    case ScreenNameEntry:
+      if (choice) {
+        const int32_t score = state_.CurrentGame ? state_.CurrentGame->Score : 0;
+        InsertHighScore(ConfigPath(), state_.Config, state_.HighScores, *this, EnteredName(), score);
+        // Without a score server there is nowhere to send it: the table, as after "No".
+        state_.ScreenState = HasWebServer(state_.WebBase) ? ScreenSendScore : ScreenHighScores;
+      } else {
+        state_.ScreenState = ScreenMenu;
+      }
+      break;
+    case ScreenSendScore:
+    case ScreenConnectFailed:
+      SendScoreFlow(choice);  // clicks after its requests
+      return;
+    case ScreenQuitGame:
+      if (choice && state_.CurrentGame) state_.CurrentGame->Phase = PhaseOver;
+      state_.ScreenState = ScreenGame;
+      ShowCursor(false);
+      break;
+    default:
+      return;
+  }
+  PlayClick();
+}
+
 void TForm1::RunCommand() {
   WidgetSet& w = state_.Widgets;
   const int32_t screen = state_.ScreenState;
+  if (TDDTextBtnCollection* pair = DialogPair(w, FindScreen(screen).group)) {
+    if (pair->Hot) DialogCommand(screen, pair->Choice);
+    return;
+  }
   switch (screen) {
     case ScreenIntro:
       state_.ScreenState = ScreenMenu;
@@ -142,48 +187,6 @@ void TForm1::RunCommand() {
       }
       PlayClick();
       return;
-    case ScreenExitConfirm:
-      if (!w.YesNoButtons || !w.YesNoButtons->Hot) return;
-      if (w.YesNoButtons->Choice) {
-        state_.ExitConfirmed = true;
-        platform_.app.Close();  // allowed now: the loop ends after this handler
-        WriteConfig(ConfigPath(), state_.Config, state_.HighScores, *this);
-      } else {
-        state_.ScreenState = ScreenMenu;
-        state_.ExitConfirmed = false;
-      }
-      PlayClick();
-      return;
-    case ScreenClearScores:
-      if (!w.OkCancelButtons || !w.OkCancelButtons->Hot) return;
-      if (w.OkCancelButtons->Choice) ResetHighScores(state_.HighScores);  // the file follows at the next write
-      state_.ScreenState = ScreenHighScores;
-      PlayClick();
-      return;
-    case ScreenNameEntry:
-      if (!w.OkCancelButtons || !w.OkCancelButtons->Hot) return;
-      if (w.OkCancelButtons->Choice) {
-        const int32_t score = state_.CurrentGame ? state_.CurrentGame->Score : 0;
-        InsertHighScore(ConfigPath(), state_.Config, state_.HighScores, *this, EnteredName(), score);
-        // Without a score server there is nowhere to send it: the table, as after "No".
-        state_.ScreenState = HasWebServer(state_.WebBase) ? ScreenSendScore : ScreenHighScores;
-      } else {
-        state_.ScreenState = ScreenMenu;
-      }
-      PlayClick();
-      return;
-    case ScreenSendScore:
-    case ScreenConnectFailed:
-      if (!w.YesNoButtons || !w.YesNoButtons->Hot) return;
-      SendScoreFlow(w.YesNoButtons->Choice);
-      return;
-    case ScreenQuitGame:
-      if (!w.YesNoButtons || !w.YesNoButtons->Hot) return;
-      if (w.YesNoButtons->Choice && state_.CurrentGame) state_.CurrentGame->Phase = PhaseOver;
-      state_.ScreenState = ScreenGame;
-      ShowCursor(false);
-      PlayClick();
-      return;
     default:
       break;
   }
@@ -192,11 +195,11 @@ void TForm1::RunCommand() {
   switch (w.HelpMenu->ItemIndex) {
     case 0:
       if (page == 0) return;  // no page before the first, and no click
-      state_.ScreenState = kHelpOrder[page - 1];
+      state_.ScreenState = kHelpScreens[static_cast<size_t>(page - 1)];
       break;
     case 1:
       if (page == kHelpCount - 1) return;  // no page after the last
-      state_.ScreenState = kHelpOrder[page + 1];
+      state_.ScreenState = kHelpScreens[static_cast<size_t>(page + 1)];
       break;
     case 2:
       state_.ScreenState = ScreenMenu;

@@ -3,6 +3,7 @@
 #include "platform/gdi.h"
 #include "shell/main_form.h"
 #include "shell/scan_codes.h"
+#include "shell/screen_table.h"
 
 namespace brinwick {
 
@@ -111,14 +112,9 @@ void TForm1::DialogKey(TDDTextBtnCollection& pair, uint8_t code, bool yesNo) {
     pair.Hot = true;
     RunCommand();
   } else if (code == plat::DIK_ESCAPE || (yesNo && code == plat::DIK_N)) {
-    if (screen == ScreenQuitGame) {
-      state_.ScreenState = ScreenGame;
-      ShowCursor(false);
-    } else if (screen == ScreenClearScores) {
-      state_.ScreenState = ScreenHighScores;
-    } else {
-      state_.ScreenState = ScreenMenu;
-    }
+    state_.ScreenState = FindScreen(screen).escapeTo;
+    // Back to the game (from the quit question): its pointer is hidden again.
+    if (state_.ScreenState == ScreenGame) ShowCursor(false);
   } else if (screen == ScreenNameEntry && IsCharacterKey(code) && state_.Widgets.NameField) {
     state_.Widgets.NameField->AddChar(ScanCodeToChar(code), FFrame.get());
   }
@@ -156,15 +152,12 @@ void TForm1::OptionsKey(TDDOptBtnCollection& group, uint8_t code) {
 }
 
 bool TForm1::HandleKey(uint8_t code) {
-  WidgetSet& w = state_.Widgets;
+  const ScreenRow& row = FindScreen(state_.ScreenState);
   // Only the intro and three keys of the game screen end the batch.
-  switch (state_.ScreenState) {
+  switch (row.screen) {
     case ScreenIntro:
-      state_.ScreenState = ScreenMenu;
+      state_.ScreenState = row.escapeTo;
       return true;
-    case ScreenMenu:
-      if (w.MainMenu) MenuKey(*w.MainMenu, code, ScreenExitConfirm);
-      return false;
     case ScreenGame:
       if (code == plat::DIK_P) {
         TakeSnapshot();
@@ -176,42 +169,24 @@ bool TForm1::HandleKey(uint8_t code) {
         return true;
       }
       if (code == plat::DIK_ESCAPE && IsPlaying(state_)) {
-        state_.ScreenState = ScreenQuitGame;
+        state_.ScreenState = row.escapeTo;
         ShowCursor(true);
         TakeSnapshot();
         return true;
       }
       return false;
     case ScreenPause:
-      if (code == plat::DIK_P || code == plat::DIK_ESCAPE) state_.ScreenState = ScreenGame;
-      return false;
-    case ScreenNameEntry:
-    case ScreenClearScores:
-      if (w.OkCancelButtons) DialogKey(*w.OkCancelButtons, code, false);
-      return false;
-    case ScreenSendScore:
-    case ScreenConnectFailed:
-    case ScreenExitConfirm:
-    case ScreenQuitGame:
-      if (w.YesNoButtons) DialogKey(*w.YesNoButtons, code, true);
-      return false;
-    case ScreenOptions:
-      if (w.OptionsGroup) OptionsKey(*w.OptionsGroup, code);
-      return false;
-    case ScreenHighScores:
-      if (w.ScoresMenu) MenuKey(*w.ScoresMenu, code, ScreenMenu);
-      return false;
-    case ScreenHelp1:
-    case ScreenHelp2:
-    case ScreenHelp3:
-    case ScreenHelp4:
-    case ScreenHelp5:
-    case ScreenHelp6:
-      if (w.HelpMenu) MenuKey(*w.HelpMenu, code, ScreenMenu);
+      if (code == plat::DIK_P || code == plat::DIK_ESCAPE) state_.ScreenState = row.escapeTo;
       return false;
     default:
-      return false;  // the waiting screen and the intro's second phase ignore the keyboard
+      break;
   }
+  // The waiting screen and the intro's second phase have no group and ignore the keyboard.
+  WithGroup(state_.Widgets, row.group,
+            Overloaded{[&](TDDBtnCollection& menu) { MenuKey(menu, code, row.escapeTo); },
+                       [&](TDDOptBtnCollection& group) { OptionsKey(group, code); },
+                       [&](TDDTextBtnCollection& pair) { DialogKey(pair, code, row.group == WidgetGroup::YesNo); }});
+  return false;
 }
 
 void TForm1::ChoosePadLayout() {
@@ -240,44 +215,9 @@ void TForm1::FormMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t
   NoticeScreenChange();
   WidgetSet& w = state_.Widgets;
   // Every group tests the position of the last move, not of the press.
-  if (w.MainMenu) w.MainMenu->UpdateHot();
-  if (w.ScoresMenu) w.ScoresMenu->UpdateHot();
-  if (w.HelpMenu) w.HelpMenu->UpdateHot();
-  if (w.OptionsGroup) w.OptionsGroup->UpdateHot();
-  if (w.YesNoButtons) w.YesNoButtons->UpdateHot();
-  if (w.OkCancelButtons) w.OkCancelButtons->UpdateHot();
+  for (WidgetGroup group : kWidgetGroups) WithGroup(w, group, [](auto& g) { g.UpdateHot(); });
   // The press takes what lies under the pointer, whatever the keys selected since it moved.
-  switch (state_.ScreenState) {
-    case ScreenMenu:
-      if (w.MainMenu) w.MainMenu->SelectAtPointer();
-      break;
-    case ScreenHighScores:
-      if (w.ScoresMenu) w.ScoresMenu->SelectAtPointer();
-      break;
-    case ScreenHelp1:
-    case ScreenHelp2:
-    case ScreenHelp3:
-    case ScreenHelp4:
-    case ScreenHelp5:
-    case ScreenHelp6:
-      if (w.HelpMenu) w.HelpMenu->SelectAtPointer();
-      break;
-    case ScreenOptions:
-      if (w.OptionsGroup) w.OptionsGroup->SelectAtPointer();
-      break;
-    case ScreenExitConfirm:
-    case ScreenSendScore:
-    case ScreenQuitGame:
-    case ScreenConnectFailed:
-      if (w.YesNoButtons) w.YesNoButtons->SelectAtPointer();
-      break;
-    case ScreenClearScores:
-    case ScreenNameEntry:
-      if (w.OkCancelButtons) w.OkCancelButtons->SelectAtPointer();
-      break;
-    default:
-      break;
-  }
+  WithGroup(w, FindScreen(state_.ScreenState).group, [](auto& g) { g.SelectAtPointer(); });
   RunCommand();
 }
 

@@ -192,6 +192,8 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   // Commands per screen (commands.cpp).
   void MainMenuCommand(int item);
   void OptionsCommand(TDDOptBtnCollection& group);
+  // What the pressed choice of a dialog does (true: Yes or Ok), with its click.
+  void DialogCommand(int32_t screen, bool choice);
   void StartGame();
 
   plat::Platform platform_;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/high_scores.h"
+#include "common/screens.h"
 #include "common/web_address.h"
 #include "game/game.h"
 #include "graphics/pictures.h"
@@ -18,28 +19,6 @@
 #include "widgets/widget_set.h"
 
 namespace brinwick {
-
-// The screens (values of ScreenState).
-constexpr int32_t ScreenIntro = 0;
-constexpr int32_t ScreenMenu = 1;
-constexpr int32_t ScreenGame = 2;
-constexpr int32_t ScreenOptions = 3;
-constexpr int32_t ScreenHighScores = 4;
-constexpr int32_t ScreenHelp1 = 5;
-constexpr int32_t ScreenHelp2 = 51;
-constexpr int32_t ScreenHelp3 = 52;
-constexpr int32_t ScreenHelp4 = 53;
-constexpr int32_t ScreenHelp5 = 54;
-constexpr int32_t ScreenHelp6 = 55;
-constexpr int32_t ScreenExitConfirm = 7;
-constexpr int32_t ScreenClearScores = 8;
-constexpr int32_t ScreenPause = 33;
-constexpr int32_t ScreenNameEntry = 34;
-constexpr int32_t ScreenSendScore = 35;
-constexpr int32_t ScreenQuitGame = 36;
-constexpr int32_t ScreenConnectFailed = 38;
-constexpr int32_t ScreenPleaseWait = 39;
-constexpr int32_t ScreenIntroSlide = 100;
 
 using plat::kFrameHeight;
 using plat::kFrameWidth;

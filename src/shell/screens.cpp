@@ -2,22 +2,15 @@
 // two phases with their pauses, and the screen a new name dialog opens on.
 #include <string>
 
+#include "graphics/pictures.h"
 #include "graphics/text_draw.h"
 #include "settings/options.h"
 #include "shell/main_form.h"
+#include "shell/screen_table.h"
 
 namespace brinwick {
 
 namespace {
-
-// ScreenPics slots of the recurring pieces.
-constexpr int kBackgroundSlot = 0;
-constexpr int kOptionsPanelSlot = 7;
-constexpr int kScoresPanelSlot = 10;
-constexpr int kHelpPanelSlot = 13;
-constexpr int kDialogBoxSlot = 19;
-constexpr int kWaterSlot = 22;
-constexpr int kTopPanelSlot = 23;
 
 // Dialog texts are dark blue unless they say otherwise; the connection failure is red.
 constexpr plat::ColorRef kDialogColour = 0x993300;
@@ -31,13 +24,6 @@ constexpr uint32_t kIntroSlideEnd = 699;   // the second when it passes this
 constexpr uint32_t kIntroDropPauseMs = 1700;
 constexpr uint32_t kIntroSlidePauseMs = 1000;
 
-// The help pages and the picture each shows, in page order.
-struct HelpPage {
-  int32_t screen;
-  int slot;
-};
-constexpr HelpPage kHelpPages[] = {{ScreenHelp1, 24}, {ScreenHelp2, 25}, {ScreenHelp3, 26},
-                                   {ScreenHelp4, 28}, {ScreenHelp5, 29}, {ScreenHelp6, 27}};
 
 }  // namespace
 
@@ -48,13 +34,13 @@ plat::HResult TForm1::Blit(int slot, int32_t x, int32_t y) {
 }
 
 void TForm1::DrawBackground(bool checked) {
-  if (plat::Failed(Blit(kBackgroundSlot, 0, 0)) && checked) RestoreSurfaces();
+  if (plat::Failed(Blit(screen_slot::Background, 0, 0)) && checked) RestoreSurfaces();
 }
 
 void TForm1::DrawSea() {
   // Five columns of 200 and rows of 88 below the top panel; the seventh row lies below the frame.
   for (int column = 0; column < 5; ++column)
-    for (int row = 0; row < 7; ++row) Blit(kWaterSlot, 200 * column, 72 + 88 * row);
+    for (int row = 0; row < 7; ++row) Blit(screen_slot::Water, 200 * column, 72 + 88 * row);
 }
 
 void TForm1::DrawSnapshot(bool checked) {
@@ -63,8 +49,8 @@ void TForm1::DrawSnapshot(bool checked) {
   if (plat::Failed(r) && checked) RestoreSurfaces();
 }
 
-void TForm1::DrawDialogBox() { Blit(kDialogBoxSlot, 210, 200); }
-void TForm1::DrawTopPanel() { Blit(kTopPanelSlot, 0, 0); }
+void TForm1::DrawDialogBox() { Blit(screen_slot::DialogBox, 210, 200); }
+void TForm1::DrawTopPanel() { Blit(screen_slot::TopPanel, 0, 0); }
 
 void TForm1::DrawIntro() {
   const int32_t counter = static_cast<int32_t>(state_.IntroCounter);
@@ -93,7 +79,7 @@ void TForm1::DrawIntroSlide() {
 
 void TForm1::DrawHelpPage(int pageSlot) {
   DrawBackground(false);
-  Blit(kHelpPanelSlot, 18, 123);
+  Blit(screen_slot::HelpPanel, 18, 123);
   Blit(pageSlot, 20, 185);
   if (state_.Widgets.HelpMenu) state_.Widgets.HelpMenu->Draw(*FFrame);
 }
@@ -128,12 +114,12 @@ void TForm1::DrawScreen() {
       break;
     case ScreenOptions:
       DrawBackground(false);
-      Blit(kOptionsPanelSlot, 18, 123);
+      Blit(screen_slot::OptionsPanel, 18, 123);
       if (w.OptionsGroup) w.OptionsGroup->Draw(frame);
       break;
     case ScreenHighScores:
       DrawBackground(false);
-      Blit(kScoresPanelSlot, 18, 126);
+      Blit(screen_slot::ScoresPanel, 18, 126);
       if (w.ScoresMenu) w.ScoresMenu->Draw(frame);
       DrawHighScores(frame, state_.HighScores);
       break;
@@ -194,8 +180,8 @@ void TForm1::DrawScreen() {
       DrawTopPanel();
       break;
     default:
-      for (const HelpPage& page : kHelpPages)
-        if (page.screen == state_.ScreenState) DrawHelpPage(page.slot);
+      for (size_t page = 0; page < kHelpScreens.size(); ++page)
+        if (kHelpScreens[page] == state_.ScreenState) DrawHelpPage(screen_slot::HelpPages[page]);
       break;  // any other value draws only the black frame
   }
   // The game may have handed over to the name dialog during this frame.

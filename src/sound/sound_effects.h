@@ -5,7 +5,9 @@
 
 namespace brinwick {
 
-// Wave-list indices; every caller plays effects by these.
+// The effect ids, in the order of the compiled-in recordings: what the shell and the game pass
+// to PlayEffect, PlaySoundAt and SetSoundPosition. They are not the sound device's item numbers
+// (DeviceItem maps an id to its item).
 namespace effect {
 constexpr int CheckMenu = 0;
 constexpr int Win = 1;
@@ -28,7 +30,8 @@ class SoundEffects {
   SoundEffects(plat::SoundDevice& device, bool& soundOn);
 
   // Pan and volume of item `index` from a frame position: pan 10 * (x - 400), volume y - 800,
-  // unclamped (the device refuses what is out of its range and keeps its previous setting).
+  // not clamped to the device's range, only to 32 bits (the device refuses what is out of its
+  // range and keeps its previous setting).
   void SetSoundPosition(int x, int y, int index);
   // Nothing when effects are off; else SetSoundPosition and one play.
   void PlaySoundAt(int x, int y, int index);

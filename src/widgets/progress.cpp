@@ -13,7 +13,7 @@ int32_t TDDProgress::FilledWidth(int8_t energy) {
 
 void TDDProgress::Draw(plat::Surface& surface, const PictureTables& pictures, int8_t energy) const {
   const int32_t w = FilledWidth(energy);
-  plat::Surface* picture = pictures.SpritePics[33].get();
+  plat::Surface* picture = pictures.SpritePics[sprite_slot::EnergyBar].get();
   if (w > 0 && picture) {
     const plat::Rect src{0, 0, w, kHeight};
     const plat::Rect dst{X, Y, X + w, Y + kHeight};

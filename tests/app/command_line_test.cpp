@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"empty", {""}, CommandAction::Error, "unexpected argument ''"},
                       ParseCase{"error_after_help", {"--help", "--bogus"}, CommandAction::Error, "'--bogus'"},
                       ParseCase{"error_before_version", {"--bogus", "--version"}, CommandAction::Error, "'--bogus'"}),
-    [](const ::testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<ParseCase>& param) { return std::string(param.param.name); });
 
 std::string ReadAll(std::FILE* f) {
   std::rewind(f);

@@ -249,7 +249,7 @@ TEST_F(ScreensTest, WaterTileContinuesAcrossBothEdges) {
   // Water with waves, not a flat fill (a flat fill would pass the seam check trivially).
   double mean = MeanLuma(water, {0, 0, 200, 88}), var = 0;
   for (uint32_t p : water.pixels) var += (Luma(p) - mean) * (Luma(p) - mean);
-  EXPECT_GT(std::sqrt(var / water.pixels.size()), 3.0);
+  EXPECT_GT(std::sqrt(var / static_cast<double>(water.pixels.size())), 3.0);
 }
 
 // Standard deviation of a list of values.

@@ -180,8 +180,8 @@ TEST_P(OverTest, OverHandsBackAfterMoreThanFourSecondsToTheMenuOrTheNameEntry) {
   EXPECT_EQ(host.music.back(), "2.xm");
 }
 INSTANTIATE_TEST_SUITE_P(Scores, OverTest,
-                         ::testing::Values(OverCase{500, 500, kScreenMenu}, OverCase{500, 501, kScreenNameEntry},
-                                           OverCase{500, 0, kScreenMenu}, OverCase{0, 1, kScreenNameEntry}));
+                         ::testing::Values(OverCase{500, 500, ScreenMenu}, OverCase{500, 501, ScreenNameEntry},
+                                           OverCase{500, 0, ScreenMenu}, OverCase{0, 1, ScreenNameEntry}));
 
 TEST_F(GameTest, OverWithMusicOffPlaysNoSong) {
   host.settings.MusicOn = false;
@@ -190,7 +190,7 @@ TEST_F(GameTest, OverWithMusicOffPlaysNoSong) {
   game->Energy = 0;
   Step();
   Step(700);
-  EXPECT_EQ(host.screen, kScreenMenu);
+  EXPECT_EQ(host.screen, ScreenMenu);
   EXPECT_EQ(host.music, std::vector<std::string>{"stop"});
 }
 
@@ -200,7 +200,7 @@ TEST_F(GameTest, AQuitConfirmedLongAfterTheBannerEndsAtTheNextFrameWithoutLooseO
   host.sounds.clear();
   game->Phase = PhaseOver;
   Step();
-  EXPECT_EQ(host.screen, kScreenMenu);
+  EXPECT_EQ(host.screen, ScreenMenu);
   EXPECT_EQ(host.Count(2), 0);
   EXPECT_EQ(host.music, std::vector<std::string>{"2.xm"});
 }
@@ -250,7 +250,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WeaponCase{"from1_only3", 1, {99, 0, 0, 7, 0}, 3, 0},
                       WeaponCase{"from3_only3", 3, {99, 0, 0, 7, 0}, 0, 0},
                       WeaponCase{"from3_with1", 3, {99, 2, 0, 7, 0}, 0, 1}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(GunForWeapon, MapsEachWeaponToItsGun) {
   const int expected[] = {0, 1, 1, 2, 2, 0, 0};

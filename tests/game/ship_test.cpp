@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Table, MoveTest,
                                            MoveCase{"left_clamps_at_0", 3, true, false, 0, 0},
                                            MoveCase{"right_clamps_at_630", 628, false, true, 0, 630},
                                            MoveCase{"mouse_right_key_left", 300, true, false, 9, 300}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ShipTest, TheShipDoesNotMoveByHandOutsidePlay) {
   NewGame();
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KindCase{"freeze", 5, 90, {99, 0, 0, 0, 0}, 90, 0, true, false},
                       KindCase{"points", 6, 90, {99, 0, 0, 0, 0}, 90, 100, false, false},
                       KindCase{"ally", 7, 90, {99, 0, 0, 0, 0}, 90, 0, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ShipTest, AnAllyBonusWithEveryAllySlotTakenIsUsedUpWithoutEffect) {
   for (int i = 0; i < 5; ++i) game->Engine->AddAlly(static_cast<int16_t>(100 + i));

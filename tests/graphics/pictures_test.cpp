@@ -1,8 +1,13 @@
-// The picture tables: the 82 reads and their order, mirroring, reloads, refusals, and where a
-// short pack stops the load.
+// The picture tables: the 82 reads and their order, mirroring, reloads, refusals, where a
+// short pack stops the load, and the named slots against the pack's list.
 #include "graphics/pictures.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +193,60 @@ TEST_F(PictureTablesTest, ReleaseAllPictures_EmptiesEveryTableThenFreesTheWidget
   EXPECT_EQ(dd.alive, 0);
   EXPECT_EQ(freed, 1);
   EXPECT_EQ(aliveWhenFreed, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The pack record each named slot stands for, as assets/pack.txt lists it: the slot names of
+// pictures.h must stay on the pictures the forge draws for them.
+TEST(SlotNames, EachNamedSlotIsTheRecordThePackListsForIt) {
+  const char* root = std::getenv("BRINWICK_SOURCE_DIR");
+  ASSERT_NE(root, nullptr);
+  std::ifstream list(std::filesystem::path(root) / "assets" / "pack.txt");
+  ASSERT_TRUE(list) << "no assets/pack.txt";
+  std::map<int, std::string> sources;
+  for (std::string line; std::getline(list, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    int record = -1;
+    std::string source;
+    words >> record >> source;
+    sources[record] = source;
+  }
+  ASSERT_EQ(sources.size(), 70u);
+  struct Case {
+    const char* name;
+    int record;
+    const char* source;
+  } cases[] = {
+      {"PlayerShip", brinwick::sprite_slot::PlayerShip, "code:player-ship"},
+      {"LandBase + 2 * 0 + 1", brinwick::sprite_slot::LandBase + 1, "code:land-0-1"},
+      {"LandBase + 2 * 3 + 1", brinwick::sprite_slot::LandBase + 7, "code:land-3-1"},
+      {"FirstBarrel", brinwick::sprite_slot::FirstBarrel, "code:barrel-0"},
+      {"FirstBarrel + 5", brinwick::sprite_slot::FirstBarrel + 5, "code:barrel-5"},
+      {"FirstHit + 1", brinwick::sprite_slot::FirstHit + 1, "code:hit-bullet"},
+      {"FirstHit + 5", brinwick::sprite_slot::FirstHit + 5, "code:hit-heavy"},
+      {"MuzzleFlash", brinwick::sprite_slot::MuzzleFlash, "code:muzzle-flash"},
+      {"BonusCrates", brinwick::sprite_slot::BonusCrates, "code:bonus-crates"},
+      {"EnergyBar", brinwick::sprite_slot::EnergyBar, "code:energy-bar"},
+      {"WeaponIcons", brinwick::sprite_slot::WeaponIcons, "code:weapon-icons"},
+      {"LifeIcon", brinwick::sprite_slot::LifeIcon, "code:life-icon"},
+      {"FirstProjectile", brinwick::sprite_slot::FirstProjectile, "code:bullet"},
+      {"FirstProjectile + 3", brinwick::sprite_slot::FirstProjectile + 3, "code:bomb"},
+      {"Background", 40 + brinwick::screen_slot::Background, "code:menu-background"},
+      {"OptionsPanel", 40 + brinwick::screen_slot::OptionsPanel, "code:options-panel"},
+      {"ScoresPanel", 40 + brinwick::screen_slot::ScoresPanel, "code:scores-panel"},
+      {"HelpPanel", 40 + brinwick::screen_slot::HelpPanel, "code:help-panel"},
+      {"DialogBox", 40 + brinwick::screen_slot::DialogBox, "code:dialog-box"},
+      {"Water", 40 + brinwick::screen_slot::Water, "code:water"},
+      {"TopPanel", 40 + brinwick::screen_slot::TopPanel, "code:top-panel"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sources[c.record], c.source) << c.name;
+  for (int page = 0; page < 6; ++page)
+    EXPECT_EQ(sources[40 + brinwick::screen_slot::HelpPages[page]], "code:help-page-" + std::to_string(page + 1))
+        << "help page " << page + 1;
 }
 
 }  // namespace

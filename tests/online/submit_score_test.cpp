@@ -2,7 +2,6 @@
 // outcome for each way a request can end, and TForm1::SendScore's screen.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -95,10 +94,20 @@ TEST(SubmitScore, NoServerIsAFailureWithNothingSent) {
   EXPECT_NE(r.failure.find("version query"), std::string::npos) << r.failure;
 }
 
+// Backend options whose HTTP twin has the limits `limits`.
+plat::headless::Options WithHttpLimits(const plat::HttpLimits& limits) {
+  plat::headless::Options options;
+  options.httpLimits = limits;
+  return options;
+}
+
 // A program on the headless backend whose last game ended with `score`, the name `name` in the
-// name field and `playerName` in the settings.
+// name field and `playerName` in the settings; its requests have the program's own limits
+// unless `limits` says otherwise.
 struct Program {
-  Program(const std::string& webBase, int32_t score, const std::string& name, const std::string& playerName) {
+  Program(const std::string& webBase, int32_t score, const std::string& name, const std::string& playerName,
+          const plat::HttpLimits& limits = {})
+      : backend(WithHttpLimits(limits)) {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     state.WorkingFolder = std::filesystem::current_path() / (std::string(info->test_suite_name()) + "." + info->name());
     std::filesystem::remove_all(state.WorkingFolder);
@@ -158,18 +167,16 @@ TEST(SendScore, AFailedSubmissionOffersTheRetryWhichRepeatsBothRequests) {
             brinwick::BuildScoreRecord("Abc", 700, "t1", ""));
 }
 
-TEST(SendScore, AStallingServerEndsInTheConnectDialogWithinTheTimeLimit) {
-  // The program's own limits: ten seconds for the whole request.
+TEST(SendScore, AStallingServerEndsInTheConnectDialogWhenTheTimeLimitRunsOut) {
+  // Short limits in place of the program's ten seconds (the client's own suite checks that a
+  // limit runs out as a timeout); the flow must end, in the dialog, after the one request.
   ScriptedServer s(Reply::Stalled(), kStored);
-  Program p(s.server.base(), 500, "Abc", "");
-  const auto start = std::chrono::steady_clock::now();
+  Program p(s.server.base(), 500, "Abc", "", plat::HttpLimits{500, 1500, 64 * 1024});
   p.form->SendScore();
-  const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(p.state.ScreenState, brinwick::ScreenConnectFailed);
   EXPECT_EQ(s.server.requests().size(), 1u);
-  EXPECT_GE(took, std::chrono::seconds(5));  // the limit is not cut short...
-  EXPECT_LT(took, std::chrono::seconds(40));  // ...and it ends (ten seconds, with room for a loaded machine)
-  EXPECT_NE(p.HttpCalls().back().find("http.Result failed"), std::string::npos);
+  ASSERT_FALSE(p.HttpCalls().empty());
+  EXPECT_NE(p.HttpCalls().back().find("http.Result failed"), std::string::npos) << p.HttpCalls().back();
 }
 
 TEST(SendScore, WithoutAFinishedGameNothingGoesOut) {

@@ -1,13 +1,18 @@
-// Program code outside the platform layer includes no header of SDL, curl, xmp, FreeType or
-// fontconfig, neither itself nor through any header of ours it includes (platform headers too).
+// The layers of the program hold: code outside the platform layer includes no header of SDL,
+// curl, xmp, FreeType or fontconfig, neither itself nor through any header of ours it includes
+// (platform headers too), and each folder of src/ includes only the folders below it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <map>
+#include <set>
 #include <regex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -84,22 +89,40 @@ std::vector<std::string> LibraryIncludesReached(const fs::path& src, int* filesC
   return offenders;
 }
 
-void WriteText(const fs::path& path, const std::string& text) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path) << text;
+// A new tree NAME/src in the working folder holding `files` (path under src/, text); its src/.
+fs::path FreshTree(const char* name, std::initializer_list<std::pair<const char*, const char*>> files) {
+  const fs::path src = fs::current_path() / name / "src";
+  fs::remove_all(src.parent_path());
+  for (const auto& [path, text] : files) {
+    fs::create_directories((src / path).parent_path());
+    std::ofstream(src / path) << text;
+  }
+  return src;
+}
+
+// The src/ folder of the tree the build came from; empty when the suite was not told.
+fs::path SourceFolder() {
+  const char* root = std::getenv("BRINWICK_SOURCE_DIR");
+  return root ? fs::path(root) / "src" : fs::path();
+}
+
+std::string OnePerLine(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\n";
+  return s;
 }
 
 // A small tree: the platform headers the core reaches are checked, the rest of platform/ is not.
 TEST(IncludeBoundary, PlatformHeadersTheCoreReachesAreChecked) {
-  const fs::path src = fs::current_path() / "tree" / "src";
-  fs::remove_all(src.parent_path());
-  WriteText(src / "game/game.cpp", "#include \"game/game.h\"\n#include \"platform/gdi.h\"\n");
-  WriteText(src / "game/game.h", "#include \"local.h\"\n#include <string>\n");
-  WriteText(src / "game/local.h", "// nothing\n");
-  WriteText(src / "platform/gdi.h", "#include \"platform/gdi_font.h\"\n");
-  WriteText(src / "platform/gdi_font.h", "#pragma once\n#include <ft2build.h>\n");
-  WriteText(src / "platform/gdi.cpp", "#include <fontconfig/fontconfig.h>\n");
-  WriteText(src / "platform/sdl/backend.cpp", "#include <SDL.h>\n");
+  const fs::path src = FreshTree("tree", {
+      {"game/game.cpp", "#include \"game/game.h\"\n#include \"platform/gdi.h\"\n"},
+      {"game/game.h", "#include \"local.h\"\n#include <string>\n"},
+      {"game/local.h", "// nothing\n"},
+      {"platform/gdi.h", "#include \"platform/gdi_font.h\"\n"},
+      {"platform/gdi_font.h", "#pragma once\n#include <ft2build.h>\n"},
+      {"platform/gdi.cpp", "#include <fontconfig/fontconfig.h>\n"},
+      {"platform/sdl/backend.cpp", "#include <SDL.h>\n"},
+  });
   int files = 0;
   const std::vector<std::string> found = LibraryIncludesReached(src, &files);
   EXPECT_EQ(found, (std::vector<std::string>{"platform/gdi_font.h:2: #include <ft2build.h>"}));
@@ -107,18 +130,96 @@ TEST(IncludeBoundary, PlatformHeadersTheCoreReachesAreChecked) {
 }
 
 TEST(IncludeBoundary, ProgramCodeStaysOffTheLibraries) {
-  const char* root = std::getenv("BRINWICK_SOURCE_DIR");
-  ASSERT_NE(root, nullptr);
-  const fs::path src = fs::path(root) / "src";
-  ASSERT_TRUE(fs::is_directory(src));
+  const fs::path src = SourceFolder();
+  ASSERT_TRUE(fs::is_directory(src)) << "BRINWICK_SOURCE_DIR names no source tree";
   int files = 0;
   const std::vector<std::string> offenders = LibraryIncludesReached(src, &files);
   EXPECT_GT(files, 0);
-  EXPECT_TRUE(offenders.empty()) << [&] {
-    std::string s;
-    for (const auto& o : offenders) s += o + "\n";
-    return s;
-  }();
+  EXPECT_TRUE(offenders.empty()) << OnePerLine(offenders);
+}
+
+// The folders of src/ each folder may include besides itself: dependencies point down, so no
+// folder below shell/ includes shell/ (nor app/), and no folder includes one beside it that is
+// not listed. The same order as the libraries link in src/CMakeLists.txt.
+const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
+  static const std::map<std::string, std::set<std::string>> allowed = {
+      {"platform", {}},
+      {"common", {"platform"}},
+      {"graphics", {"common", "platform"}},
+      {"sound", {"common", "platform"}},
+      {"settings", {"graphics", "sound", "common", "platform"}},
+      {"widgets", {"graphics", "common", "platform"}},
+      {"game", {"widgets", "settings", "sound", "graphics", "common", "platform"}},
+      {"online", {"common", "platform"}},
+      {"shell", {"game", "online", "widgets", "settings", "sound", "graphics", "common", "platform"}},
+      {"app", {"shell", "game", "online", "widgets", "settings", "sound", "graphics", "common", "platform"}},
+  };
+  return allowed;
+}
+
+// Every quoted include under `src` that names a folder of src/ its own folder may not include,
+// as "file:line: text" lines; a folder missing from the table is reported once, as "folder: not
+// in the table", so that a new folder gets its row.
+std::vector<std::string> LayerBreaches(const fs::path& src, int* includesChecked) {
+  static const std::regex quoted(R"re(^\s*#\s*include\s*"([^"/]+)/[^"]+")re");
+  const auto& allowed = AllowedIncludes();
+  std::set<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(src))
+    if (entry.is_directory()) folders.insert(entry.path().filename().string());
+  std::vector<std::string> breaches;
+  *includesChecked = 0;
+  for (const std::string& folder : folders) {
+    const auto row = allowed.find(folder);
+    if (row == allowed.end()) {
+      breaches.push_back(folder + ": not in the table");
+      continue;
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(src / folder)) {
+      if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
+      std::ifstream in(entry.path());
+      std::string line;
+      std::smatch m;
+      for (int n = 1; std::getline(in, line); ++n) {
+        if (!std::regex_search(line, m, quoted)) continue;
+        const std::string target = m[1].str();
+        if (!folders.count(target)) continue;  // beside the file, or not ours
+        ++*includesChecked;
+        if (target != folder && !row->second.count(target))
+          breaches.push_back(fs::relative(entry.path(), src).string() + ":" + std::to_string(n) + ": " + line);
+      }
+    }
+  }
+  return breaches;
+}
+
+// A small tree with one include of each kind: downward, upward into shell/, sideways, and a
+// folder the table does not know.
+TEST(LayerTable, UpwardAndSidewaysIncludesAreFound) {
+  const fs::path src = FreshTree("layers", {
+      {"shell/main_form.h", "#include \"game/game.h\"\n#include \"widgets/buttons.h\"\n"},
+      {"game/game.h", "#include \"graphics/pictures.h\"\n#include \"game/ship.h\"\n#include \"local.h\"\n"},
+      {"game/ship.cpp", "#include <string>\n  #  include \"shell/main_form.h\"\n"},
+      {"widgets/buttons.h", "#include \"online/web_scores.h\"\n"},
+      {"graphics/pictures.h", "// #include \"shell/main_form.h\" in a comment\n#include \"platform/ddraw.h\"\n"},
+      {"platform/ddraw.h", "#include \"platform/types.h\"\n"},
+      {"online/web_scores.h", "#pragma once\n"},
+      {"extra/thing.h", "#include \"shell/main_form.h\"\n"},
+  });
+  int includes = 0;
+  std::vector<std::string> found = LayerBreaches(src, &includes);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"extra: not in the table", "game/ship.cpp:2:   #  include \"shell/main_form.h\"",
+                                             "widgets/buttons.h:1: #include \"online/web_scores.h\""}));
+  EXPECT_EQ(includes, 8);  // not the comment, the include beside the file or the unknown folder's
+}
+
+TEST(LayerTable, EveryFolderIncludesOnlyTheFoldersBelowIt) {
+  const fs::path src = SourceFolder();
+  ASSERT_TRUE(fs::is_directory(src)) << "BRINWICK_SOURCE_DIR names no source tree";
+  int includes = 0;
+  const std::vector<std::string> breaches = LayerBreaches(src, &includes);
+  EXPECT_GT(includes, 100);
+  EXPECT_TRUE(breaches.empty()) << OnePerLine(breaches);
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST(SdlEvents, KeyRepeatsAreMarked) {
   platform.app.CreateForm(form);
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  for (Uint8 repeat : {0, 1, 1}) {
+  for (Uint8 repeat : {Uint8{0}, Uint8{1}, Uint8{1}}) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.state = SDL_PRESSED;

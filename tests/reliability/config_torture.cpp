@@ -45,7 +45,7 @@ void Generation(long g, Settings& settings, HighScoreTable& table) {
   settings.MusicOn = (g / 2) % 2 == 0;
   settings.SoundOn = (g / 4) % 2 == 0;
   for (int i = 0; i < brinwick::kHighScoreCount; ++i) {
-    table[i].Name = "G" + std::to_string(g) + "-" + std::string(static_cast<size_t>((g + i) % 11), 'A' + i);
+    table[i].Name = "G" + std::to_string(g) + "-" + std::string(static_cast<size_t>((g + i) % 11), static_cast<char>('A' + i));
     table[i].Score = static_cast<int32_t>(g * 10 - i);
   }
 }

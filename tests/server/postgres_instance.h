@@ -1,18 +1,16 @@
-// A throw-away PostgreSQL server for the suites: initdb into a temporary folder, started on a
-// unix socket in that folder (no TCP port), stopped and removed at the end. As root the server
-// runs as the "postgres" account, since PostgreSQL refuses to run as root.
+// A throw-away PostgreSQL server for the suites, started by server/throwaway_postgres.sh (the
+// same helper the load and fault scripts use): a temporary folder, a unix socket in it (no TCP
+// port), stopped and removed at the end. The script's path is BRINWICK_THROWAWAY_POSTGRES, a
+// definition the suite's CMake list gives.
 #pragma once
 
 #include <libpq-fe.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <stdlib.h>
 
-#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace server_test {
 
@@ -23,44 +21,28 @@ class PostgresInstance {
   PostgresInstance(const PostgresInstance&) = delete;
   PostgresInstance& operator=(const PostgresInstance&) = delete;
 
-  // Empty on success, else what failed.
+  // Empty on success, else what failed (the script's own message is in its output file).
   std::string Start() {
-    const std::string bin = BinDir();
-    if (bin.empty()) return "no PostgreSQL server programs (initdb) under /usr/lib/postgresql";
     std::string pattern = (std::filesystem::temp_directory_path() / "brinwick-pg-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return "no temporary folder";
     dir_ = pattern;
-    std::string runAs;
-    if (geteuid() == 0) {
-      const passwd* pw = getpwnam("postgres");
-      if (pw == nullptr) return "running as root and there is no postgres account";
-      if (chown(dir_.c_str(), pw->pw_uid, pw->pw_gid) != 0) return "cannot hand the folder to postgres";
-      runAs = "runuser -u postgres -- ";
-    }
-    const std::string data = dir_ + "/data", log = dir_ + "/log";
-    const std::string initdb = runAs + bin + "/initdb -D " + data +
-                               " -A trust -U brinwick -E UTF8 --locale=C --no-sync >" + dir_ + "/initdb.out 2>&1";
-    if (std::system(initdb.c_str()) != 0) return "initdb failed: " + initdb;
-    const std::string start = runAs + bin + "/pg_ctl -D " + data + " -l " + log + " -w -o \"-k " + dir_ +
-                              " -c listen_addresses='' -p 5432 -F\" start >" + dir_ + "/pg_ctl.out 2>&1";
-    if (std::system(start.c_str()) != 0) return "pg_ctl start failed: " + start;
-    start_ = start;
-    halt_ = runAs + bin + "/pg_ctl -D " + data + " -m fast -w stop >" + dir_ + "/pg_ctl.out 2>&1";
-    stop_ = runAs + bin + "/pg_ctl -D " + data + " -m immediate -w stop >/dev/null 2>&1";
+    if (!Run("start")) return "the throwaway server did not start: " + Output();
+    started_ = true;
     return {};
   }
 
   // Stops the server as an administrator would (its sessions are ended), keeping its data, and
   // starts it again; true when pg_ctl did so.
-  bool Halt() { return !halt_.empty() && std::system(halt_.c_str()) == 0; }
-  bool Resume() { return !start_.empty() && std::system(start_.c_str()) == 0; }
+  bool Halt() { return started_ && Run("halt"); }
+  bool Resume() { return started_ && Run("resume"); }
 
   void Stop() {
-    if (!stop_.empty()) (void)!std::system(stop_.c_str());
-    stop_.clear();
-    start_.clear();
-    halt_.clear();
-    if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    if (started_) Run("stop");
+    started_ = false;
+    if (!dir_.empty()) {
+      std::filesystem::remove_all(dir_);
+      std::filesystem::remove(dir_ + ".out");
+    }
     dir_.clear();
   }
 
@@ -86,18 +68,24 @@ class PostgresInstance {
   }
 
  private:
-  static std::string BinDir() {
-    std::vector<std::string> found;
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator("/usr/lib/postgresql", ec))
-      if (std::filesystem::exists(e.path() / "bin/initdb")) found.push_back((e.path() / "bin").string());
-    std::sort(found.begin(), found.end());
-    return found.empty() ? std::string() : found.back();
+  // Runs one command of the script on this server's folder; its output goes beside the folder.
+  bool Run(const char* command) {
+    const std::string cmd = std::string("sh '") + BRINWICK_THROWAWAY_POSTGRES + "' " + command + " '" + dir_ +
+                            "' >'" + dir_ + ".out' 2>&1";
+    return std::system(cmd.c_str()) == 0;
+  }
+  std::string Output() const {
+    std::string text;
+    if (FILE* f = std::fopen((dir_ + ".out").c_str(), "r")) {
+      char buffer[512];
+      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) text.append(buffer, n);
+      std::fclose(f);
+    }
+    return text;
   }
 
   std::string dir_;
-  std::string start_, halt_;
-  std::string stop_;
+  bool started_ = false;
   int databases_ = 0;
 };
 

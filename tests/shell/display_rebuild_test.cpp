@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shell/headless_program.h"
+#include "shell/shell_program.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ int Differences(const plat::Surface& s) {
 }
 
 TEST(DisplayRebuild, EverySwitchKeepsTheSnapshot) {
-  shell_test::HeadlessProgram p(/*windowed=*/true);
+  shell_test::ShellProgram p(shell_test::ShellProgram::AtStartUp{}, /*windowed=*/true);
   PaintPattern(*p.form->FFrame);
   p.form->TakeSnapshot();
   for (bool windowed : {false, true, true, false, true}) {
@@ -41,7 +41,7 @@ TEST(DisplayRebuild, EverySwitchKeepsTheSnapshot) {
 }
 
 TEST(DisplayRebuild, FullScreenRestoreKeepsTheSnapshot) {
-  shell_test::HeadlessProgram p(/*windowed=*/false);
+  shell_test::ShellProgram p(shell_test::ShellProgram::AtStartUp{}, /*windowed=*/false);
   PaintPattern(*p.form->FFrame);
   p.form->TakeSnapshot();
   p.backend.Deactivate();  // the first focus loss in full screen does not minimise
@@ -57,7 +57,7 @@ TEST(DisplayRebuild, FullScreenRestoreKeepsTheSnapshot) {
 
 // A snapshot that cannot be read back leaves a black one, never a failure of the rebuild.
 TEST(DisplayRebuild, UnreadableSnapshotGivesABlackOne) {
-  shell_test::HeadlessProgram p(/*windowed=*/true);
+  shell_test::ShellProgram p(shell_test::ShellProgram::AtStartUp{}, /*windowed=*/true);
   PaintPattern(*p.form->FSnapshot);
   p.form->FSnapshot->MarkLost();
   p.form->FSnapshot->SetRestoreRefused(true);

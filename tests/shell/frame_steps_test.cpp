@@ -9,7 +9,7 @@
 
 #include "platform/dsound.h"
 #include "platform/music.h"
-#include "shell/headless_program.h"
+#include "shell/shell_program.h"
 #include "sound/tiny_xm.h"
 
 namespace {
@@ -51,7 +51,7 @@ struct WatchedFrame : plat::Surface {
 };
 
 TEST(FrameSteps, EachDrawnFrameStartsBlack) {
-  shell_test::HeadlessProgram p;
+  shell_test::ShellProgram p(shell_test::ShellProgram::AtStartUp{});
   auto watched = std::make_unique<WatchedFrame>();
   WatchedFrame* frame = watched.get();
   p.form->FFrame = std::move(watched);
@@ -70,7 +70,7 @@ TEST(FrameSteps, EachDrawnFrameStartsBlack) {
 }
 
 TEST(FrameSteps, MusicIsPolledOnTurnsThatDrawNothing) {
-  shell_test::HeadlessProgram p(true, [](const std::filesystem::path& dir) {
+  shell_test::ShellProgram p(shell_test::ShellProgram::AtStartUp{}, true, [](const std::filesystem::path& dir) {
     std::filesystem::create_directories(dir / "sound");
     testing_xm::WriteFile((dir / "sound/2.xm").string(), testing_xm::TinyXm(/*orders=*/8, /*rows=*/8));
   });

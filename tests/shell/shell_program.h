@@ -1,6 +1,7 @@
-// One program on the headless backend for the input and command suites: a folder of the case's
-// own with the small pack (and the two tracks when asked), helpers to press a batch of keys, to
-// start a session in a given phase and to read back recorded calls.
+// One program on the headless backend for the shell's suites: a folder of the case's own with
+// the small pack (and the two tracks or other files when asked), started on a screen or left as
+// at start-up, and helpers to press a batch of keys, to start a session in a given phase and to
+// read back recorded calls.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -25,10 +27,7 @@ struct ShellProgram {
   // Starts the program and leaves it on `screen` with a frame drawn (so the snapshot and the
   // measurements have a frame surface to work on).
   explicit ShellProgram(int32_t screen = brinwick::ScreenMenu, bool tracks = false, const std::string& suffix = "") {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    folder = std::filesystem::current_path() / (std::string(info->test_suite_name()) + "." + info->name() + suffix);
-    std::filesystem::remove_all(folder);
-    WriteSmallPack(folder);
+    MakeFolder(suffix);
     if (tracks) {
       std::filesystem::create_directories(folder / "sound");
       const std::vector<uint8_t> xm = testing_xm::TinyXm();
@@ -36,14 +35,22 @@ struct ShellProgram {
         std::ofstream(folder / "sound" / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(xm.data()), static_cast<std::streamsize>(xm.size()));
     }
-    state.WorkingFolder = folder;
-    // Nothing listens here: a send attempt is refused at once.
-    state.WebBase = "http://127.0.0.1:9";
-    form = std::make_unique<brinwick::TForm1>(backend.platform(), state);
-    backend.app().CreateForm(*form);
+    Create();
     state.ScreenState = screen;
     backend.RunFor(10);
     state.ScreenState = screen;  // whatever the frames did (the intro moves on by itself)
+  }
+
+  // The main window created as at start-up and nothing run yet, for the display and frame
+  // suites: `windowed` is the display it starts in, `prepare` runs on the folder first (extra
+  // files).
+  struct AtStartUp {};
+  explicit ShellProgram(AtStartUp, bool windowed = true,
+                        const std::function<void(const std::filesystem::path&)>& prepare = {}) {
+    MakeFolder("");
+    if (prepare) prepare(folder);
+    state.Config.Windowed = windowed;
+    Create();
   }
 
   // One batch of key presses read by one poll. A key is released only where the batch presses
@@ -86,6 +93,23 @@ struct ShellProgram {
   plat::headless::Backend backend;
   brinwick::ProgramState state;
   std::unique_ptr<brinwick::TForm1> form;
+
+ private:
+  // A folder named after the running test (CTest runs the cases of a suite at once) holding
+  // the small pack.
+  void MakeFolder(const std::string& suffix) {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    folder = std::filesystem::current_path() / (std::string(info->test_suite_name()) + "." + info->name() + suffix);
+    std::filesystem::remove_all(folder);
+    WriteSmallPack(folder);
+  }
+  void Create() {
+    state.WorkingFolder = folder;
+    // Nothing listens here: a send attempt is refused at once.
+    state.WebBase = "http://127.0.0.1:9";
+    form = std::make_unique<brinwick::TForm1>(backend.platform(), state);
+    backend.app().CreateForm(*form);
+  }
 };
 
 }  // namespace shell_test

@@ -18,8 +18,8 @@ struct FakeHost : brinwick::WidgetHost {
     for (int i = 0; i < 30; ++i) {
       pictures[static_cast<size_t>(i)] = std::make_unique<plat::Surface>(8, 6);
       plat::Surface& s = *pictures[static_cast<size_t>(i)];
-      for (int y = 0; y < s.Height(); ++y)
-        for (int x = 0; x < s.Width(); ++x) s.SetPixel(x, y, SlotColour(i));
+      for (int row = 0; row < s.Height(); ++row)
+        for (int column = 0; column < s.Width(); ++column) s.SetPixel(column, row, SlotColour(i));
     }
   }
   int32_t PointerX() const override { return x; }

@@ -28,7 +28,7 @@ static void AddStops(cairo_pattern_t* p, std::initializer_list<uint32_t> colours
   const size_t n = colours.size();
   size_t i = 0;
   for (uint32_t c : colours) {
-    double off = n > 1 ? static_cast<double>(i) / (n - 1) : 0.0;
+    double off = n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0;
     cairo_pattern_add_color_stop_rgb(p, off, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
                                      (c & 0xFF) / 255.0);
     ++i;

@@ -12,8 +12,10 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: brinwick-headless [-C DIR] [--web-host HOST:PORT] SCRIPT\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: brinwick-headless [-C DIR] [--web-host HOST:PORT] SCRIPT\n");
+  std::fputs(kUsage, stderr);
   return 2;
 }
 
@@ -24,6 +26,11 @@ int main(int argc, char** argv) {
   std::string dir, scriptPath;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help") {
+      std::cout << kUsage << "Runs the game on the headless backend in DIR, from SCRIPT (- for standard input).\n";
+      brinwick::runner::PrintScriptHelp(std::cout);
+      return 0;
+    }
     if (arg == "-C" && i + 1 < argc) {
       dir = argv[++i];
     } else if (arg == "--web-host" && i + 1 < argc) {

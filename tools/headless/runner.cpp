@@ -153,7 +153,221 @@ class Session {
   std::unique_ptr<TForm1> form_;
 };
 
+// What a command's handler sees of its line.
+struct Line {
+  Session& session;
+  plat::headless::Backend& b;
+  const std::vector<std::string>& w;  // the words, w[0] the command
+  const std::string& text;
+  int number;
+  std::ostream& out;
+  std::ostream& err;
+
+  // A script error: the message with the line number, and exit status 2.
+  int Fail(const std::string& what) const {
+    err << "line " << number << ": " << what << ": " << text << "\n";
+    return 2;
+  }
+};
+
+// A handler's result when the script goes on; any other value is the runner's exit status.
+constexpr int kGoOn = -1;
+
+int Wait(Line& l) {
+  long long ms = 0;
+  if (l.w.size() != 2 || !ParseInt(l.w[1], 0, 0xFFFFFFFFll, &ms)) return l.Fail("wait needs milliseconds");
+  l.b.RunFor(static_cast<uint32_t>(ms));
+  return kGoOn;
+}
+
+// key, hold, release and alt.
+int Key(Line& l) {
+  uint8_t dik = 0;
+  if (l.w.size() != 2 || !KeyCodeFromName(l.w[1], &dik)) return l.Fail("unknown key");
+  const std::string& cmd = l.w[0];
+  if (cmd == "key") {
+    l.b.KeyDown(dik);
+    l.b.Turn();
+    l.b.KeyUp(dik);
+  } else if (cmd == "hold") {
+    l.b.KeyDown(dik);
+  } else if (cmd == "release") {
+    l.b.KeyUp(dik);
+  } else {
+    l.b.input().KeyDown(plat::DIK_LMENU);
+    l.b.KeyDown(dik);
+    l.b.Turn();
+    l.b.KeyUp(dik);
+    l.b.input().KeyUp(plat::DIK_LMENU);
+  }
+  return kGoOn;
+}
+
+int Pad(Line& l) {
+  const auto& w = l.w;
+  plat::PadButton button{};
+  long long x = 0, y = 0;
+  if (w.size() == 2 && w[1] == "unplug") {
+    l.b.UnplugPad(kScriptPad);
+  } else if (w.size() == 4 && w[1] == "stick") {
+    if (!ParseInt(w[2], -32768, 32767, &x) || !ParseInt(w[3], -32768, 32767, &y))
+      return l.Fail("stick needs X Y from -32768 to 32767");
+    l.b.PadStick(kScriptPad, plat::PadAxis::LeftX, static_cast<int32_t>(x));
+    l.b.PadStick(kScriptPad, plat::PadAxis::LeftY, static_cast<int32_t>(y));
+  } else if (w.size() == 2 && PadButtonFromName(w[1], &button)) {
+    l.b.Pad(kScriptPad, button, true);
+    l.b.Turn();
+    l.b.Pad(kScriptPad, button, false);
+  } else if (w.size() == 3 && (w[1] == "hold" || w[1] == "release") && PadButtonFromName(w[2], &button)) {
+    l.b.Pad(kScriptPad, button, w[1] == "hold");
+  } else {
+    return l.Fail("unknown pad line");
+  }
+  return kGoOn;
+}
+
+// move, click and mouse.
+int Pointer(Line& l) {
+  long long x = 0, y = 0;
+  if (l.w.size() != 3 || !ParseInt(l.w[1], -100000, 100000, &x) || !ParseInt(l.w[2], -100000, 100000, &y))
+    return l.Fail("needs two numbers");
+  if (l.w[0] == "mouse") {
+    l.b.MouseMotion(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  } else {
+    l.b.MouseMove(static_cast<int32_t>(x), static_cast<int32_t>(y));
+    if (l.w[0] == "click") l.b.MouseDown(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  }
+  return kGoOn;
+}
+
+int Wheel(Line& l) {
+  if (l.w.size() != 2 || (l.w[1] != "up" && l.w[1] != "down")) return l.Fail("wheel up or wheel down");
+  l.b.MouseWheel(l.w[1] == "up" ? 1 : -1);
+  return kGoOn;
+}
+
+int Button(Line& l) {
+  if (l.w.size() != 2 || (l.w[1] != "down" && l.w[1] != "up")) return l.Fail("button down or button up");
+  l.b.MouseButton(l.w[1] == "down");
+  return kGoOn;
+}
+
+int Event(Line& l) {
+  const auto& w = l.w;
+  if (w.size() < 2) return l.Fail("event needs a name");
+  const std::string& e = w[1];
+  long long x = 0, y = 0;
+  if (e == "moved") {
+    if (w.size() != 4 || !ParseInt(w[2], -100000, 100000, &x) || !ParseInt(w[3], -100000, 100000, &y))
+      return l.Fail("moved needs X Y");
+    l.b.MoveWindow(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  } else if (w.size() != 2) {
+    return l.Fail("unexpected words");
+  } else if (e == "close") {
+    l.b.Close();
+  } else if (e == "deactivate") {
+    l.b.Deactivate();
+  } else if (e == "activate") {
+    l.b.Activate();
+  } else if (e == "minimize") {
+    l.b.Minimize();
+  } else if (e == "restore") {
+    l.b.Restore();
+  } else if (e == "maximize") {
+    l.b.Maximize();
+  } else {
+    return l.Fail("unknown event");
+  }
+  return kGoOn;
+}
+
+int Seed(Line& l) {
+  long long n = 0;
+  if (l.w.size() != 2 || !ParseInt(l.w[1], 0, 0xFFFFFFFFll, &n)) return l.Fail("seed needs a number");
+  l.session.state().Random.seed(static_cast<uint32_t>(n));
+  return kGoOn;
+}
+
+int Shot(Line& l) {
+  if (l.w.size() != 2) return l.Fail("shot needs a file name");
+  const plat::Surface* screen = l.b.Screen();
+  std::string error;
+  if (!screen) {
+    l.err << "line " << l.number << ": nothing on screen yet\n";
+    return 1;
+  }
+  if (!WritePng(*screen, l.w[1], &error)) {
+    l.err << "line " << l.number << ": " << error << "\n";
+    return 1;
+  }
+  return kGoOn;
+}
+
+int State(Line& l) {
+  if (l.w.size() != 1) return l.Fail("unexpected words");
+  l.out << StateLine(l.session.context()) << "\n" << std::flush;
+  return kGoOn;
+}
+
+int Expect(Line& l) {
+  const auto& w = l.w;
+  if (w.size() != 3) return l.Fail("expect needs KEY VALUE");
+  const Context ctx = l.session.context();
+  for (const auto& [key, reader] : StateKeys()) {
+    if (key != w[1]) continue;
+    const std::string value = reader ? reader(ctx) : "-";
+    if (value != w[2]) {
+      l.err << "line " << l.number << ": expected " << w[1] << "=" << w[2] << ", got " << w[1] << "=" << value << "\n";
+      return 1;
+    }
+    return kGoOn;
+  }
+  return l.Fail("unknown state key");
+}
+
+struct Command {
+  const char* name;
+  const char* arguments;  // as the help shows them
+  int (*handler)(Line&);
+  const char* help;
+};
+
+// The script language, in the order the help lists it.
+constexpr Command kCommands[] = {
+    {"wait", "MS", Wait, "run idle turns for MS ms of virtual time (1 ms a turn)"},
+    {"key", "NAME", Key, "a key press: a buffered event, and the key down in the immediate state for one idle turn"},
+    {"hold", "NAME", Key, "the key down, with its press event, until released"},
+    {"release", "NAME", Key, "the key up in the immediate state"},
+    {"alt", "NAME", Key, "the key pressed with Alt held, as a window key message (alt Enter switches the display)"},
+    {"move", "X Y", Pointer, "the pointer moved to frame pixel (X, Y)"},
+    {"click", "X Y", Pointer, "the pointer moved to (X, Y), then a left-button press"},
+    {"mouse", "DX DY", Pointer, "relative motion, read by the next game frame"},
+    {"wheel", "up|down", Wheel, "one wheel notch"},
+    {"button", "down|up", Button, "the left button in the mouse's immediate state"},
+    {"pad", "BUTTON | hold BUTTON | release BUTTON | stick X Y | unplug", Pad,
+     "a game pad's button pressed, held or released (A B X Y Back Start LB RB Up Down Left Right), its left stick "
+     "(-32768 to 32767), or the pad unplugged"},
+    {"event", "close|deactivate|activate|minimize|restore|maximize|moved X Y", Event,
+     "a window or application event"},
+    {"seed", "N", Seed, "seeds the program's random generator"},
+    {"shot", "FILE", Shot, "writes the last presented frame as PNG"},
+    {"state", "", State,
+     "prints one line of key=value pairs: screen phase level kills score lives energy weapon ammo frames windowed "
+     "music sound (\"-\" where there is no value yet)"},
+    {"expect", "KEY VALUE", Expect, "exits 1 with a message when the state's KEY differs"},
+};
+
 }  // namespace
+
+void PrintScriptHelp(std::ostream& out) {
+  out << "Script lines (blank lines and lines starting with # are skipped):\n";
+  for (const Command& c : kCommands) {
+    std::string usage = std::string(c.name) + (*c.arguments ? " " : "") + c.arguments;
+    out << "  " << usage << "\n      " << c.help << "\n";
+  }
+  out << "Key names: Escape Enter Space Up Down Left Right Backspace LCtrl RCtrl, letters A-Z, digits 0-9, or a\n"
+         "DIK code as 0x.. . An unknown line is an error (exit status 2); a failed expect exits 1.\n";
+}
 
 int RunScript(std::istream& script, const Options& options, std::ostream& out, std::ostream& err) {
   Session session(options);
@@ -170,126 +384,12 @@ int RunScript(std::istream& script, const Options& options, std::ostream& out, s
     std::vector<std::string> w;
     for (std::string t; words >> t;) w.push_back(t);
     if (w.empty() || w[0][0] == '#') continue;
-    auto fail = [&](const std::string& what) {
-      err << "line " << number << ": " << what << ": " << line << "\n";
-      return 2;
-    };
-    const std::string& cmd = w[0];
-    long long a = 0, c = 0;
-    uint8_t dik = 0;
-    if (cmd == "wait") {
-      if (w.size() != 2 || !ParseInt(w[1], 0, 0xFFFFFFFFll, &a)) return fail("wait needs milliseconds");
-      b.RunFor(static_cast<uint32_t>(a));
-    } else if (cmd == "key" || cmd == "hold" || cmd == "release" || cmd == "alt") {
-      if (w.size() != 2 || !KeyCodeFromName(w[1], &dik)) return fail("unknown key");
-      if (cmd == "key") {
-        b.KeyDown(dik);
-        b.Turn();
-        b.KeyUp(dik);
-      } else if (cmd == "hold") {
-        b.KeyDown(dik);
-      } else if (cmd == "release") {
-        b.KeyUp(dik);
-      } else {
-        b.input().KeyDown(plat::DIK_LMENU);
-        b.KeyDown(dik);
-        b.Turn();
-        b.KeyUp(dik);
-        b.input().KeyUp(plat::DIK_LMENU);
-      }
-    } else if (cmd == "pad") {
-      plat::PadButton button{};
-      if (w.size() == 2 && w[1] == "unplug") {
-        b.UnplugPad(kScriptPad);
-      } else if (w.size() == 4 && w[1] == "stick") {
-        if (!ParseInt(w[2], -32768, 32767, &a) || !ParseInt(w[3], -32768, 32767, &c))
-          return fail("stick needs X Y from -32768 to 32767");
-        b.PadStick(kScriptPad, plat::PadAxis::LeftX, static_cast<int32_t>(a));
-        b.PadStick(kScriptPad, plat::PadAxis::LeftY, static_cast<int32_t>(c));
-      } else if (w.size() == 2 && PadButtonFromName(w[1], &button)) {
-        b.Pad(kScriptPad, button, true);
-        b.Turn();
-        b.Pad(kScriptPad, button, false);
-      } else if (w.size() == 3 && (w[1] == "hold" || w[1] == "release") && PadButtonFromName(w[2], &button)) {
-        b.Pad(kScriptPad, button, w[1] == "hold");
-      } else {
-        return fail("unknown pad line");
-      }
-    } else if (cmd == "move" || cmd == "click" || cmd == "mouse") {
-      if (w.size() != 3 || !ParseInt(w[1], -100000, 100000, &a) || !ParseInt(w[2], -100000, 100000, &c))
-        return fail("needs two numbers");
-      if (cmd == "mouse") {
-        b.MouseMotion(static_cast<int32_t>(a), static_cast<int32_t>(c));
-      } else {
-        b.MouseMove(static_cast<int32_t>(a), static_cast<int32_t>(c));
-        if (cmd == "click") b.MouseDown(static_cast<int32_t>(a), static_cast<int32_t>(c));
-      }
-    } else if (cmd == "wheel") {
-      if (w.size() != 2 || (w[1] != "up" && w[1] != "down")) return fail("wheel up or wheel down");
-      b.MouseWheel(w[1] == "up" ? 1 : -1);
-    } else if (cmd == "button") {
-      if (w.size() != 2 || (w[1] != "down" && w[1] != "up")) return fail("button down or button up");
-      b.MouseButton(w[1] == "down");
-    } else if (cmd == "event") {
-      if (w.size() < 2) return fail("event needs a name");
-      const std::string& e = w[1];
-      if (e == "moved") {
-        if (w.size() != 4 || !ParseInt(w[2], -100000, 100000, &a) || !ParseInt(w[3], -100000, 100000, &c))
-          return fail("moved needs X Y");
-        b.MoveWindow(static_cast<int32_t>(a), static_cast<int32_t>(c));
-      } else if (w.size() != 2) {
-        return fail("unexpected words");
-      } else if (e == "close") {
-        b.Close();
-      } else if (e == "deactivate") {
-        b.Deactivate();
-      } else if (e == "activate") {
-        b.Activate();
-      } else if (e == "minimize") {
-        b.Minimize();
-      } else if (e == "restore") {
-        b.Restore();
-      } else if (e == "maximize") {
-        b.Maximize();
-      } else {
-        return fail("unknown event");
-      }
-    } else if (cmd == "seed") {
-      if (w.size() != 2 || !ParseInt(w[1], 0, 0xFFFFFFFFll, &a)) return fail("seed needs a number");
-      session.state().Random.seed(static_cast<uint32_t>(a));
-    } else if (cmd == "shot") {
-      if (w.size() != 2) return fail("shot needs a file name");
-      const plat::Surface* screen = b.Screen();
-      std::string error;
-      if (!screen) {
-        err << "line " << number << ": nothing on screen yet\n";
-        return 1;
-      }
-      if (!WritePng(*screen, w[1], &error)) {
-        err << "line " << number << ": " << error << "\n";
-        return 1;
-      }
-    } else if (cmd == "state") {
-      if (w.size() != 1) return fail("unexpected words");
-      out << StateLine(session.context()) << "\n" << std::flush;
-    } else if (cmd == "expect") {
-      if (w.size() != 3) return fail("expect needs KEY VALUE");
-      const Context ctx = session.context();
-      bool known = false;
-      for (const auto& [key, reader] : StateKeys()) {
-        if (key != w[1]) continue;
-        known = true;
-        const std::string value = reader ? reader(ctx) : "-";
-        if (value != w[2]) {
-          err << "line " << number << ": expected " << w[1] << "=" << w[2] << ", got " << w[1] << "=" << value
-              << "\n";
-          return 1;
-        }
-      }
-      if (!known) return fail("unknown state key");
-    } else {
-      return fail("unknown line");
-    }
+    Line l{session, b, w, line, number, out, err};
+    const Command* command = nullptr;
+    for (const Command& c : kCommands)
+      if (w[0] == c.name) command = &c;
+    if (!command) return l.Fail("unknown line");
+    if (const int status = command->handler(l); status != kGoOn) return status;
     if (options.afterLine) options.afterLine(b);
   }
   if (session.Ended()) return session.Status();

@@ -46,6 +46,9 @@ bool KeyCodeFromName(const std::string& name, uint8_t* code);
 // A pad button by name: A B X Y Back Start LB RB, and Up Down Left Right for the D-pad.
 bool PadButtonFromName(const std::string& name, plat::PadButton* button);
 
+// The script language: every command with its arguments and what it does, as --help shows it.
+void PrintScriptHelp(std::ostream& out);
+
 // Runs the script. Returns the exit status: 0 when the script ran to its end (the program is
 // then destroyed as at exit), the program's own status when it ended by itself, 1 when an
 // `expect` failed, 2 for a script error (message with the line number on `err`).

@@ -287,7 +287,7 @@ TEST(Font, WidthScalesGlyphsHorizontallyOnly) {
   dc.Release();
   EXPECT_NEAR(static_cast<double>(wide) / narrow, 2.0, 0.1);
   // The average width is the width of an average character: a typical line comes close.
-  EXPECT_NEAR(static_cast<double>(narrow) / text.size(), 14.0, 14.0 * 0.35);
+  EXPECT_NEAR(static_cast<double>(narrow) / static_cast<double>(text.size()), 14.0, 14.0 * 0.35);
 
   const auto a = Draw({"Cranberry Cyr", 24, 14, plat::FW_EXTRABOLD}, text, 5, 10, 800);
   const auto b = Draw({"Cranberry Cyr", 24, 28, plat::FW_EXTRABOLD}, text, 5, 10, 800);

@@ -1,7 +1,8 @@
-// A game in the real window (SDL backend), for looking at it before the shell's game screen
-// exists: the main window starts as usual, and every paced frame is a game frame (clear, water
-// tiles, the session's Frame, present) with the real keyboard and mouse devices. Run it from the
-// built game folder: game_window [SECONDS] [LEVEL]; it ends by itself after SECONDS (default 60).
+// A game in the real window (SDL backend) that starts on a chosen level, to watch the game alone:
+// the main window starts as usual, then every paced frame is a game frame (clear, water tiles,
+// the session's Frame, present) with the real keyboard and mouse, and no menus before or after.
+// Run it from the built game folder: game_window [SECONDS] [LEVEL]; it ends by itself after
+// SECONDS (default 60) or when the game hands back to another screen. Not a test.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>

@@ -29,14 +29,14 @@ const std::vector<uint32_t> kTrueColours = {
     0x808080, 0x7F7F7F, 0xFF00FE, 0x00FF01, 0xC0FFEE,  //
     0xBADA55, 0x000001, 0xFFFFFE, 0x654321, 0x0F0F0F};
 
-struct Case {
+struct LayoutCase {
   const char* name;
   BmpLayout layout;
   const std::vector<uint32_t>* pixels;
 };
 
 TEST(DecodeBmp, EveryAcceptedLayoutGivesThePictureTopRowFirst) {
-  const Case cases[] = {
+  const LayoutCase cases[] = {
       {"1 bit", {1, 40}, &kTwoColours},
       {"1 bit top-down", {1, 40, true}, &kTwoColours},
       {"4 bit", {4, 40}, &kPrimaries},
@@ -56,7 +56,7 @@ TEST(DecodeBmp, EveryAcceptedLayoutGivesThePictureTopRowFirst) {
       {"32 bit swapped masks", {32, 124, false, true, {0x000000FF, 0x0000FF00, 0x00FF0000}}, &kTrueColours},
       {"32 bit high masks", {32, 40, true, true, {0xFF000000, 0x00FF0000, 0x0000FF00}}, &kTrueColours},
   };
-  for (const Case& c : cases) {
+  for (const LayoutCase& c : cases) {
     SCOPED_TRACE(c.name);
     const auto file = MakeBmp(5, 3, *c.pixels, c.layout);
     plat::Bitmap bm;

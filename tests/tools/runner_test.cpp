@@ -323,3 +323,47 @@ TEST(Runner, AKeyInTheIntroGoesStraightToTheMenu) {
 }
 
 }  // namespace
+
+// --help lists every kind of script line, and each one it lists runs: a command the interpreter
+// takes but the help leaves out, or the other way round, fails here.
+TEST(Runner, HelpListsEveryScriptLine) {
+  const fs::path out = fs::current_path() / "help.out";
+  const std::string cmd = std::string("'") + BRINWICK_HEADLESS + "' --help >'" + out.string() + "' 2>&1";
+  const int raw = std::system(cmd.c_str());
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << ReadFile(out);
+  const std::string help = ReadFile(out);
+  struct Case {
+    const char* usage;  // as the help shows it
+    const char* line;   // a line of that kind that runs
+  } cases[] = {
+      {"wait MS", "wait 5"},
+      {"key NAME", "key Space"},
+      {"hold NAME", "hold Left"},
+      {"release NAME", "release Left"},
+      {"alt NAME", "alt Enter"},
+      {"move X Y", "move 10 10"},
+      {"click X Y", "click 10 10"},
+      {"mouse DX DY", "mouse 3 -2"},
+      {"wheel up|down", "wheel down"},
+      {"button down|up", "button up"},
+      {"pad BUTTON | hold BUTTON | release BUTTON | stick X Y | unplug", "pad stick 0 0"},
+      {"event close|deactivate|activate|minimize|restore|maximize|moved X Y", "event moved 5 5"},
+      {"seed N", "seed 3"},
+      {"shot FILE", "shot help.png"},
+      {"state", "state"},
+      {"expect KEY VALUE", "expect sound 1"},
+  };
+  std::string script;
+  for (const Case& c : cases) {
+    EXPECT_NE(help.find("\n  " + std::string(c.usage) + "\n"), std::string::npos) << c.usage << " missing in\n" << help;
+    script += std::string(c.line) + "\nwait 5\n";
+  }
+  const Result r = RunScript(script);
+  EXPECT_EQ(r.status, 0) << r.err;
+  // Every usage line of the help is one of the cases.
+  std::istringstream lines(help);
+  int usages = 0;
+  for (std::string l; std::getline(lines, l);)
+    if (l.rfind("  ", 0) == 0 && l.rfind("   ", 0) != 0) ++usages;
+  EXPECT_EQ(usages, static_cast<int>(std::size(cases))) << help;
+}
