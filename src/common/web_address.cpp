@@ -18,9 +18,10 @@ std::string Trimmed(std::string base) {
 
 }  // namespace
 
-std::string DefaultWebBase() {
+std::string DefaultWebBase(const std::string& settingsServer) {
   const char* env = std::getenv("BRINWICK_SCORE_SERVER");
   if (env != nullptr && *env != '\0') return Trimmed(env);
+  if (!settingsServer.empty()) return Trimmed(settingsServer);
   return Trimmed(BRINWICK_SCORE_SERVER_DEFAULT);
 }
 

@@ -6,9 +6,10 @@
 
 namespace brinwick {
 
-// The build's base URL (the CMake cache variable BRINWICK_SCORE_SERVER), replaced by the
-// environment variable of the same name when that is set and not empty.
-std::string DefaultWebBase();
+// The build's base URL (the CMake cache variable BRINWICK_SCORE_SERVER), replaced by
+// settings.ini's score_server when that is not empty, and by the environment variable of the
+// same name when that is set and not empty. (The headless runner's --web-host replaces all.)
+std::string DefaultWebBase(const std::string& settingsServer = std::string());
 // "host:port" as the headless runner takes it -> "http://host:port"; a text that already
 // names a scheme is kept as it is.
 std::string WebBaseFromHost(const std::string& hostPort);

@@ -89,6 +89,10 @@ class SoundDevice {
   // resampled to the device rate, plus the sources. The sum saturates at the 16-bit limits.
   void Mix(int16_t* out, uint32_t frames);
 
+  // The player's levels on top of every item's and source's own: 0 (silent) to 100 (unchanged),
+  // as linear factors on the effects' and the sources' samples. Both 100 until set.
+  void SetMasterVolumes(int effectsPercent, int sourcesPercent);
+
   // Sources are not owned; a source must be removed before it is destroyed.
   void AddSource(AudioSource* source);
   void RemoveSource(AudioSource* source);
@@ -120,6 +124,7 @@ class SoundDevice {
   mutable std::mutex mutex_;
   std::vector<Item> items_;
   std::vector<AudioSource*> sources_;
+  float effectsGain_ = 1.0f, sourcesGain_ = 1.0f;
 };
 
 namespace headless {

@@ -27,6 +27,8 @@ void TForm1::StartGame() {
   if (state_.Config.MusicOn) PlaySong("1.xm");
   state_.ScreenState = ScreenGame;
   PlayEffect(effect::Win);
+  // Recording starts before the session, whose start reads the clock.
+  BeginRecording();
   // The session hides the pointer; the one it replaces goes with it.
   state_.CurrentGame = std::make_unique<TGame>(*this);
 }
@@ -171,7 +173,10 @@ void TForm1::RunCommand() {
       return;
     case ScreenQuitGame:
       if (!w.YesNoButtons || !w.YesNoButtons->Hot) return;
-      if (w.YesNoButtons->Choice && state_.CurrentGame) state_.CurrentGame->Phase = PhaseOver;
+      if (w.YesNoButtons->Choice && state_.CurrentGame) {
+        NoteGameEvent(ReplayEvent::Quit);
+        state_.CurrentGame->Phase = PhaseOver;
+      }
       state_.ScreenState = ScreenGame;
       ShowCursor(false);
       PlayClick();

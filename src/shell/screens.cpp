@@ -124,7 +124,9 @@ void TForm1::DrawScreen() {
       break;
     case ScreenGame:
       DrawSea();
+      BeforeGameFrame();
       if (state_.CurrentGame) state_.CurrentGame->Frame(frame);
+      AfterGameFrame();
       break;
     case ScreenOptions:
       DrawBackground(false);

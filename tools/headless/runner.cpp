@@ -133,7 +133,11 @@ bool ParseInt(const std::string& s, long long min, long long max, long long* out
 class Session {
  public:
   explicit Session(const Options& options) : state_(), form_(std::make_unique<TForm1>(backend_.platform(), state_)) {
-    if (!options.webHost.empty()) state_.WebBase = WebBaseFromHost(options.webHost);
+    if (!options.webHost.empty()) {
+      state_.WebBase = WebBaseFromHost(options.webHost);
+      state_.WebBaseGiven = true;
+    }
+    state_.RecordReplays = options.recordReplays;
     plat::App& app = backend_.app();
     app.Initialize();
     app.SetTitle("Brinwick");
@@ -256,7 +260,7 @@ int RunScript(std::istream& script, const Options& options, std::ostream& out, s
       }
     } else if (cmd == "seed") {
       if (w.size() != 2 || !ParseInt(w[1], 0, 0xFFFFFFFFll, &a)) return fail("seed needs a number");
-      session.state().Random.seed(static_cast<uint32_t>(a));
+      session.state().SeedRandom(static_cast<uint32_t>(a));
     } else if (cmd == "shot") {
       if (w.size() != 2) return fail("shot needs a file name");
       const plat::Surface* screen = b.Screen();
