@@ -93,7 +93,7 @@ void ReplayWriter::AddEvent(ReplayEvent event) { frameEvents_.push_back(static_c
 void ReplayWriter::EndFrame(const KeySnapshot& keys, const plat::MouseState& mouse) {
   // Ticks: the first against the previous frame's last, then only the calls that changed.
   const uint32_t first = frameTicks_.empty() ? lastTick_ : frameTicks_.front();
-  PutVarint(ticks_, ZigZag(TickDelta(first, lastTick_)));
+  PutVarint(pace_, ZigZag(TickDelta(first, lastTick_)));
   std::vector<std::pair<uint32_t, int32_t>> changes;
   uint32_t previous = first, lastIndex = 0;
   for (uint32_t i = 1; i < frameTicks_.size(); ++i) {
@@ -102,10 +102,10 @@ void ReplayWriter::EndFrame(const KeySnapshot& keys, const plat::MouseState& mou
     previous = frameTicks_[i];
     lastIndex = i;
   }
-  PutVarint(ticks_, changes.size());
+  PutVarint(steps_, changes.size());
   for (const auto& [gap, delta] : changes) {
-    PutVarint(ticks_, gap);
-    PutVarint(ticks_, ZigZag(delta));
+    PutVarint(steps_, gap);
+    PutVarint(steps_, ZigZag(delta));
   }
   lastTick_ = previous;
   frameTicks_.clear();
@@ -141,7 +141,7 @@ void ReplayWriter::EndFrame(const KeySnapshot& keys, const plat::MouseState& mou
 std::string ReplayWriter::Finish(ReplayHeader header) const {
   header.frames = frames_;
   std::vector<uint8_t> raw;
-  for (const std::vector<uint8_t>* section : {&ticks_, &keys_, &mouse_, &events_}) {
+  for (const std::vector<uint8_t>* section : {&pace_, &steps_, &keys_, &mouse_, &events_}) {
     PutVarint(raw, section->size());
     raw.insert(raw.end(), section->begin(), section->end());
   }
@@ -234,7 +234,7 @@ bool ReplayReader::Open(const std::string& bytes, const std::string& version, Re
       rawSize != raw)
     return fail(ReplayProblem::Damaged, "the body cannot be inflated");
   size_t at = 0;
-  size_t* bounds[4][2] = {{&ticksAt_, &ticksEnd_}, {&keysAt_, &keysEnd_}, {&mouseAt_, &mouseEnd_}, {&eventsAt_, &eventsEnd_}};
+  size_t* bounds[5][2] = {{&paceAt_, &paceEnd_}, {&ticksAt_, &ticksEnd_}, {&keysAt_, &keysEnd_}, {&mouseAt_, &mouseEnd_}, {&eventsAt_, &eventsEnd_}};
   for (auto& b : bounds) {
     uint64_t n = 0;
     if (!GetVarint(raw_, at, raw_.size(), &n) || n > raw_.size() - at) return fail(ReplayProblem::Damaged, "a section runs short");
@@ -249,15 +249,15 @@ bool ReplayReader::Open(const std::string& bytes, const std::string& version, Re
 }
 
 void ReplayReader::Peek() {
-  size_t at = ticksAt_;
+  size_t at = paceAt_;
   uint32_t z = 0;
-  peekTick_ = GetVarint32(raw_, at, ticksEnd_, &z) ? lastTick_ + static_cast<uint32_t>(UnZigZag(z)) : lastTick_;
+  peekTick_ = GetVarint32(raw_, at, paceEnd_, &z) ? lastTick_ + static_cast<uint32_t>(UnZigZag(z)) : lastTick_;
 }
 
 bool ReplayReader::Next(ReplayFrame& f) {
   if (AtEnd()) return false;
   uint32_t z = 0, count = 0;
-  if (!GetVarint32(raw_, ticksAt_, ticksEnd_, &z) || !GetVarint32(raw_, ticksAt_, ticksEnd_, &count)) return false;
+  if (!GetVarint32(raw_, paceAt_, paceEnd_, &z) || !GetVarint32(raw_, ticksAt_, ticksEnd_, &count)) return false;
   f.firstTick = lastTick_ + static_cast<uint32_t>(UnZigZag(z));
   f.changes.clear();
   uint32_t index = 0, value = f.firstTick;

@@ -16,12 +16,14 @@
 //   body 678                     bytes of the body as stored
 //   crc32 1a2b3c4d               CRC-32 of every byte before this line and of the body
 //   (empty line)
-//   body: zlib stream of four sections, each a varint byte count then its bytes:
-//     ticks  per frame: zigzag varint of the first tick count minus the previous frame's last
-//            (0 before the first frame), then a varint count of changes, each a varint call
-//            index (from the previous change) and the zigzag difference to the value before it.
-//            A session asks the clock a varying number of times; calls past the last change
-//            get the last value.
+//   body: zlib stream of five sections, each a varint byte count then its bytes:
+//     pace   per frame: zigzag varint of the first tick count minus the previous frame's last
+//            (0 before the first frame). Apart from the rest: it is the one part that varies
+//            every frame, and alone it compresses best.
+//     steps  per frame: a varint count of the calls whose tick count changed within the frame,
+//            each a varint call index (from the previous change) and the zigzag difference to
+//            the value before it. A session asks the clock a varying number of times; calls
+//            past the last change get the last value.
 //     keys   per frame: varint count of the snapshot bytes that changed, each index and value.
 //     mouse  per frame: zigzag varints lX, lY, lZ, then a byte: bit i set when button i is not
 //            0, bit 4 + i when it is neither 0 nor 0x80 (its byte follows).
@@ -84,7 +86,7 @@ class ReplayWriter {
   std::string Finish(ReplayHeader header) const;
 
  private:
-  std::vector<uint8_t> ticks_, keys_, mouse_, events_;
+  std::vector<uint8_t> pace_, steps_, keys_, mouse_, events_;
   std::vector<uint32_t> frameTicks_;
   std::vector<uint8_t> frameEvents_;
   uint32_t lastTick_ = 0;
@@ -125,7 +127,7 @@ class ReplayReader {
  private:
   ReplayHeader header_;
   std::string raw_;
-  size_t ticksAt_ = 0, ticksEnd_ = 0, keysAt_ = 0, keysEnd_ = 0, mouseAt_ = 0, mouseEnd_ = 0, eventsAt_ = 0,
+  size_t paceAt_ = 0, paceEnd_ = 0, ticksAt_ = 0, ticksEnd_ = 0, keysAt_ = 0, keysEnd_ = 0, mouseAt_ = 0, mouseEnd_ = 0, eventsAt_ = 0,
          eventsEnd_ = 0;
   uint64_t frame_ = 0;
   uint32_t lastTick_ = 0;
