@@ -223,7 +223,10 @@ bool ReplayReader::Open(const std::string& bytes, const std::string& version, Re
   if (bytes.size() - bodyAt != body)
     return fail(ReplayProblem::Damaged, "the body holds " + std::to_string(bytes.size() - bodyAt) + " bytes, the header says " +
                                             std::to_string(body));
-  if (Crc(bytes.substr(0, crcAt), bytes.data() + bodyAt, body) != crc)
+  // The checksum as written: eight lower-case digits, so that no byte of its line can change.
+  char expected[16];
+  std::snprintf(expected, sizeof expected, "%08x", Crc(bytes.substr(0, crcAt), bytes.data() + bodyAt, body));
+  if (fields["crc32"] != expected || crc > 0xFFFFFFFFu)
     return fail(ReplayProblem::Damaged, "the checksum does not match: the file is damaged");
   if (header_.version != version)
     return fail(ReplayProblem::OtherVersion, "recorded by version " + header_.version + ", this is version " + version);

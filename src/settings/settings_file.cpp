@@ -289,7 +289,7 @@ PlayerSettings LoadSettings(const std::filesystem::path& path, std::vector<std::
     return PlayerSettings{};
   }
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
+  if (!in || !std::filesystem::is_regular_file(path, ec)) {
     problems->push_back(std::string(kSettingsFileName) + ": cannot be read; the defaults apply");
     return PlayerSettings{};
   }
