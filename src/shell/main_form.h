@@ -222,6 +222,10 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   void FinishRecording(const char* end);
   void EndPlayback(bool stopped);
   bool ReplayFrameDue();
+  // True while a paced playback's next frame lies at or before the recorded time reached.
+  bool ReplayBehind() const;
+  // Game frames a drawn frame steps at most when a playback is behind.
+  static constexpr int kMaxReplaySteps = 8;
 
   plat::Platform platform_;
   ProgramState& state_;

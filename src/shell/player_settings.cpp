@@ -12,7 +12,9 @@ void TForm1::LoadPlayerSettings() {
   state_.Player = LoadSettings(state_.WorkingFolder / kSettingsFileName, &problems);
   for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
   // The build's address < settings.ini < the environment < the runner's --web-host.
-  if (!state_.WebBaseGiven) state_.WebBase = DefaultWebBase(state_.Player.ScoreServer);
+  // Without a score_server the address stays the one the program was given.
+  if (!state_.WebBaseGiven && !state_.Player.ScoreServer.empty())
+    state_.WebBase = DefaultWebBase(state_.Player.ScoreServer);
   ApplyVolumes();
 }
 

@@ -186,4 +186,11 @@ bool TForm1::ReplayFrameDue() {
   return ahead <= 0 || ahead > static_cast<int32_t>(kMaxGapMs);
 }
 
+bool TForm1::ReplayBehind() const {
+  if (!playback_ || playback_->unpaced || playback_->reader.AtEnd()) return false;
+  const Playback& p = *playback_;
+  const uint32_t next = p.reader.PeekFirstTick() - p.recordedStart;
+  return static_cast<int32_t>(next - p.position) <= 0;
+}
+
 }  // namespace brinwick

@@ -123,10 +123,15 @@ void TForm1::DrawScreen() {
       if (w.MainMenu) w.MainMenu->Draw(frame);
       break;
     case ScreenGame:
-      DrawSea();
-      BeforeGameFrame();
-      if (state_.CurrentGame) state_.CurrentGame->Frame(frame);
-      AfterGameFrame();
+      // A replay behind its recorded pace (frames drawn slower than it was played) steps
+      // several game frames in one drawn frame; everything else steps one.
+      for (int step = 0; step < kMaxReplaySteps && state_.ScreenState == ScreenGame; ++step) {
+        if (step > 0 && !ReplayBehind()) break;
+        DrawSea();
+        BeforeGameFrame();
+        if (state_.CurrentGame) state_.CurrentGame->Frame(frame);
+        AfterGameFrame();
+      }
       break;
     case ScreenOptions:
       DrawBackground(false);
