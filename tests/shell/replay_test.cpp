@@ -79,13 +79,15 @@ std::string Script() {
   return s;
 }
 
-// The replay as the recording runner leaves it, recorded once for the suite.
+// The replay as the recording runner leaves it, recorded once per test in a folder named after
+// the test (CTest runs the cases of a suite side by side).
 const fs::path& Recorded() {
   static const fs::path replay = [] {
-    const fs::path dir = GameFolder("recorded");
-    std::ofstream(fs::current_path() / "recorded.script") << Script();
-    const RunResult r = Runner("-C '" + dir.string() + "' --record '" + (fs::current_path() / "recorded.script").string() + "'",
-                         fs::current_path() / "recorded");
+    const std::string name = std::string("recorded.") + testing::UnitTest::GetInstance()->current_test_info()->name();
+    const fs::path dir = GameFolder(name);
+    std::ofstream(fs::current_path() / (name + ".script")) << Script();
+    const RunResult r = Runner("-C '" + dir.string() + "' --record '" + (fs::current_path() / (name + ".script")).string() + "'",
+                               fs::current_path() / name);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<fs::path> found = Replays(dir);
     EXPECT_EQ(found.size(), 1u) << r.err;
