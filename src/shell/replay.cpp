@@ -171,12 +171,14 @@ void TForm1::EndPlayback(bool stopped) {
 }
 
 bool TForm1::ReplayFrameDue() {
-  if (!playback_ || playback_->unpaced || state_.ScreenState != ScreenGame) return true;
+  if (!playback_ || playback_->unpaced) return true;
   Playback& p = *playback_;
   const uint32_t real = platform_.system.GetTickCount();
-  if (!p.paceStarted) {
+  // Paused (or on any other screen) the recorded time stands still.
+  if (!p.paceStarted || state_.ScreenState != ScreenGame) {
     p.paceStarted = true;
     p.lastReal = real;
+    if (state_.ScreenState != ScreenGame) return true;
   }
   p.position += std::min(real - p.lastReal, kMaxStepMs);
   p.lastReal = real;

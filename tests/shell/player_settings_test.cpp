@@ -93,6 +93,29 @@ TEST(PlayerVolumes, TheCommandLineSilencesMusicOrEffectsForThisStartOnly) {
   EXPECT_EQ(shell_test::ReadFile(dir / "settings.ini"), brinwick::DefaultSettingsText());
 }
 
+TEST(StartOptions, TheDisplayModeOfTheCommandLineHoldsAtStartAndLeavesConfigCfgAlone) {
+  for (bool windowed : {false, true}) {
+    plat::headless::Backend backend;
+    brinwick::ProgramState state;
+    state.WorkingFolder = shell_test::TestFolder();
+    // Config.cfg as the player left it: the other mode.
+    brinwick::Settings stored;
+    stored.Windowed = !windowed;
+    const std::vector<uint8_t> bytes = brinwick::EncodeConfig(stored, brinwick::HighScoreTable{});
+    std::ofstream(state.WorkingFolder / "Config.cfg", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    state.StartWindowed = windowed;
+    brinwick::TForm1 form(backend.platform(), state);
+    backend.app().CreateForm(form);
+    backend.RunFor(100);
+    EXPECT_EQ(state.Config.Windowed, windowed);
+    EXPECT_EQ(backend.FullScreen(), !windowed);
+    EXPECT_EQ(form.DisplayToggle(), windowed);
+    const std::string after = shell_test::ReadFile(state.WorkingFolder / "Config.cfg");
+    EXPECT_EQ(after, std::string(bytes.begin(), bytes.end()));
+  }
+}
+
 // The runner's script of a short game with `k` naming the keys of play: sailing, aiming, firing,
 // a weapon change and a pause and its end, with the state after each.
 std::string GameScript(const std::map<std::string, std::string>& k) {
