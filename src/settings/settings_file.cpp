@@ -239,7 +239,7 @@ PlayerSettings ParseSettings(const std::string& text, std::vector<std::string>* 
       continue;
     }
     if (std::find(codes.begin(), codes.end(), plat::DIK_ESCAPE) != codes.end()) {
-      report(number, "Escape leaves the game and cannot be " + key);
+      report(number, "Escape leaves the game and cannot be bound to " + key);
       continue;
     }
     if (codes.empty()) {
