@@ -129,6 +129,8 @@ void TForm1::DrawScreen() {
         if (step > 0 && !ReplayBehind()) break;
         DrawSea();
         BeforeGameFrame();
+        // A replay whose body ran short ended there, before this frame.
+        if (state_.ScreenState != ScreenGame) break;
         if (state_.CurrentGame) state_.CurrentGame->Frame(frame);
         AfterGameFrame();
       }
