@@ -48,8 +48,9 @@ void TForm1::FormCreate() {
   state_.FirstCreate = false;
   state_.DesktopWidth = static_cast<uint16_t>(platform_.app.ScreenWidth());
   state_.DesktopHeight = static_cast<uint16_t>(platform_.app.ScreenHeight());
-  // Reads (or first writes) Config.cfg and applies it: display, pictures, effect switch, options.
+  // settings.ini first: the volumes and the score server hold from the first sound on.
   LoadPlayerSettings();
+  // Reads (or first writes) Config.cfg and applies it: display, pictures, effect switch, options.
   ReadConfig(ConfigPath(), state_.Config, state_.HighScores, *this);
   SetupInput();
   StartMenuMusic();
