@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "common/web_address.h"
 #include "platform/dsound.h"
 #include "shell/headless_program.h"
 #include "shell/headless_run.h"
@@ -114,6 +116,47 @@ TEST(StartOptions, TheDisplayModeOfTheCommandLineHoldsAtStartAndLeavesConfigCfgA
     const std::string after = shell_test::ReadFile(state.WorkingFolder / "Config.cfg");
     EXPECT_EQ(after, std::string(bytes.begin(), bytes.end()));
   }
+}
+
+// The score server's address: the build's < settings.ini < the environment < the runner's own.
+TEST(ScoreServer, SettingsOverrideTheBuildAndYieldToTheEnvironmentAndTheRunner) {
+  const char* saved = std::getenv("BRINWICK_SCORE_SERVER");
+  const std::string keep = saved ? saved : "";
+  struct Case {
+    const char* settings;
+    const char* env;      // null: unset
+    const char* given;    // the runner's --web-host address, or null
+    std::string expected;  // empty: the build's
+  };
+  unsetenv("BRINWICK_SCORE_SERVER");
+  const std::string build = brinwick::DefaultWebBase();
+  const Case cases[] = {
+      {"", nullptr, nullptr, build},
+      {"score_server =\n", nullptr, nullptr, build},
+      {"score_server = http://scores.example.org:9000/\n", nullptr, nullptr, "http://scores.example.org:9000"},
+      {"score_server = http://scores.example.org:9000\n", "http://env.example:1", nullptr, "http://env.example:1"},
+      {"score_server = http://scores.example.org:9000\n", "http://env.example:1", "http://given:2", "http://given:2"},
+      {"score_server = scores.example.org\n", nullptr, nullptr, build},
+  };
+  for (const Case& c : cases) {
+    if (c.env) setenv("BRINWICK_SCORE_SERVER", c.env, 1);
+    else unsetenv("BRINWICK_SCORE_SERVER");
+    plat::headless::Backend backend;
+    brinwick::ProgramState state;
+    state.WorkingFolder = shell_test::TestFolder();
+    if (*c.settings) std::ofstream(state.WorkingFolder / "settings.ini") << c.settings;
+    if (c.given) {
+      state.WebBase = c.given;
+      state.WebBaseGiven = true;
+    } else {
+      state.WebBase = brinwick::DefaultWebBase();
+    }
+    brinwick::TForm1 form(backend.platform(), state);
+    backend.app().CreateForm(form);
+    EXPECT_EQ(state.WebBase, c.expected) << c.settings << (c.env ? c.env : "") << (c.given ? c.given : "");
+  }
+  if (saved) setenv("BRINWICK_SCORE_SERVER", keep.c_str(), 1);
+  else unsetenv("BRINWICK_SCORE_SERVER");
 }
 
 // The runner's script of a short game with `k` naming the keys of play: sailing, aiming, firing,
