@@ -7,6 +7,7 @@
 # sanitizer report, a runner that ends early, a screen never reached, or memory that rises more
 # than 64 MB from the first quarter of a run to its last. The sanitized game runs at about two
 # to three times real time here, so an hour of virtual play takes twenty to thirty minutes.
+# Every game is recorded, and each replay left in a player's folder must verify afterwards.
 # usage: scripts/soak.sh [SEEDS [VIRTUAL-SECONDS [WALL-LIMIT-SECONDS]]]   (default 1,2,3 3600)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,6 @@ cmake -S . -B build-soak -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINWICK_SANITIZE=O
 cmake --build build-soak -j"${JOBS:-$(nproc)}" --target brinwick-headless brinwick game_assets
 mkdir -p build-soak/soak
 python3 tools/soak/soak.py --runner build-soak/tools/headless/brinwick-headless --game build-soak/game \
-  --seeds "$seeds" --seconds "$seconds" ${limit:+--wall-limit "$limit"} --max-growth-mb 64 \
+  --seeds "$seeds" --seconds "$seconds" ${limit:+--wall-limit "$limit"} --max-growth-mb 64 --record \
   --require 1,2,3,4,5,51,52,53,54,55,7,8,33,34,35,36 \
   --log build-soak/soak/rss-SEED.csv --work build-soak/soak/work

@@ -29,8 +29,14 @@ int main(int argc, char** argv) {
   brinwick::ProgramState state;
   // Every game plays differently: the generator starts from the wall clock (the headless runner
   // seeds it from its script instead, so that a run repeats).
-  state.Random.seed(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-                    platform.system.GetTickCount());
+  state.SeedRandom(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
+                   platform.system.GetTickCount());
+  // Every game of the real window is recorded; the command line's choices hold for this start.
+  state.RecordReplays = true;
+  state.StartWindowed = line.windowed;
+  state.MuteMusic = line.noMusic;
+  state.MuteSound = line.noSound;
+  state.ReplayFile = line.replay;
   int status = 0;
   {
     brinwick::TForm1 form(platform, state);

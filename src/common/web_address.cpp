@@ -29,9 +29,9 @@ std::string ResolveWebBase(std::initializer_list<std::string_view> weakestFirst)
   return base;
 }
 
-std::string DefaultWebBase() {
+std::string DefaultWebBase(const std::string& settingsServer) {
   const char* env = std::getenv("BRINWICK_SCORE_SERVER");
-  return ResolveWebBase({BRINWICK_SCORE_SERVER_DEFAULT, env != nullptr ? env : ""});
+  return ResolveWebBase({BRINWICK_SCORE_SERVER_DEFAULT, settingsServer, env != nullptr ? env : ""});
 }
 
 std::string WebBaseFromHost(const std::string& hostPort) {

@@ -13,8 +13,10 @@ namespace brinwick {
 // score server, does not offer to send a score and opens no web page.
 std::string ResolveWebBase(std::initializer_list<std::string_view> weakestFirst);
 // The program's base URL: the build's (the CMake cache variable BRINWICK_SCORE_SERVER, empty by
-// default), replaced by the environment variable of the same name when that is set and not empty.
-std::string DefaultWebBase();
+// default), replaced by settings.ini's score_server when that is not empty, and by the
+// environment variable of the same name when that is set and not empty. (The headless runner's
+// --web-host replaces all.)
+std::string DefaultWebBase(const std::string& settingsServer = std::string());
 // True when the base names a server.
 inline bool HasWebServer(const std::string& base) { return !base.empty(); }
 // "host:port" as the headless runner takes it -> "http://host:port"; a text that already

@@ -167,7 +167,7 @@ void SoundDevice::RemoveSource(AudioSource* source) {
 // Adds every playing copy to `mix` with linear interpolation between source samples.
 void SoundDevice::MixBlock(float* mix, uint32_t frames) {
   for (Item& item : items_) {
-    const float gl = item.gainLeft, gr = item.gainRight;
+    const float gl = item.gainLeft * effectsGain_, gr = item.gainRight * effectsGain_;
     const uint64_t end = static_cast<uint64_t>(item.length) << 32;
     const float* s = item.samples.data();
     for (Copy& c : item.copies) {
@@ -185,7 +185,19 @@ void SoundDevice::MixBlock(float* mix, uint32_t frames) {
       if (pos >= end) c.playing = false;
     }
   }
-  for (AudioSource* source : sources_) source->Render(mix, frames, rate_);
+  if (sourcesGain_ == 1.0f) {
+    for (AudioSource* source : sources_) source->Render(mix, frames, rate_);
+    return;
+  }
+  float sources[2 * kBlockFrames] = {};
+  for (AudioSource* source : sources_) source->Render(sources, frames, rate_);
+  for (uint32_t i = 0; i < 2 * frames; ++i) mix[i] += sources[i] * sourcesGain_;
+}
+
+void SoundDevice::SetMasterVolumes(int effectsPercent, int sourcesPercent) {
+  auto lock = Lock();
+  effectsGain_ = static_cast<float>(std::clamp(effectsPercent, 0, 100)) / 100.0f;
+  sourcesGain_ = static_cast<float>(std::clamp(sourcesPercent, 0, 100)) / 100.0f;
 }
 
 void SoundDevice::Mix(int16_t* out, uint32_t frames) {

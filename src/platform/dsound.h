@@ -104,6 +104,10 @@ class SoundDevice {
   void Mix(int16_t* out, uint32_t frames);
   MixStats Stats() const;
 
+  // The player's levels on top of every item's and source's own: 0 (silent) to 100 (unchanged),
+  // as linear factors on the effects' and the sources' samples. Both 100 until set.
+  void SetMasterVolumes(int effectsPercent, int sourcesPercent);
+
   // Sources are not owned; a source must be removed before it is destroyed.
   void AddSource(AudioSource* source);
   void RemoveSource(AudioSource* source);
@@ -137,6 +141,7 @@ class SoundDevice {
   MixStats stats_;
   std::vector<Item> items_;
   std::vector<AudioSource*> sources_;
+  float effectsGain_ = 1.0f, sourcesGain_ = 1.0f;
 };
 
 namespace headless {

@@ -34,6 +34,8 @@ void TForm1::StartGame() {
   if (state_.Config.MusicOn) PlaySong("1.xm");
   state_.ScreenState = ScreenGame;
   PlayEffect(effect::Win);
+  // Recording starts before the session, whose start reads the clock.
+  BeginRecording();
   // The session hides the pointer; the one it replaces goes with it.
   state_.CurrentGame = std::make_unique<TGame>(*this);
 }
@@ -142,7 +144,10 @@ void TForm1::DialogCommand(int32_t screen, bool choice) {
       SendScoreFlow(choice);  // clicks after its requests
       return;
     case ScreenQuitGame:
-      if (choice && state_.CurrentGame) state_.CurrentGame->Phase = PhaseOver;
+      if (choice && state_.CurrentGame) {
+        NoteGameEvent(ReplayEvent::Quit);
+        state_.CurrentGame->Phase = PhaseOver;
+      }
       state_.ScreenState = ScreenGame;
       ShowCursor(false);
       break;

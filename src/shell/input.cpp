@@ -43,6 +43,7 @@ void TForm1::PollKeyboard() {
   if (!FActive) {
     // Losing the focus pauses a running game on the first idle turn that finds it.
     if (state_.ScreenState == ScreenGame && IsPlaying(state_)) {
+      NoteGameEvent(ReplayEvent::Pause);
       TakeSnapshot();
       state_.ScreenState = ScreenPause;
     }
@@ -158,14 +159,31 @@ bool TForm1::HandleKey(uint8_t code) {
     case ScreenIntro:
       state_.ScreenState = row.escapeTo;
       return true;
-    case ScreenGame:
-      if (code == plat::DIK_P) {
+    case ScreenGame: {
+      // The weapon and pause keys are settings.ini's; Escape is always Escape.
+      GameKey key = GameKey::Left;
+      const bool bound = code != plat::DIK_ESCAPE && state_.Player.KeyFor(code, &key);
+      if (PlayingReplay()) {
+        // A replay plays itself: only pausing and leaving it.
+        if (bound && key == GameKey::Pause) {
+          TakeSnapshot();
+          state_.ScreenState = ScreenPause;
+        } else if (code == plat::DIK_ESCAPE) {
+          EndPlayback(true);
+        }
+        return true;
+      }
+      if (bound && key == GameKey::Pause) {
+        NoteGameEvent(ReplayEvent::Pause);
         TakeSnapshot();
         state_.ScreenState = ScreenPause;
         return true;
       }
-      if (code == plat::DIK_SPACE) {
-        if (IsPlaying(state_)) state_.CurrentGame->NextWeapon();
+      if (bound && key == GameKey::NextWeapon) {
+        if (IsPlaying(state_)) {
+          NoteGameEvent(ReplayEvent::NextWeapon);
+          state_.CurrentGame->NextWeapon();
+        }
         return true;
       }
       if (code == plat::DIK_ESCAPE && IsPlaying(state_)) {
@@ -175,9 +193,13 @@ bool TForm1::HandleKey(uint8_t code) {
         return true;
       }
       return false;
-    case ScreenPause:
-      if (code == plat::DIK_P || code == plat::DIK_ESCAPE) state_.ScreenState = row.escapeTo;
+    }
+    case ScreenPause: {
+      GameKey key = GameKey::Left;
+      if (code == plat::DIK_ESCAPE || (state_.Player.KeyFor(code, &key) && key == GameKey::Pause))
+        state_.ScreenState = row.escapeTo;
       return false;
+    }
     default:
       break;
   }
@@ -196,6 +218,7 @@ void TForm1::ChoosePadLayout() {
 
 void TForm1::FormGamepadRemoved() {
   if (state_.ScreenState == ScreenGame && IsPlaying(state_)) {
+    NoteGameEvent(ReplayEvent::Pause);
     TakeSnapshot();
     state_.ScreenState = ScreenPause;
   }
@@ -222,12 +245,16 @@ void TForm1::FormMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t
 }
 
 void TForm1::FormMouseWheelUp(plat::ShiftState, plat::Point, bool&) {
-  if (state_.ScreenState != ScreenGame || !IsPlaying(state_)) return;
-  if (state_.CurrentGame->Weapon != 4) state_.CurrentGame->NextWeapon();
+  if (state_.ScreenState != ScreenGame || !IsPlaying(state_) || PlayingReplay()) return;
+  if (state_.CurrentGame->Weapon != 4) {
+    NoteGameEvent(ReplayEvent::NextWeapon);
+    state_.CurrentGame->NextWeapon();
+  }
 }
 
 void TForm1::FormMouseWheelDown(plat::ShiftState, plat::Point, bool&) {
-  if (state_.ScreenState != ScreenGame || !IsPlaying(state_)) return;
+  if (state_.ScreenState != ScreenGame || !IsPlaying(state_) || PlayingReplay()) return;
+  NoteGameEvent(ReplayEvent::PreviousWeapon);
   state_.CurrentGame->PreviousWeapon();
 }
 

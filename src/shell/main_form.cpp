@@ -5,6 +5,7 @@
 
 #include "graphics/ddutil.h"
 #include "graphics/pictures.h"
+#include "shell/replay_tape.h"
 
 namespace brinwick {
 
@@ -47,13 +48,26 @@ void TForm1::FormCreate() {
   state_.FirstCreate = false;
   state_.DesktopWidth = static_cast<uint16_t>(platform_.app.ScreenWidth());
   state_.DesktopHeight = static_cast<uint16_t>(platform_.app.ScreenHeight());
+  // settings.ini first: the volumes and the score server hold from the first sound on.
+  LoadPlayerSettings();
   // Reads (or first writes) Config.cfg and applies it: display, pictures, effect switch, options.
   ReadConfig(ConfigPath(), state_.Config, state_.HighScores, *this);
   SetupInput();
   StartMenuMusic();
+  if (!state_.ReplayFile.empty()) {
+    ReplayProblem problem = ReplayProblem::None;
+    std::string error;
+    if (!PlayReplay(state_.ReplayFile, false, &problem, &error))
+      platform_.app.MessageBox(state_.ReplayFile.string() + ": " + error, "Brinwick");
+  }
 }
 
 void TForm1::RecreateDisplay() {
+  // The command line's display mode, for this start, in place of the one Config.cfg holds.
+  if (state_.StartWindowed) {
+    state_.Config.Windowed = *state_.StartWindowed;
+    state_.StartWindowed.reset();
+  }
   FClipper.reset();
   FActive = false;
   platform_.app.SetBorderStyle(state_.Config.Windowed ? plat::BorderStyle::Sizeable : plat::BorderStyle::None);
@@ -124,6 +138,7 @@ void TForm1::DrawFrame() {
   FFrameStartTick = platform_.system.GetTickCount();
   MusicPlayer1.UpdateMusic();
   if (static_cast<uint32_t>(FFrameStartTick - FLastFrameTick) <= kFramePause) return;
+  if (!ReplayFrameDue()) return;
   if (plat::Failed(ClearFrameSurface())) RestoreSurfaces();
   DrawScreen();
   PresentFrame();
@@ -222,6 +237,7 @@ void TForm1::SetWindowed(bool windowed) {
 }
 
 void TForm1::SetupInput() {
+  playKeyboard_.reset();
   FKeyboard.reset();
   if (FDirectInput) FDirectInput->Release();
   FDirectInput = &platform_.input;
@@ -233,6 +249,8 @@ void TForm1::SetupInput() {
     FKeyboard->SetBufferSize(8);
     FKeyboard->Acquire();
   }
+  playKeyboard_.reset();
+  if (FKeyboard && !state_.Player.DefaultKeys()) playKeyboard_ = std::make_unique<BoundKeyboard>(*FKeyboard, state_.Player);
   FDirectInput->CreateDevice(plat::DeviceKind::SysMouse, &FMouse);
   if (FMouse) {
     FMouse->SetDataFormat(plat::DataFormat::Mouse);
@@ -244,6 +262,10 @@ void TForm1::SetupInput() {
 void TForm1::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
+  // A game still running when the program ends is recorded as far as it went.
+  FinishRecording("quit");
+  playback_.reset();
+  playKeyboard_.reset();
   if (FDirectDraw) {
     FFrame.reset();
     FSnapshot.reset();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "common/replay_file.h"
 #include "game/game_host.h"
 #include "platform/app.h"
 #include "platform/ddraw.h"
@@ -137,6 +138,21 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   // "Please wait..." frame has been presented; sets the screen state when it returns.
   void SendScore();
 
+  // Replays (replay.cpp). Starts playing `file` back on the game screen, at the recorded pace
+  // or (unpaced) one game frame per drawn frame; Escape ends it, P pauses it, and it returns to
+  // the menu without touching the table. False with `error` when the file cannot be used.
+  bool PlayReplay(const std::filesystem::path& file, bool unpaced, ReplayProblem* problem, std::string* error);
+  bool PlayingReplay() const { return playback_ != nullptr; }
+  // How the last playback went: game frames stepped and the final score beside the recorded ones.
+  struct ReplayOutcome {
+    bool finished = false;
+    bool stopped = false;  // ended by the player before the tape did
+    uint64_t frames = 0;
+    int32_t score = 0;
+    ReplayHeader recorded;
+  };
+  const ReplayOutcome& LastPlayback() const { return lastPlayback_; }
+
   // Frames drawn so far.
   uint64_t FramesDrawn() const { return framesDrawn_; }
   // Menu clicks (CheckMenu) the widgets asked for so far; clicks asked for within one click's
@@ -195,6 +211,24 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   // What the pressed choice of a dialog does (true: Yes or Ok), with its click.
   void DialogCommand(int32_t screen, bool choice);
   void StartGame();
+  // settings.ini: read (or first written) at start-up, its problems on stderr; volumes and the
+  // score server applied (settings.cpp).
+  void LoadPlayerSettings();
+  void ApplyVolumes();
+  // Replay hooks (replay.cpp): a game starts, a shell action reaches it, a game frame is about
+  // to run or has run, a recording is written, a playback ends. ReplayFrameDue is false while a
+  // playback's next frame is not due yet at the recorded pace.
+  void BeginRecording();
+  void NoteGameEvent(ReplayEvent event);
+  void BeforeGameFrame();
+  void AfterGameFrame();
+  void FinishRecording(const char* end);
+  void EndPlayback(bool stopped);
+  bool ReplayFrameDue();
+  // True while a paced playback's next frame lies at or before the recorded time reached.
+  bool ReplayBehind() const;
+  // Game frames a drawn frame steps at most when a playback is behind.
+  static constexpr int kMaxReplaySteps = 8;
 
   plat::Platform platform_;
   ProgramState& state_;
@@ -212,6 +246,14 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   std::string nameField_;
   // The screen NoticeScreenChange saw last.
   int32_t noticedScreen_ = -1;
+  // The game being recorded or played back (replay.cpp), and the keyboard the game reads when
+  // settings.ini binds other keys.
+  struct Recording;
+  struct Playback;
+  std::unique_ptr<Recording> recording_;
+  std::unique_ptr<Playback> playback_;
+  ReplayOutcome lastPlayback_;
+  std::unique_ptr<plat::InputDevice> playKeyboard_;
 };
 
 }  // namespace brinwick

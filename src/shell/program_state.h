@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "graphics/pictures.h"
 #include "platform/types.h"
 #include "settings/options.h"
+#include "settings/settings_file.h"
 #include "widgets/widget_set.h"
 
 namespace brinwick {
@@ -44,6 +46,15 @@ struct ProgramState {
   std::unique_ptr<TGame> CurrentGame;
   // The program's random numbers; seeded once so that a run can be repeated.
   std::mt19937 Random{0};
+  // What the generator was last seeded with and how many numbers were drawn since: a replay
+  // starts its game from the same point.
+  uint32_t RandomSeed = 0;
+  uint64_t RandomDraws = 0;
+  void SeedRandom(uint32_t seed) {
+    Random.seed(seed);
+    RandomSeed = seed;
+    RandomDraws = 0;
+  }
 
   // The settings record (all on until Config.cfg is read) and the ten best scores.
   Settings Config;
@@ -57,6 +68,22 @@ struct ProgramState {
   std::filesystem::path WorkingFolder;
   // The base URL of the game's web server (home page, world page, score requests).
   std::string WebBase = DefaultWebBase();
+  // True when WebBase was given on the command line (the headless runner's --web-host), which
+  // settings.ini does not override.
+  bool WebBaseGiven = false;
+
+  // settings.ini, read at start-up.
+  PlayerSettings Player;
+  // For this start only (the command line): the display mode, silenced music or effects, and a
+  // replay to play back once the program is up.
+  std::optional<bool> StartWindowed;
+  bool MuteMusic = false;
+  bool MuteSound = false;
+  std::filesystem::path ReplayFile;
+  // Every game is recorded into replays/ beside Config.cfg (the real window; the runner on
+  // request). The last file written, empty when none.
+  bool RecordReplays = false;
+  std::filesystem::path LastReplaySaved;
 };
 
 }  // namespace brinwick

@@ -109,8 +109,17 @@ void TForm1::DrawScreen() {
       if (w.MainMenu) w.MainMenu->Draw(frame);
       break;
     case ScreenGame:
-      DrawSea();
-      if (state_.CurrentGame) state_.CurrentGame->Frame(frame);
+      // A replay behind its recorded pace (frames drawn slower than it was played) steps
+      // several game frames in one drawn frame; everything else steps one.
+      for (int step = 0; step < kMaxReplaySteps && state_.ScreenState == ScreenGame; ++step) {
+        if (step > 0 && !ReplayBehind()) break;
+        DrawSea();
+        BeforeGameFrame();
+        // A replay whose body ran short ended there, before this frame.
+        if (state_.ScreenState != ScreenGame) break;
+        if (state_.CurrentGame) state_.CurrentGame->Frame(frame);
+        AfterGameFrame();
+      }
       break;
     case ScreenOptions:
       DrawBackground(false);

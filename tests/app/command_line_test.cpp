@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,7 +51,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"short_help", {"-h"}, CommandAction::Help, ""},
                       ParseCase{"version", {"--version"}, CommandAction::Version, ""},
                       ParseCase{"help_beats_version", {"--version", "--help"}, CommandAction::Help, ""},
-                      ParseCase{"unknown_long", {"--fullscreen"}, CommandAction::Error, "unknown option '--fullscreen'"},
+                      ParseCase{"unknown_long", {"--full-screen"}, CommandAction::Error, "unknown option '--full-screen'"},
+                      ParseCase{"replay_without_file", {"--replay"}, CommandAction::Error, "--replay needs a file"},
+                      ParseCase{"replay_empty_file", {"--replay", ""}, CommandAction::Error, "--replay needs a file"},
+                      ParseCase{"start_options", {"--fullscreen", "--no-music", "--no-sound", "--replay", "a.replay"},
+                                CommandAction::Play, ""},
                       ParseCase{"unknown_short", {"-v"}, CommandAction::Error, "unknown option '-v'"},
                       ParseCase{"near_miss", {"--versions"}, CommandAction::Error, "'--versions'"},
                       ParseCase{"stray_word", {"level3"}, CommandAction::Error, "unexpected argument 'level3'"},
@@ -59,6 +64,45 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"error_after_help", {"--help", "--bogus"}, CommandAction::Error, "'--bogus'"},
                       ParseCase{"error_before_version", {"--bogus", "--version"}, CommandAction::Error, "'--bogus'"}),
     [](const ::testing::TestParamInfo<ParseCase>& param) { return std::string(param.param.name); });
+
+// What each start option sets, the last display choice winning.
+TEST(ParseTest, StartOptionsHoldForThisStart) {
+  struct Case {
+    std::vector<const char*> args;
+    std::optional<bool> windowed;
+    bool noMusic, noSound;
+    const char* replay;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, false, false, ""},
+      {{"--fullscreen"}, false, false, false, ""},
+      {{"--window"}, true, false, false, ""},
+      {{"--window", "--fullscreen"}, false, false, false, ""},
+      {{"--no-music"}, std::nullopt, true, false, ""},
+      {{"--no-sound"}, std::nullopt, false, true, ""},
+      {{"--replay", "--window"}, std::nullopt, false, false, "--window"},
+      {{"--no-sound", "--replay", "games/a.replay", "--window"}, true, false, true, "games/a.replay"},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"brinwick"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const CommandLine line = ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+    std::string shown;
+    for (const char* a : c.args) shown += std::string(a) + " ";
+    EXPECT_EQ(line.action, CommandAction::Play) << shown;
+    EXPECT_EQ(line.windowed, c.windowed) << shown;
+    EXPECT_EQ(line.noMusic, c.noMusic) << shown;
+    EXPECT_EQ(line.noSound, c.noSound) << shown;
+    EXPECT_EQ(line.replay, c.replay) << shown;
+  }
+}
+
+CommandLine Line(CommandAction action, const char* problem) {
+  CommandLine line;
+  line.action = action;
+  line.problem = problem;
+  return line;
+}
 
 std::string ReadAll(std::FILE* f) {
   std::rewind(f);
@@ -73,8 +117,8 @@ TEST(AnswerTest, HelpAndVersionGoToOutAndSucceed) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   ASSERT_TRUE(out && err);
-  EXPECT_EQ(AnswerCommandLine({CommandAction::Help, ""}, out, err), 0);
-  EXPECT_EQ(AnswerCommandLine({CommandAction::Version, ""}, out, err), 0);
+  EXPECT_EQ(AnswerCommandLine(Line(CommandAction::Help, ""), out, err), 0);
+  EXPECT_EQ(AnswerCommandLine(Line(CommandAction::Version, ""), out, err), 0);
   EXPECT_EQ(ReadAll(out), HelpText() + VersionText());
   EXPECT_EQ(ReadAll(err), "");
   std::fclose(out);
@@ -85,7 +129,7 @@ TEST(AnswerTest, AnErrorGoesToErrWithStatusTwo) {
   std::FILE* out = std::tmpfile();
   std::FILE* err = std::tmpfile();
   ASSERT_TRUE(out && err);
-  EXPECT_EQ(AnswerCommandLine({CommandAction::Error, "unknown option '--x'"}, out, err), 2);
+  EXPECT_EQ(AnswerCommandLine(Line(CommandAction::Error, "unknown option '--x'"), out, err), 2);
   EXPECT_EQ(ReadAll(out), "");
   EXPECT_EQ(ReadAll(err), "brinwick: unknown option '--x'\nTry 'brinwick --help' for more information.\n");
   std::fclose(out);
@@ -97,7 +141,7 @@ TEST(AnswerTest, AnOutputThatCannotBeWrittenIsAFailure) {
   if (!full) GTEST_SKIP() << "no /dev/full";
   std::FILE* err = std::tmpfile();
   ASSERT_TRUE(err);
-  EXPECT_EQ(AnswerCommandLine({CommandAction::Help, ""}, full, err), 1);
+  EXPECT_EQ(AnswerCommandLine(Line(CommandAction::Help, ""), full, err), 1);
   EXPECT_NE(ReadAll(err).find("cannot write the answer"), std::string::npos);
   std::fclose(full);
   std::fclose(err);

@@ -108,6 +108,18 @@ run "$work/home2" "$work/xdg2" --version --help
 grep -q 'args:2:--version --help' "$work/report" || fail "the options did not reach the game: $(cat "$work/report")"
 [ ! -e "$work/xdg2" ] || fail "a folder was made for an option"
 
+current="start options reach the game in the folder, a replay's file made absolute"
+run "$work/home" "$work/xdg4" --window --replay "games/a b.replay" --no-sound
+[ $status -eq 0 ] || fail "status $status: $(cat "$work/err")"
+[ "$(sed -n 1p "$work/report")" = "$(cd "$work/xdg4/brinwick" && pwd -P)" ] || fail "the game did not run in the folder"
+grep -qx "args:4:--window --replay $(pwd -P)/games/a b.replay --no-sound" "$work/report" ||
+  fail "the start options did not reach the game as they should: $(sed -n 2p "$work/report")"
+run "$work/home" "$work/xdg4" --replay /abs/c.replay --fullscreen
+grep -qx "args:3:--replay /abs/c.replay --fullscreen" "$work/report" || fail "an absolute replay was changed: $(sed -n 2p "$work/report")"
+run "$work/home2" "$work/xdg5" --window --bogus
+grep -q 'args:2:--window --bogus' "$work/report" || fail "an unknown option did not reach the game"
+[ ! -e "$work/xdg5" ] || fail "a folder was made for an unknown option"
+
 current="two starts at once in a new folder both succeed"
 for i in 1 2 3 4 5 6 7 8; do
   for j in a b; do

@@ -1,8 +1,10 @@
-// brinwick-headless [-C DIR] [--web-host HOST:PORT] SCRIPT: runs the game's main window on the
-// headless backend from a script of events ("-" reads standard input).
+// brinwick-headless [-C DIR] [--web-host HOST:PORT] [--record] SCRIPT | --verify-replay FILE:
+// runs the game's main window on the headless backend from a script of events ("-" reads
+// standard input), or checks a replay.
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -12,7 +14,9 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: brinwick-headless [-C DIR] [--web-host HOST:PORT] SCRIPT\n";
+constexpr const char* kUsage =
+    "usage: brinwick-headless [-C DIR] [--web-host HOST:PORT] [--record] SCRIPT\n"
+    "       brinwick-headless [-C DIR] --verify-replay FILE\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -23,11 +27,14 @@ int Usage() {
 
 int main(int argc, char** argv) {
   brinwick::runner::Options options;
-  std::string dir, scriptPath;
+  std::string dir, scriptPath, replay;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {
-      std::cout << kUsage << "Runs the game on the headless backend in DIR, from SCRIPT (- for standard input).\n";
+      std::cout << kUsage
+                << "Runs the game on the headless backend in DIR, from SCRIPT (- for standard input);\n"
+                   "--record writes a replay of every game, --verify-replay plays FILE back and exits 0\n"
+                   "when its score and frames match, 1 when they differ, 2 when it is not a replay.\n";
       brinwick::runner::PrintScriptHelp(std::cout);
       return 0;
     }
@@ -35,11 +42,29 @@ int main(int argc, char** argv) {
       dir = argv[++i];
     } else if (arg == "--web-host" && i + 1 < argc) {
       options.webHost = argv[++i];
+    } else if (arg == "--record") {
+      options.recordReplays = true;
+    } else if (arg == "--verify-replay" && i + 1 < argc) {
+      replay = argv[++i];
     } else if (scriptPath.empty() && (arg == "-" || arg[0] != '-')) {
       scriptPath = arg;
     } else {
       return Usage();
     }
+  }
+  if (!replay.empty()) {
+    if (!scriptPath.empty()) return Usage();
+    // The replay's path is taken before entering DIR.
+    char* real = realpath(replay.c_str(), nullptr);
+    if (real) {
+      replay = real;
+      std::free(real);
+    }
+    if (!dir.empty() && chdir(dir.c_str()) != 0) {
+      std::fprintf(stderr, "brinwick-headless: cannot enter %s: %s\n", dir.c_str(), std::strerror(errno));
+      return 2;
+    }
+    return brinwick::runner::VerifyReplay(replay, options, std::cout, std::cerr);
   }
   if (scriptPath.empty()) return Usage();
   std::ifstream file;

@@ -133,7 +133,11 @@ bool ParseInt(const std::string& s, long long min, long long max, long long* out
 class Session {
  public:
   explicit Session(const Options& options) : state_(), form_(std::make_unique<TForm1>(backend_.platform(), state_)) {
-    if (!options.webHost.empty()) state_.WebBase = WebBaseFromHost(options.webHost);
+    if (!options.webHost.empty()) {
+      state_.WebBase = WebBaseFromHost(options.webHost);
+      state_.WebBaseGiven = true;
+    }
+    state_.RecordReplays = options.recordReplays;
     plat::App& app = backend_.app();
     app.Initialize();
     app.SetTitle("Brinwick");
@@ -284,7 +288,7 @@ int Event(Line& l) {
 int Seed(Line& l) {
   long long n = 0;
   if (l.w.size() != 2 || !ParseInt(l.w[1], 0, 0xFFFFFFFFll, &n)) return l.Fail("seed needs a number");
-  l.session.state().Random.seed(static_cast<uint32_t>(n));
+  l.session.state().SeedRandom(static_cast<uint32_t>(n));
   return kGoOn;
 }
 

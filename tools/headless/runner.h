@@ -24,6 +24,8 @@ namespace runner {
 struct Options {
   // host:port of the web server the program talks to; empty for the built-in address.
   std::string webHost;
+  // Record every game into replays/ of the working folder, as the real window does.
+  bool recordReplays = false;
   // Called after every script line that ran, with the backend as that line left it.
   std::function<void(const plat::headless::Backend&)> afterLine;
 };
@@ -53,6 +55,12 @@ void PrintScriptHelp(std::ostream& out);
 // then destroyed as at exit), the program's own status when it ended by itself, 1 when an
 // `expect` failed, 2 for a script error (message with the line number on `err`).
 int RunScript(std::istream& script, const Options& options, std::ostream& out, std::ostream& err);
+
+// Plays the replay `file` back without a display, one game frame per drawn frame, then prints
+// the state line and how the replayed game's frames and score compare with the recorded ones.
+// 0 when both match, 1 when one differs, 2 when the file is not a replay, is damaged or comes
+// from another version of the program (a line on `err` says which).
+int VerifyReplay(const std::string& file, const Options& options, std::ostream& out, std::ostream& err);
 
 }  // namespace runner
 }  // namespace brinwick

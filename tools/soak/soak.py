@@ -250,7 +250,7 @@ def run_one(args, seed, work, log_path):
     shutil.copytree(args.game, work, ignore=shutil.ignore_patterns("Config.cfg"))
     err_path = os.path.join(work, "runner.err")
     # A closed loopback port: sending a score fails at once and the failure dialog comes up.
-    cmd = [args.runner, "-C", work, "--web-host", "127.0.0.1:9", "-"]
+    cmd = [args.runner, "-C", work, "--web-host", "127.0.0.1:9"] + (["--record"] if args.record else []) + ["-"]
     with open(err_path, "w") as err:
         proc = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=err, text=True, bufsize=1)
     player = Player(seed)
@@ -323,9 +323,33 @@ def run_one(args, seed, work, log_path):
         failure = "runner status %d" % status
     if failure and status != 0 and not report:
         out.append(errors[-4000:])
+    if args.record and not failure:
+        failure = verify_replays(args, seed, work, out)
     if failure:
         out.append("seed %d: %s (work folder %s)" % (seed, failure, work))
     return failure, seen, out
+
+
+def verify_replays(args, seed, work, out):
+    """Every replay the run left, played back by the runner: the same frames and final score."""
+    folder = os.path.join(work, "replays")
+    names = sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+    if not names:
+        return "no replay was recorded"
+    failed = []
+    frames = size = 0
+    for name in names:
+        path = os.path.join(folder, name)
+        r = subprocess.run([args.runner, "-C", work, "--verify-replay", path], capture_output=True, text=True)
+        size += os.path.getsize(path)
+        for line in r.stdout.splitlines():
+            if line.startswith("replay "):
+                frames += int(dict(kv.split("=", 1) for kv in line.split()[1:])["recorded_frames"])
+        if r.returncode != 0:
+            failed.append("%s: status %d: %s" % (name, r.returncode, r.stderr.strip()))
+    out.append("seed %d: %d replays verified, %d failed, %d frames, %d bytes" % (seed, len(names), len(failed), frames, size))
+    out.extend(failed)
+    return "%d replays did not verify" % len(failed) if failed else None
 
 
 def main():
@@ -340,6 +364,8 @@ def main():
     p.add_argument("--require", default="", help="comma-separated screens that must come up in one of the runs")
     p.add_argument("--max-growth-mb", type=float)
     p.add_argument("--wall-limit", type=float, help="stop early after this many seconds of wall time")
+    p.add_argument("--record", action="store_true",
+                   help="record every game into the work folder's replays/ and verify each after the run")
     p.add_argument("--sample-every", type=float, default=10, help="virtual seconds between log rows")
     args = p.parse_args()
 

@@ -1,0 +1,301 @@
+// settings.ini: its keys and defaults, the key names, the line parser and the first write.
+#include "settings/settings_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "platform/dinput.h"
+
+namespace brinwick {
+
+namespace {
+
+struct GameKeyRow {
+  GameKey key;
+  const char* name;
+  std::vector<uint8_t> defaults;
+  const char* comment;
+};
+
+const std::vector<GameKeyRow>& GameKeyRows() {
+  static const std::vector<GameKeyRow> rows = {
+      {GameKey::Left, "left", {plat::DIK_LEFT}, "sail left"},
+      {GameKey::Right, "right", {plat::DIK_RIGHT}, "sail right"},
+      {GameKey::AimUp, "aim_up", {plat::DIK_UP}, "turn the active gun up"},
+      {GameKey::AimDown, "aim_down", {plat::DIK_DOWN}, "turn the active gun down"},
+      {GameKey::Fire, "fire", {plat::DIK_LCONTROL, plat::DIK_RCONTROL}, "fire the active gun"},
+      {GameKey::NextWeapon, "next_weapon", {plat::DIK_SPACE}, "change to the next weapon"},
+      {GameKey::Pause, "pause", {plat::DIK_P}, "pause and go on"},
+  };
+  return rows;
+}
+
+// Names as the headless runner writes them come first, so that KeyName gives those.
+struct NamedKey {
+  const char* name;
+  uint8_t code;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {"Escape", plat::DIK_ESCAPE},     {"Enter", plat::DIK_RETURN},       {"Space", plat::DIK_SPACE},
+    {"Up", plat::DIK_UP},             {"Down", plat::DIK_DOWN},          {"Left", plat::DIK_LEFT},
+    {"Right", plat::DIK_RIGHT},       {"Backspace", plat::DIK_BACK},     {"LCtrl", plat::DIK_LCONTROL},
+    {"RCtrl", plat::DIK_RCONTROL},    {"LShift", plat::DIK_LSHIFT},      {"RShift", plat::DIK_RSHIFT},
+    {"LAlt", plat::DIK_LMENU},        {"RAlt", plat::DIK_RMENU},         {"Tab", plat::DIK_TAB},
+    // SDL's names (SDL_GetKeyName) for the same and a few more keys.
+    {"Return", plat::DIK_RETURN},     {"Left Ctrl", plat::DIK_LCONTROL}, {"Right Ctrl", plat::DIK_RCONTROL},
+    {"Left Shift", plat::DIK_LSHIFT}, {"Right Shift", plat::DIK_RSHIFT}, {"Left Alt", plat::DIK_LMENU},
+    {"Right Alt", plat::DIK_RMENU},   {"CapsLock", plat::DIK_CAPITAL},   {"Home", plat::DIK_HOME},
+    {"End", plat::DIK_END},           {"PageUp", plat::DIK_PRIOR},       {"PageDown", plat::DIK_NEXT},
+    {"Insert", plat::DIK_INSERT},     {"Delete", plat::DIK_DELETE},      {"-", plat::DIK_MINUS},
+    {"=", plat::DIK_EQUALS},          {"[", plat::DIK_LBRACKET},         {"]", plat::DIK_RBRACKET},
+    {";", plat::DIK_SEMICOLON},       {"'", plat::DIK_APOSTROPHE},       {"`", plat::DIK_GRAVE},
+    {"\\", plat::DIK_BACKSLASH},      {",", plat::DIK_COMMA},            {".", plat::DIK_PERIOD},
+    {"/", plat::DIK_SLASH},           {"Keypad 0", plat::DIK_NUMPAD0},   {"Keypad 1", plat::DIK_NUMPAD1},
+    {"Keypad 2", plat::DIK_NUMPAD2},  {"Keypad 3", plat::DIK_NUMPAD3},   {"Keypad 4", plat::DIK_NUMPAD4},
+    {"Keypad 5", plat::DIK_NUMPAD5},  {"Keypad 6", plat::DIK_NUMPAD6},   {"Keypad 7", plat::DIK_NUMPAD7},
+    {"Keypad 8", plat::DIK_NUMPAD8},  {"Keypad 9", plat::DIK_NUMPAD9},   {"Keypad Enter", plat::DIK_NUMPADENTER},
+};
+
+std::string Trim(const std::string& s) {
+  size_t a = 0, b = s.size();
+  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
+  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
+  return s.substr(a, b - a);
+}
+
+bool SameText(const std::string& a, const char* b) {
+  const std::string bs = b;
+  return a.size() == bs.size() && std::equal(a.begin(), a.end(), bs.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::string KeyList(const std::vector<uint8_t>& codes) {
+  std::string out;
+  for (uint8_t c : codes) out += (out.empty() ? "" : ", ") + KeyName(c);
+  return out;
+}
+
+}  // namespace
+
+PlayerSettings::PlayerSettings() {
+  for (const GameKeyRow& row : GameKeyRows()) Keys[static_cast<size_t>(row.key)] = row.defaults;
+}
+
+bool PlayerSettings::DefaultKeys() const {
+  for (const GameKeyRow& row : GameKeyRows())
+    if (Keys[static_cast<size_t>(row.key)] != row.defaults) return false;
+  return true;
+}
+
+bool PlayerSettings::KeyFor(uint8_t code, GameKey* key) const {
+  for (size_t k = 0; k < kGameKeyCount; ++k)
+    if (std::find(Keys[k].begin(), Keys[k].end(), code) != Keys[k].end()) {
+      *key = static_cast<GameKey>(k);
+      return true;
+    }
+  return false;
+}
+
+const char* GameKeyName(GameKey key) { return GameKeyRows()[static_cast<size_t>(key)].name; }
+
+bool KeyFromName(const std::string& name, uint8_t* code) {
+  for (const NamedKey& k : kNamedKeys)
+    if (SameText(name, k.name)) {
+      *code = k.code;
+      return true;
+    }
+  if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    static constexpr char kRows[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
+    const char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+    for (size_t i = 0; i < sizeof kRows - 1; ++i)
+      if (kRows[i] == ch) {
+        *code = static_cast<uint8_t>(plat::DIK_Q + i);
+        return true;
+      }
+  }
+  if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
+    *code = name[0] == '0' ? plat::DIK_0 : static_cast<uint8_t>(plat::DIK_1 + (name[0] - '1'));
+    return true;
+  }
+  if ((name.size() == 2 || name.size() == 3) && (name[0] == 'F' || name[0] == 'f')) {
+    const int n = std::atoi(name.c_str() + 1);
+    if (n >= 1 && n <= 10 && std::to_string(n) == name.substr(1)) {
+      *code = static_cast<uint8_t>(plat::DIK_F1 + n - 1);
+      return true;
+    }
+    if (n == 11 || n == 12) {
+      *code = n == 11 ? plat::DIK_F11 : plat::DIK_F12;
+      return true;
+    }
+  }
+  if (name.size() > 2 && name.size() <= 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(name.c_str() + 2, &end, 16);
+    if (*end != '\0' || v == 0 || v > 0xFF) return false;
+    *code = static_cast<uint8_t>(v);
+    return true;
+  }
+  return false;
+}
+
+std::string KeyName(uint8_t code) {
+  for (const NamedKey& k : kNamedKeys)
+    if (k.code == code) return k.name;
+  for (char ch = 'A'; ch <= 'Z'; ++ch) {
+    uint8_t c = 0;
+    if (KeyFromName(std::string(1, ch), &c) && c == code) return std::string(1, ch);
+  }
+  for (char ch = '0'; ch <= '9'; ++ch) {
+    uint8_t c = 0;
+    if (KeyFromName(std::string(1, ch), &c) && c == code) return std::string(1, ch);
+  }
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%02X", code);
+  return hex;
+}
+
+std::string DefaultSettingsText() {
+  std::ostringstream o;
+  o << "# Brinwick settings: one \"key = value\" per line; a line starting with # is a comment.\n"
+       "# Written once with the defaults; the game never writes over it. Config.cfg keeps the rest.\n"
+       "\n"
+       "# Music volume, 0 (silent) to 100 (the game's own level).\n"
+       "music_volume = 100\n"
+       "# Sound effects volume, 0 (silent) to 100 (the game's own level).\n"
+       "effects_volume = 100\n"
+       "\n"
+       "# Game keys, in play only (the menus keep theirs): one or more key names separated by commas,\n"
+       "# as Left, Space, LCtrl, A, 7, an SDL key name such as \"Left Shift\" or \"Keypad 4\", or 0x.. codes.\n";
+  for (const GameKeyRow& row : GameKeyRows()) o << "# " << row.comment << "\n" << row.name << " = " << KeyList(row.defaults) << "\n";
+  o << "\n"
+       "# Score server base URL (http://host:port); empty for the build's. BRINWICK_SCORE_SERVER in the\n"
+       "# environment overrides it.\n"
+       "score_server =\n";
+  return o.str();
+}
+
+PlayerSettings ParseSettings(const std::string& text, std::vector<std::string>* problems) {
+  PlayerSettings s;
+  const PlayerSettings defaults;
+  // Which line last bound each game key (0 for its default), for conflicts found afterwards.
+  std::array<int, kGameKeyCount> boundAt{};
+  std::istringstream in(text);
+  std::string line;
+  auto report = [&](int number, const std::string& what) {
+    problems->push_back(std::string(kSettingsFileName) + ":" + std::to_string(number) + ": " + what);
+  };
+  for (int number = 1; std::getline(in, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string trimmed = Trim(line);
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    const size_t eq = trimmed.find('=');
+    if (eq == std::string::npos) {
+      report(number, "no '=' in \"" + trimmed + "\"");
+      continue;
+    }
+    const std::string key = Trim(trimmed.substr(0, eq));
+    const std::string value = Trim(trimmed.substr(eq + 1));
+    if (key == "music_volume" || key == "effects_volume") {
+      char* end = nullptr;
+      const long v = std::strtol(value.c_str(), &end, 10);
+      if (value.empty() || *end != '\0' || v < 0 || v > 100) {
+        report(number, key + " must be a whole number from 0 to 100, not \"" + value + "\"");
+        continue;
+      }
+      (key == "music_volume" ? s.MusicVolume : s.EffectsVolume) = static_cast<int>(v);
+      continue;
+    }
+    if (key == "score_server") {
+      if (!value.empty() && value.find("://") == std::string::npos) {
+        report(number, "score_server must be a URL such as http://host:port, not \"" + value + "\"");
+        continue;
+      }
+      s.ScoreServer = value;
+      continue;
+    }
+    const auto& rows = GameKeyRows();
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const GameKeyRow& r) { return key == r.name; });
+    if (row == rows.end()) {
+      report(number, "unknown key \"" + key + "\"");
+      continue;
+    }
+    std::vector<uint8_t> codes;
+    std::string bad;
+    std::stringstream names(value);
+    for (std::string name; std::getline(names, name, ',');) {
+      name = Trim(name);
+      uint8_t code = 0;
+      if (name.empty()) continue;
+      if (!KeyFromName(name, &code)) bad += (bad.empty() ? "" : ", ") + name;
+      else if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+    }
+    if (!bad.empty()) {
+      report(number, "unknown key name \"" + bad + "\" for " + key);
+      continue;
+    }
+    if (std::find(codes.begin(), codes.end(), plat::DIK_ESCAPE) != codes.end()) {
+      report(number, "Escape leaves the game and cannot be bound to " + key);
+      continue;
+    }
+    if (codes.empty()) {
+      report(number, key + " would have no key");
+      continue;
+    }
+    s.Keys[static_cast<size_t>(row->key)] = codes;
+    boundAt[static_cast<size_t>(row->key)] = number;
+  }
+  // One key for two game keys: the binding written last is refused and its game key goes back
+  // to its default, until no key is shared (the defaults share none).
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t a = 0; a < kGameKeyCount && !again; ++a)
+      for (size_t b = 0; b < kGameKeyCount && !again; ++b) {
+        if (a == b) continue;
+        for (uint8_t code : s.Keys[a]) {
+          if (std::find(s.Keys[b].begin(), s.Keys[b].end(), code) == s.Keys[b].end()) continue;
+          const size_t undo = boundAt[a] >= boundAt[b] ? a : b;
+          const size_t other = undo == a ? b : a;
+          report(boundAt[undo], std::string(GameKeyName(static_cast<GameKey>(undo))) + " takes " + KeyName(code) +
+                                    ", which " + GameKeyName(static_cast<GameKey>(other)) + " holds; " +
+                                    GameKeyName(static_cast<GameKey>(undo)) + " stays " + KeyList(defaults.Keys[undo]));
+          s.Keys[undo] = defaults.Keys[undo];
+          boundAt[undo] = 0;
+          again = true;
+          break;
+        }
+      }
+  }
+  return s;
+}
+
+PlayerSettings LoadSettings(const std::filesystem::path& path, std::vector<std::string>* problems) {
+  std::error_code ec;
+  if (!std::filesystem::exists(path, ec) && !ec) {
+    const std::filesystem::path temp = path.string() + ".tmp";
+    {
+      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+      out << DefaultSettingsText();
+      out.flush();
+      if (!out) problems->push_back(std::string(kSettingsFileName) + ": cannot be written; the defaults apply");
+    }
+    // Never over a file that appeared meanwhile (another copy of the game, the player).
+    if (std::filesystem::exists(temp, ec) && !std::filesystem::exists(path, ec)) std::filesystem::rename(temp, path, ec);
+    std::filesystem::remove(temp, ec);
+    return PlayerSettings{};
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in || !std::filesystem::is_regular_file(path, ec)) {
+    problems->push_back(std::string(kSettingsFileName) + ": cannot be read; the defaults apply");
+    return PlayerSettings{};
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return ParseSettings(text.str(), problems);
+}
+
+}  // namespace brinwick

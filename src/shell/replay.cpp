@@ -1,0 +1,198 @@
+// TForm1's replays: every game recorded into replays/, and a replay played back on the game
+// screen at its recorded pace (or as fast as frames are drawn, for verification).
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "shell/replay_tape.h"
+
+namespace brinwick {
+
+namespace {
+
+// A playback looks at the real clock at most this far apart: a stall or a pause of the program
+// does not make it rush to catch up.
+constexpr uint32_t kMaxStepMs = 100;
+// A recorded gap longer than this (the game was paused) is skipped.
+constexpr uint32_t kMaxGapMs = 250;
+// A state read of the wrong size (the input interface's invalid-parameter result).
+constexpr plat::HResult kInvalidParam = static_cast<plat::HResult>(0x80070057u);
+
+}  // namespace
+
+plat::HResult TapeDevice::GetDeviceState(uint32_t size, void* data) {
+  if (mouse_) {
+    if (size != plat::kMouseStateSize) return kInvalidParam;
+    std::memcpy(data, &frame_.mouse, sizeof frame_.mouse);
+  } else {
+    if (size != plat::kKeyboardStateSize) return kInvalidParam;
+    std::memcpy(data, frame_.keys.data(), frame_.keys.size());
+  }
+  return plat::DI_OK;
+}
+
+plat::HResult BoundKeyboard::GetDeviceState(uint32_t size, void* data) {
+  KeySnapshot raw{};
+  if (size != raw.size()) return kInvalidParam;
+  const plat::HResult r = inner_.GetDeviceState(size, raw.data());
+  if (plat::Failed(r)) return r;
+  KeySnapshot out = raw;
+  // The keys the game reads in its snapshot, in the order of the game keys.
+  static constexpr uint8_t kPlayKeys[] = {plat::DIK_LEFT, plat::DIK_RIGHT, plat::DIK_UP, plat::DIK_DOWN,
+                                          plat::DIK_LCONTROL};
+  out[plat::DIK_RCONTROL] = 0;
+  for (size_t k = 0; k < std::size(kPlayKeys); ++k) {
+    uint8_t down = 0;
+    for (uint8_t code : settings_.Keys[k]) down |= raw[code] & plat::kKeyDown;
+    out[kPlayKeys[k]] = down;
+  }
+  std::memcpy(data, out.data(), out.size());
+  return r;
+}
+
+void TForm1::BeginRecording() {
+  recording_.reset();
+  if (!state_.RecordReplays || playback_) return;
+  recording_ = std::make_unique<Recording>();
+  recording_->seed = state_.RandomSeed;
+  recording_->draws = state_.RandomDraws;
+}
+
+void TForm1::NoteGameEvent(ReplayEvent event) {
+  if (recording_) recording_->writer.AddEvent(event);
+}
+
+void TForm1::BeforeGameFrame() {
+  if (!playback_ || !state_.CurrentGame) return;
+  Playback& p = *playback_;
+  if (!p.firstPending && !p.reader.Next(p.frame)) {
+    EndPlayback(false);
+    return;
+  }
+  p.firstPending = false;
+  p.calls = 0;
+  TGame& game = *state_.CurrentGame;
+  for (ReplayEvent e : p.frame.events) {
+    if (e == ReplayEvent::NextWeapon) game.NextWeapon();
+    else if (e == ReplayEvent::PreviousWeapon) game.PreviousWeapon();
+    else if (e == ReplayEvent::Quit) game.Phase = PhaseOver;
+  }
+}
+
+void TForm1::AfterGameFrame() {
+  if (!state_.CurrentGame) return;
+  // Only the end of the game leaves the game screen from inside its frame.
+  const bool ended = state_.ScreenState != ScreenGame;
+  if (recording_) {
+    recording_->writer.EndFrame(state_.CurrentGame->KeyState, state_.CurrentGame->MouseState);
+    if (ended) FinishRecording(state_.ScreenState == ScreenNameEntry ? "name" : "menu");
+  }
+  if (playback_) {
+    ++playback_->stepped;
+    if (ended || playback_->reader.AtEnd()) EndPlayback(false);
+  }
+}
+
+void TForm1::FinishRecording(const char* end) {
+  if (!recording_ || !state_.CurrentGame) return;
+  std::unique_ptr<Recording> r = std::move(recording_);
+  const TGame& game = *state_.CurrentGame;
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char date[32];
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &tm);
+  ReplayHeader h;
+  h.version = ProgramVersion();
+  h.date = date;
+  h.seed = r->seed;
+  h.draws = r->draws;
+  h.score = game.Score;
+  h.level = game.Level;
+  h.end = end;
+  const bool madeTable = state_.HighScores[kHighScoreCount - 1].Score < game.Score;
+  std::string error;
+  const std::filesystem::path saved = SaveReplay(state_.WorkingFolder / kReplayFolder,
+                                                 ReplayFileName(now, game.Score, madeTable), r->writer.Finish(h), &error);
+  if (saved.empty()) std::fprintf(stderr, "brinwick: the replay was not saved: %s\n", error.c_str());
+  state_.LastReplaySaved = saved;
+}
+
+bool TForm1::PlayReplay(const std::filesystem::path& file, bool unpaced, ReplayProblem* problem, std::string* error) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    *problem = ReplayProblem::NotReplay;
+    *error = "cannot open " + file.string();
+    return false;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  auto p = std::make_unique<Playback>();
+  if (!p->reader.Open(bytes.str(), ProgramVersion(), problem, error)) return false;
+  if (!p->reader.Next(p->frame)) {
+    *problem = ReplayProblem::Damaged;
+    *error = "the replay holds no frame";
+    return false;
+  }
+  p->unpaced = unpaced;
+  p->recordedStart = p->frame.firstTick;
+  p->savedRandom = state_.Random;
+  p->savedSeed = state_.RandomSeed;
+  p->savedDraws = state_.RandomDraws;
+  recording_.reset();
+  state_.SeedRandom(p->reader.Header().seed);
+  state_.Random.discard(p->reader.Header().draws);
+  state_.RandomDraws = p->reader.Header().draws;
+  lastPlayback_ = ReplayOutcome{};
+  lastPlayback_.recorded = p->reader.Header();
+  playback_ = std::move(p);
+  // As the start button does, without the recording.
+  StartGame();
+  return true;
+}
+
+void TForm1::EndPlayback(bool stopped) {
+  if (!playback_) return;
+  std::unique_ptr<Playback> p = std::move(playback_);
+  lastPlayback_.finished = true;
+  lastPlayback_.stopped = stopped;
+  lastPlayback_.frames = p->stepped;
+  lastPlayback_.score = state_.CurrentGame ? state_.CurrentGame->Score : 0;
+  state_.Random = p->savedRandom;
+  state_.RandomSeed = p->savedSeed;
+  state_.RandomDraws = p->savedDraws;
+  // Back to the menu whatever the game chose: a replay never reaches the name entry.
+  state_.ScreenState = ScreenMenu;
+  ShowCursor(true);
+  if (state_.Config.MusicOn) PlaySong("2.xm");
+}
+
+bool TForm1::ReplayFrameDue() {
+  if (!playback_ || playback_->unpaced) return true;
+  Playback& p = *playback_;
+  const uint32_t real = platform_.system.GetTickCount();
+  // Paused (or on any other screen) the recorded time stands still.
+  if (!p.paceStarted || state_.ScreenState != ScreenGame) {
+    p.paceStarted = true;
+    p.lastReal = real;
+    if (state_.ScreenState != ScreenGame) return true;
+  }
+  p.position += std::min(real - p.lastReal, kMaxStepMs);
+  p.lastReal = real;
+  const uint32_t next = (p.firstPending ? p.frame.firstTick : p.reader.PeekFirstTick()) - p.recordedStart;
+  const int32_t ahead = static_cast<int32_t>(next - p.position);
+  if (ahead > static_cast<int32_t>(kMaxGapMs)) p.position = next;
+  return ahead <= 0 || ahead > static_cast<int32_t>(kMaxGapMs);
+}
+
+bool TForm1::ReplayBehind() const {
+  if (!playback_ || playback_->unpaced || playback_->reader.AtEnd()) return false;
+  const Playback& p = *playback_;
+  const uint32_t next = p.reader.PeekFirstTick() - p.recordedStart;
+  return static_cast<int32_t>(next - p.position) <= 0;
+}
+
+}  // namespace brinwick

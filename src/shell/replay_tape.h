@@ -1,0 +1,80 @@
+// The main window's replay state: the game being recorded, the game being played back and the
+// input devices that hand a played-back game its recorded snapshots. Shell-internal.
+#pragma once
+
+#include <random>
+
+#include "common/replay_file.h"
+#include "shell/main_form.h"
+
+namespace brinwick {
+
+// A device that reads the current frame of a tape: the keyboard snapshot or the mouse state.
+class TapeDevice final : public plat::InputDevice {
+ public:
+  TapeDevice(const ReplayFrame& frame, bool mouse) : frame_(frame), mouse_(mouse) {}
+  plat::HResult SetDataFormat(plat::DataFormat) override { return plat::DI_OK; }
+  plat::HResult SetCooperativeLevel(uint32_t) override { return plat::DI_OK; }
+  plat::HResult SetBufferSize(uint32_t) override { return plat::DI_OK; }
+  plat::HResult Acquire() override { return plat::DI_OK; }
+  plat::HResult Unacquire() override { return plat::DI_OK; }
+  plat::HResult GetDeviceState(uint32_t size, void* data) override;
+  plat::HResult GetDeviceData(uint32_t, plat::DeviceObjectData*, uint32_t* inOut, uint32_t) override {
+    *inOut = 0;
+    return plat::DI_OK;
+  }
+
+ private:
+  const ReplayFrame& frame_;
+  bool mouse_;
+};
+
+// The keyboard a game reads when settings.ini binds other keys: the real keyboard's snapshot
+// with the keys of play (arrows, both Ctrl) down when a key bound to them is.
+class BoundKeyboard final : public plat::InputDevice {
+ public:
+  BoundKeyboard(plat::InputDevice& inner, const PlayerSettings& settings) : inner_(inner), settings_(settings) {}
+  plat::HResult SetDataFormat(plat::DataFormat f) override { return inner_.SetDataFormat(f); }
+  plat::HResult SetCooperativeLevel(uint32_t flags) override { return inner_.SetCooperativeLevel(flags); }
+  plat::HResult SetBufferSize(uint32_t events) override { return inner_.SetBufferSize(events); }
+  plat::HResult Acquire() override { return inner_.Acquire(); }
+  plat::HResult Unacquire() override { return inner_.Unacquire(); }
+  plat::HResult GetDeviceState(uint32_t size, void* data) override;
+  plat::HResult GetDeviceData(uint32_t objectSize, plat::DeviceObjectData* data, uint32_t* inOut, uint32_t flags) override {
+    return inner_.GetDeviceData(objectSize, data, inOut, flags);
+  }
+
+ private:
+  plat::InputDevice& inner_;
+  const PlayerSettings& settings_;
+};
+
+struct TForm1::Recording {
+  ReplayWriter writer;
+  uint32_t seed = 0;
+  uint64_t draws = 0;
+};
+
+struct TForm1::Playback {
+  ReplayReader reader;
+  ReplayFrame frame;
+  // The calls to the clock made during the current frame.
+  uint32_t calls = 0;
+  // Frame 0 is loaded before the session is made (its constructor reads the clock).
+  bool firstPending = true;
+  bool unpaced = false;
+  uint64_t stepped = 0;
+  TapeDevice keyboard{frame, false};
+  TapeDevice mouse{frame, true};
+  // The pace: the recorded time reached, and the real tick count of the last look.
+  uint32_t recordedStart = 0;
+  uint32_t position = 0;
+  uint32_t lastReal = 0;
+  bool paceStarted = false;
+  // The program's generator as it was before, given back at the end.
+  std::mt19937 savedRandom;
+  uint32_t savedSeed = 0;
+  uint64_t savedDraws = 0;
+};
+
+}  // namespace brinwick

@@ -1,0 +1,186 @@
+// settings.ini: the file first written parses back to the defaults, each bad line is named with
+// its number while the rest applies, bindings take runner and SDL key names and never leave a game
+// key without a key, and the file is written once and never over the player's.
+#include "settings/settings_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/dinput.h"
+
+namespace brinwick {
+namespace {
+
+namespace fs = std::filesystem;
+using Codes = std::vector<uint8_t>;
+
+const Codes& KeysOf(const PlayerSettings& s, GameKey k) { return s.Keys[static_cast<size_t>(k)]; }
+
+TEST(SettingsFile, TheFirstFileHoldsEveryKeyWithItsDefaultAndACommentAndReadsBackWithoutProblem) {
+  const std::string text = DefaultSettingsText();
+  for (const char* key : {"music_volume", "effects_volume", "left", "right", "aim_up", "aim_down", "fire",
+                          "next_weapon", "pause", "score_server"}) {
+    const size_t at = text.find(std::string("\n") + key + " =");
+    ASSERT_NE(at, std::string::npos) << key;
+    // The line before each key is its comment.
+    const size_t lineStart = text.rfind('\n', at - 1);
+    EXPECT_EQ(text[lineStart + 1], '#') << key;
+  }
+  std::vector<std::string> problems;
+  const PlayerSettings s = ParseSettings(text, &problems);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_TRUE(s.DefaultKeys());
+  EXPECT_EQ(s.MusicVolume, 100);
+  EXPECT_EQ(s.EffectsVolume, 100);
+  EXPECT_EQ(s.ScoreServer, "");
+  EXPECT_EQ(KeysOf(s, GameKey::Fire), (Codes{plat::DIK_LCONTROL, plat::DIK_RCONTROL}));
+  EXPECT_EQ(KeysOf(s, GameKey::NextWeapon), (Codes{plat::DIK_SPACE}));
+}
+
+// A file of one bad line between two good ones: the problem is reported with the line's number,
+// and both good lines still apply.
+struct BadLine {
+  const char* line;
+  const char* problem;
+};
+
+class BadLineTest : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(BadLineTest, IsReportedWithItsNumberAndTheRestApplies) {
+  const BadLine& c = GetParam();
+  const std::string text = std::string("music_volume = 40\n# a comment\n") + c.line + "\neffects_volume=7\n";
+  std::vector<std::string> problems;
+  const PlayerSettings s = ParseSettings(text, &problems);
+  ASSERT_EQ(problems.size(), 1u) << c.line;
+  EXPECT_EQ(problems[0].rfind("settings.ini:3: ", 0), 0u) << problems[0];
+  EXPECT_NE(problems[0].find(c.problem), std::string::npos) << problems[0];
+  EXPECT_EQ(s.MusicVolume, 40);
+  EXPECT_EQ(s.EffectsVolume, 7);
+  EXPECT_TRUE(s.DefaultKeys()) << c.line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadLineTest,
+    ::testing::Values(BadLine{"music_volume 50", "no '='"}, BadLine{"volume = 50", "unknown key \"volume\""},
+                      BadLine{"Music_Volume = 50", "unknown key"}, BadLine{"music_volume = 101", "0 to 100"},
+                      BadLine{"music_volume = -1", "0 to 100"}, BadLine{"music_volume = loud", "0 to 100"},
+                      BadLine{"music_volume = 5 0", "0 to 100"}, BadLine{"effects_volume =", "0 to 100"},
+                      BadLine{"score_server = scores.example.org", "must be a URL"},
+                      BadLine{"left =", "left would have no key"}, BadLine{"fire = , ,", "fire would have no key"},
+                      BadLine{"left = Leftt", "unknown key name \"Leftt\""},
+                      BadLine{"fire = LCtrl, Hyper", "unknown key name \"Hyper\""},
+                      BadLine{"pause = 0x100", "unknown key name"}, BadLine{"pause = 0x00", "unknown key name"},
+                      BadLine{"pause = Escape", "Escape leaves the game"},
+                      BadLine{"left = Right", "left takes Right, which right holds; left stays Left"},
+                      BadLine{"fire = Space", "fire takes Space, which next_weapon holds"}),
+    [](const ::testing::TestParamInfo<BadLine>& info) { return "line" + std::to_string(info.index); });
+
+// Bindings that are taken, by the key names of the runner and of SDL.
+struct Binding {
+  const char* text;
+  GameKey key;
+  Codes codes;
+};
+
+class BindingTest : public ::testing::TestWithParam<Binding> {};
+
+TEST_P(BindingTest, BindsTheNamedKeys) {
+  const Binding& c = GetParam();
+  std::vector<std::string> problems;
+  const PlayerSettings s = ParseSettings(c.text, &problems);
+  EXPECT_TRUE(problems.empty()) << c.text << ": " << problems.front();
+  EXPECT_EQ(KeysOf(s, c.key), c.codes) << c.text;
+  EXPECT_FALSE(s.DefaultKeys());
+  for (uint8_t code : c.codes) {
+    GameKey found = GameKey::Pause;
+    ASSERT_TRUE(s.KeyFor(code, &found)) << c.text;
+    EXPECT_EQ(found, c.key) << c.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BindingTest,
+    ::testing::Values(Binding{"left = A", GameKey::Left, {plat::DIK_A}},
+                      Binding{"right = d", GameKey::Right, {plat::DIK_D}},
+                      Binding{"aim_up = W, Keypad 8", GameKey::AimUp, {plat::DIK_W, plat::DIK_NUMPAD8}},
+                      Binding{"aim_down = S", GameKey::AimDown, {plat::DIK_S}},
+                      Binding{"fire = Left Shift", GameKey::Fire, {plat::DIK_LSHIFT}},
+                      Binding{"fire = Return", GameKey::Fire, {plat::DIK_RETURN}},
+                      Binding{"next_weapon = Tab, 1", GameKey::NextWeapon, {plat::DIK_TAB, plat::DIK_1}},
+                      Binding{"pause = F1", GameKey::Pause, {plat::DIK_F1}},
+                      Binding{"pause = 0x19, Q", GameKey::Pause, {plat::DIK_P, plat::DIK_Q}},
+                      Binding{"pause = Q, Q", GameKey::Pause, {plat::DIK_Q}},
+                      // Swapped in two lines: neither is refused, though each takes the other's default.
+                      Binding{"left = Right\nright = Left", GameKey::Right, {plat::DIK_LEFT}},
+                      Binding{"fire = Space\nnext_weapon = LCtrl", GameKey::Fire, {plat::DIK_SPACE}}),
+    [](const ::testing::TestParamInfo<Binding>& info) { return "binding" + std::to_string(info.index); });
+
+TEST(SettingsFile, OfTwoBindingsOfOneKeyTheLaterIsRefused) {
+  std::vector<std::string> problems;
+  const PlayerSettings s = ParseSettings("left = A\nright = D\n\naim_up = A, W\n", &problems);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "settings.ini:4: aim_up takes A, which left holds; aim_up stays Up");
+  EXPECT_EQ(KeysOf(s, GameKey::Left), (Codes{plat::DIK_A}));
+  EXPECT_EQ(KeysOf(s, GameKey::AimUp), (Codes{plat::DIK_UP}));
+}
+
+TEST(SettingsFile, KeyNamesGoBothWays) {
+  for (int code = 1; code < 256; ++code) {
+    const std::string name = KeyName(static_cast<uint8_t>(code));
+    uint8_t back = 0;
+    ASSERT_TRUE(KeyFromName(name, &back)) << name;
+    EXPECT_EQ(back, code) << name;
+  }
+  uint8_t c = 0;
+  EXPECT_TRUE(KeyFromName("left ctrl", &c));
+  EXPECT_EQ(c, plat::DIK_LCONTROL);
+  EXPECT_FALSE(KeyFromName("", &c));
+  EXPECT_FALSE(KeyFromName("F13", &c));
+  EXPECT_FALSE(KeyFromName("F01", &c));
+}
+
+fs::path Folder(const std::string& name) {
+  const fs::path dir = fs::current_path() / name;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(SettingsFile, IsWrittenOnceAndNeverOverThePlayersEdits) {
+  const fs::path dir = Folder("once");
+  const fs::path path = dir / kSettingsFileName;
+  std::vector<std::string> problems;
+  PlayerSettings s = LoadSettings(path, &problems);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(Read(path), DefaultSettingsText());
+  std::ofstream(path, std::ios::trunc) << "music_volume = 30\nbogus\n";
+  s = LoadSettings(path, &problems);
+  EXPECT_EQ(s.MusicVolume, 30);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "settings.ini:2: no '=' in \"bogus\"");
+  EXPECT_EQ(Read(path), "music_volume = 30\nbogus\n");
+  // Unreadable (a folder in its place): the defaults, a line, nothing written.
+  const fs::path other = Folder("unreadable") / kSettingsFileName;
+  fs::create_directories(other);
+  problems.clear();
+  s = LoadSettings(other, &problems);
+  EXPECT_EQ(s.MusicVolume, 100);
+  EXPECT_TRUE(s.DefaultKeys());
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_NE(problems[0].find("cannot be read"), std::string::npos);
+  EXPECT_TRUE(fs::is_directory(other));
+}
+
+}  // namespace
+}  // namespace brinwick
