@@ -46,7 +46,7 @@ plat::HResult BoundKeyboard::GetDeviceState(uint32_t size, void* data) {
   out[plat::DIK_RCONTROL] = 0;
   for (size_t k = 0; k < std::size(kPlayKeys); ++k) {
     uint8_t down = 0;
-    for (uint8_t code : settings_.Keys[k]) down |= raw[code] & plat::kKeyDown;
+    for (uint8_t code : settings_.Keys[k]) down = static_cast<uint8_t>(down | (raw[code] & plat::kKeyDown));
     out[kPlayKeys[k]] = down;
   }
   std::memcpy(data, out.data(), out.size());

@@ -119,7 +119,7 @@ TEST(ReplayFile, AnyChangedByteOrCutIsRefused) {
   std::string error;
   ASSERT_TRUE(r.Open(good, "9.8.7", &problem, &error)) << error;
   for (size_t at = 0; at < good.size(); ++at) {
-    for (uint8_t flip : {0x01, 0x20, 0x80}) {
+    for (uint8_t flip : {uint8_t{0x01}, uint8_t{0x20}, uint8_t{0x80}}) {
       std::string bad = good;
       bad[at] = static_cast<char>(bad[at] ^ flip);
       EXPECT_FALSE(r.Open(bad, "9.8.7", &problem, &error)) << "byte " << at << " ^ " << int(flip) << " was taken";

@@ -77,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{"pause = Escape", "Escape leaves the game"},
                       BadLine{"left = Right", "left takes Right, which right holds; left stays Left"},
                       BadLine{"fire = Space", "fire takes Space, which next_weapon holds"}),
-    [](const ::testing::TestParamInfo<BadLine>& info) { return "line" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<BadLine>& param) { return "line" + std::to_string(param.index); });
 
 // Bindings that are taken, by the key names of the runner and of SDL.
 struct Binding {
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Swapped in two lines: neither is refused, though each takes the other's default.
                       Binding{"left = Right\nright = Left", GameKey::Right, {plat::DIK_LEFT}},
                       Binding{"fire = Space\nnext_weapon = LCtrl", GameKey::Fire, {plat::DIK_SPACE}}),
-    [](const ::testing::TestParamInfo<Binding>& info) { return "binding" + std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<Binding>& param) { return "binding" + std::to_string(param.index); });
 
 TEST(SettingsFile, OfTwoBindingsOfOneKeyTheLaterIsRefused) {
   std::vector<std::string> problems;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -12,7 +13,9 @@
 
 #include "common/web_address.h"
 #include "platform/dsound.h"
-#include "shell/headless_program.h"
+#include "platform/headless/headless.h"
+#include "shell/game_folder.h"
+#include "shell/main_form.h"
 #include "shell/headless_run.h"
 #include "sound/sound_effects.h"
 #include "sound/tiny_xm.h"
@@ -20,6 +23,15 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// A folder named after the running case, holding the small pack (CTest runs a suite's cases at once).
+fs::path CaseFolder() {
+  const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+  const fs::path dir = fs::current_path() / (std::string(info->test_suite_name()) + "." + info->name());
+  fs::remove_all(dir);
+  shell_test::WriteSmallPack(dir);
+  return dir;
+}
 
 // Root mean square of `frames` stereo frames mixed now.
 double MixedRms(plat::SoundDevice& device, uint32_t frames) {
@@ -39,7 +51,7 @@ struct Levels {
 Levels Measure(const std::string& settings, bool muteMusic = false, bool muteSound = false) {
   plat::headless::Backend backend;
   brinwick::ProgramState state;
-  state.WorkingFolder = shell_test::TestFolder();
+  state.WorkingFolder = CaseFolder();
   testing_xm::WriteFile(state.WorkingFolder / "sound/2.xm", testing_xm::TinyXm());
   if (!settings.empty()) std::ofstream(state.WorkingFolder / "settings.ini") << settings;
   state.MuteMusic = muteMusic;
@@ -99,7 +111,7 @@ TEST(StartOptions, TheDisplayModeOfTheCommandLineHoldsAtStartAndLeavesConfigCfgA
   for (bool windowed : {false, true}) {
     plat::headless::Backend backend;
     brinwick::ProgramState state;
-    state.WorkingFolder = shell_test::TestFolder();
+    state.WorkingFolder = CaseFolder();
     // Config.cfg as the player left it: the other mode.
     brinwick::Settings stored;
     stored.Windowed = !windowed;
@@ -143,7 +155,7 @@ TEST(ScoreServer, SettingsOverrideTheBuildAndYieldToTheEnvironmentAndTheRunner) 
     else unsetenv("BRINWICK_SCORE_SERVER");
     plat::headless::Backend backend;
     brinwick::ProgramState state;
-    state.WorkingFolder = shell_test::TestFolder();
+    state.WorkingFolder = CaseFolder();
     if (*c.settings) std::ofstream(state.WorkingFolder / "settings.ini") << c.settings;
     if (c.given) {
       state.WebBase = c.given;
