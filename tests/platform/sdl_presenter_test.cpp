@@ -90,6 +90,10 @@ TEST_F(SdlPresenter, ABurstOfFramesEndsWithTheNewestWholeAndScaledAtEverySize) {
   for (const auto& size : sizes) {
     SDL_Window* window = SDL_CreateWindow("presenter", 0, 0, size.width, size.height, SDL_WINDOW_HIDDEN);
     ASSERT_NE(window, nullptr) << SDL_GetError();
+    // Whatever the window held before (grey here) must not stay in the bars.
+    SDL_Surface* before = SDL_GetWindowSurface(window);
+    ASSERT_NE(before, nullptr) << SDL_GetError();
+    SDL_FillRect(before, nullptr, SDL_MapRGB(before->format, 0x80, 0x80, 0x80));
     {
       plat::sdl::Presenter presenter(window, kW, kH);
       ASSERT_TRUE(presenter.Valid()) << SDL_GetError();

@@ -53,6 +53,9 @@ def start_window_manager(display):
         return None
     proc = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not shutil.which("xprop"):
+        time.sleep(2)
+        return proc
     for _ in range(200):
         out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=dict(os.environ, DISPLAY=display),
                              capture_output=True, text=True)

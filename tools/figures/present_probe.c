@@ -171,7 +171,8 @@ static void Tick(void) {
     cpuAt[cpuCount] = now;
     cpuNs[cpuCount++] = ProcessCpu();
   }
-  if (since >= (long long)(limit * 1e9)) {
+  /* With no time set, the first present ends the program (see Record). */
+  if (limit > 0 && since >= (long long)(limit * 1e9)) {
     pthread_mutex_lock(&presentLock);
     Finish();
   }
