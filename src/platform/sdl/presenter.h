@@ -12,6 +12,10 @@
 
 namespace plat::sdl {
 
+// Threads: Submit, WaitShown and Shown are called on the program's thread; everything they share
+// with the presenter thread is under lock_. Of the window, the presenter thread alone touches its
+// surface (it makes a new one after a resize); the program's thread only moves and sizes the
+// window and pumps its events, which marks the surface stale inside SDL.
 class Presenter {
  public:
   // The window is the caller's and must outlive the presenter. The presenter thread starts at
