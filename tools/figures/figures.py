@@ -141,7 +141,9 @@ def bins_of(intervals):
 def interval_summary(intervals, seconds):
     n = len(intervals) or 1
     within = sum(1 for ms in intervals if 6.0 <= ms < 8.0)
+    near = sum(1 for ms in intervals if 5.0 <= ms < 8.0)
     return {"frames": len(intervals), "fps": len(intervals) / seconds, "within": 100.0 * within / n,
+            "near": 100.0 * near / n,
             "median": statistics.median(intervals) if intervals else float("nan"),
             "worst": max(intervals) if intervals else float("nan"),
             "over25": sum(1 for ms in intervals if ms > 25.0), "bins": bins_of(intervals)}
@@ -268,9 +270,9 @@ def describe(name, f):
                      % (intro["frames"], intro["fps"], intro["seconds"]))
     for key, label in (("menu", "menu"), ("play", "a minute of play")):
         s = f[key]
-        lines.append("- %s: %.0f frames per second, **%.1f %% of intervals within 6–8 ms**, median %.2f ms, "
-                     "worst **%.1f ms** (%d over 25 ms)" % (label, s["fps"], s["within"], s["median"], s["worst"],
-                                                           s["over25"]))
+        lines.append("- %s: %.0f frames per second, **%.1f %% of intervals within 6–8 ms** (%.1f %% within "
+                     "5–8 ms), median %.2f ms, worst **%.1f ms** (%d over 25 ms)"
+                     % (label, s["fps"], s["within"], s["near"], s["median"], s["worst"], s["over25"]))
     c = f["cpu"]
     lines.append("- processor use of the whole process: **%.0f %%** of a core on the menu, **%.0f %%** paused, "
                  "**%.0f %%** in play" % (c["menu"], c["paused"], c["play"]))
