@@ -65,7 +65,7 @@ class FormEvents {
   // Once, when the application creates the main form.
   virtual void FormCreate() = 0;
   // Whenever the loop has no message. Leaving done true lets the loop wait for the next
-  // message; false calls the handler again at once.
+  // message, at most a millisecond; false calls the handler again at once.
   virtual void ApplicationEvents1Idle(bool& done) = 0;
   virtual void ApplicationEvents1Activate() = 0;
   virtual void ApplicationEvents1Deactivate() = 0;

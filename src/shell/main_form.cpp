@@ -128,10 +128,13 @@ void TForm1::UpdatePresentRects() {
 }
 
 void TForm1::ApplicationEvents1Idle(bool& done) {
+  const uint64_t framesBefore = framesDrawn_;
   DrawFrame();
   PollKeyboard();
   ChoosePadLayout();
-  done = false;
+  // A turn that drew no frame lets the loop wait for an event, at most a millisecond, instead
+  // of turning again at once.
+  done = framesDrawn_ == framesBefore;
 }
 
 void TForm1::DrawFrame() {

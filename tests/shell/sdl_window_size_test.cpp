@@ -149,12 +149,14 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
     int phase = 0;
     uint32_t until = 0;
     std::vector<std::string> failures;
-    const auto check = [&](const Size& size, uint32_t shade) {
+    // What is wrong with the window's picture now; empty when it shows the frame of `shade`.
+    const auto wrongs = [&](const Size& size, uint32_t shade) {
+      std::vector<std::string> wrong;
       const Shown shown = ReadWindow(window);
       const std::string at = std::to_string(size.width) + "x" + std::to_string(size.height);
       if (shown.width != size.width || shown.height != size.height) {
-        failures.push_back(at + ": the window is " + std::to_string(shown.width) + "x" + std::to_string(shown.height));
-        return;
+        wrong.push_back(at + ": the window is " + std::to_string(shown.width) + "x" + std::to_string(shown.height));
+        return wrong;
       }
       const plat::Rect fit = plat::sdl::FitFrame(size.width, size.height, 800, 600);
       // Inside each quadrant, near its outer corner and at its middle, the quadrant's colour.
@@ -168,7 +170,7 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
           char text[160];
           std::snprintf(text, sizeof text, "%s: frame pixel (%d,%d) at window (%d,%d) is %06X, not %06X", at.c_str(),
                         p.fx, p.fy, w.x, w.y, got, want);
-          failures.push_back(text);
+          wrong.push_back(text);
         }
       }
       // The bars beside or above and below the frame are black.
@@ -178,8 +180,20 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
         const bool inside = b.x >= 0 && b.y >= 0 && b.x < size.width && b.y < size.height;
         const bool onBar = b.x < fit.left || b.x >= fit.right || b.y < fit.top || b.y >= fit.bottom;
         if (!inside) continue;
-        if (onBar && shown.At(b.x, b.y) != 0) failures.push_back(at + ": a bar is not black");
+        if (onBar && shown.At(b.x, b.y) != 0) wrong.push_back(at + ": a bar is not black");
       }
+      return wrong;
+    };
+    // A presenter thread shows each frame shortly after the present: the picture is read again
+    // until it is right, for a minute at most, and what was wrong with the last read is reported.
+    const auto check = [&](const Size& size, uint32_t shade) {
+      const uint32_t deadline = SDL_GetTicks() + 60000;
+      std::vector<std::string> wrong = wrongs(size, shade);
+      while (!wrong.empty() && SDL_GetTicks() < deadline) {
+        SDL_Delay(5);
+        wrong = wrongs(size, shade);
+      }
+      failures.insert(failures.end(), wrong.begin(), wrong.end());
     };
     plat::PrimarySurface* primary = nullptr;
     uint64_t presents = 0;

@@ -1,10 +1,15 @@
 #!/usr/bin/env python3
 """Speed figures of a Release build: start-up to the first presented frame under Xvfb (median
-of ten runs), the frame intervals over a minute of play under Xvfb (a histogram, written as an
-SVG plot), and the game, mixer and blit benchmarks, as the Markdown table of the README.
+of ten runs); the intro's frame rate; a session on the menu, a minute of play and the pause,
+each with its frame intervals (a histogram, the first written as an SVG plot), the processor
+use of the whole process and where a frame's time goes; in a window and in full screen scaled
+to 1280 x 1024, on a bare X server and under a window manager (openbox, when installed); and
+the game, frame, mixer and blit benchmarks, as the Markdown of the README.
 
-usage: figures.py BUILD-DIR PROBE.so OUT-DIR
-Writes OUT-DIR/frame-intervals.svg and OUT-DIR/figures.md and prints the figures.
+usage: figures.py BUILD-DIR PROBE.so OUT-DIR [--quick] [--no-bench]
+Writes OUT-DIR/frame-intervals.svg and OUT-DIR/figures.md and prints the figures. --quick
+measures the window on the bare server only and skips start-up and the benchmarks;
+--no-bench skips the benchmarks.
 """
 import json
 import os
@@ -16,8 +21,15 @@ import sys
 import tempfile
 import time
 
-SPACE, ENTER, LCTRL, LEFT, RIGHT, UP = 44, 40, 224, 80, 79, 82
-PLAY_SECONDS = 60
+SPACE, ENTER, LCTRL, LEFT, RIGHT, P = 44, 40, 224, 80, 79, 19
+
+# The session, in ms after the first present: the intro is skipped, the menu shown, a game
+# played (firing, steering left and right) and paused. Each window is (first ms, last ms).
+MENU = (3000, 13000)
+PLAY = (16000, 76000)
+PAUSED = (78000, 88000)
+SESSION_END = 89000
+INTRO_SECONDS = 9
 
 
 def start_xvfb():
@@ -35,41 +47,126 @@ def start_xvfb():
     return proc, ":" + number.decode().strip()
 
 
+def start_window_manager(display):
+    """openbox on the display, or None when it is not installed; waits until it owns the screen."""
+    if not shutil.which("openbox"):
+        return None
+    proc = subprocess.Popen(["openbox", "--sm-disable"], env=dict(os.environ, DISPLAY=display),
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    if not shutil.which("xprop"):
+        time.sleep(2)
+        return proc
+    for _ in range(200):
+        out = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=dict(os.environ, DISPLAY=display),
+                             capture_output=True, text=True)
+        if "window id" in out.stdout:
+            return proc
+        time.sleep(0.05)
+    return proc
+
+
+def read_rows(path):
+    with open(path) as f:
+        return [line.split() for line in f if line.strip()]
+
+
 def run_game(game, probe, display, seconds, keys=""):
-    """Runs the game in a fresh copy of its folder; returns (start ns, present times ns, the
-    presents' own durations ns)."""
+    """Runs the game in a fresh copy of its folder under the probe. Returns a dict: start (ns),
+    t0 (ns, the first present or hand-over, which the probe's times count from), presents [(ns,
+    present ns, on the program's thread)], frames [(ns,)] (each frame the program's thread
+    finished: its hand-over to a presenter thread, or its present when it presents itself),
+    calls {name: (count, ns)}, cpu [(ns, cpu ns)]."""
     work = tempfile.mkdtemp(prefix="brinwick-figures-")
     folder = os.path.join(work, "game")
     shutil.copytree(game, folder, ignore=shutil.ignore_patterns("Config.cfg"))
-    out = os.path.join(work, "presents.txt")
+    out, calls, cpu = (os.path.join(work, n) for n in ("presents.txt", "calls.txt", "cpu.txt"))
     env = dict(os.environ, DISPLAY=display, LD_PRELOAD=probe, PROBE_OUT=out, PROBE_SECONDS=str(seconds),
-               PROBE_INPUT=keys)
+               PROBE_INPUT=keys, PROBE_CALLS=calls, PROBE_CPU=cpu)
     start = time.monotonic_ns()
     subprocess.run([os.path.join(folder, "brinwick")], cwd=folder, env=env, check=True,
                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=seconds + 120)
-    with open(out) as f:
-        rows = [line.split() for line in f if line.strip()]
+    rows = read_rows(out)
+    presents = [(int(r[0]), int(r[1]), r[3] == "1") for r in rows if r[2] == "p"]
+    handovers = [(int(r[0]),) for r in rows if r[2] == "f"]
+    run = {"start": start, "t0": int(rows[0][0]), "presents": presents,
+           "frames": handovers or [(p[0],) for p in presents if p[2]],
+           "calls": {r[0]: (int(r[1]), int(r[2])) for r in read_rows(calls)} if os.path.exists(calls) else {},
+           "cpu": [(int(r[0]), int(r[1])) for r in read_rows(cpu)] if os.path.exists(cpu) else []}
     shutil.rmtree(work, ignore_errors=True)
-    return start, [int(r[0]) for r in rows], [int(r[1]) for r in rows]
+    return run
 
 
-def play_keys():
-    """Skip the intro, start a game from the menu, then fire and steer left and right."""
-    events = [(500, "d", SPACE), (560, "u", SPACE), (1500, "d", ENTER), (1560, "u", ENTER), (2500, "d", LCTRL)]
-    t, key = 2600, LEFT
-    while t < (PLAY_SECONDS + 6) * 1000:
+def session_keys(full_screen):
+    """Skip the intro, (Alt+Enter to full screen,) stay on the menu, start a game, fire and steer
+    left and right, then pause."""
+    events = [(500, "d", SPACE), (560, "u", SPACE)]
+    if full_screen:
+        events += [(1500, "a", ENTER), (1560, "u", ENTER)]
+    events += [(MENU[1] + 500, "d", ENTER), (MENU[1] + 560, "u", ENTER), (MENU[1] + 1500, "d", LCTRL)]
+    t, key = MENU[1] + 1600, LEFT
+    while t < PLAY[1]:
         events += [(t, "d", key), (t + 650, "u", key)]
         t += 700
         key = RIGHT if key == LEFT else LEFT
+    events += [(PLAY[1] + 100, "u", LCTRL), (PLAY[1] + 500, "d", P), (PLAY[1] + 560, "u", P)]
     return ";".join("%d %s %d" % e for e in events)
 
 
-def histogram_svg(intervals, path):
-    """A bar chart of frame intervals in 1 ms bins, 0 to 20 ms and a last bin for longer ones."""
+def in_window(run, key, window):
+    t0 = run["t0"]
+    return [p for p in run[key] if t0 + window[0] * 10**6 <= p[0] < t0 + window[1] * 10**6]
+
+
+def intervals_ms(presents):
+    return [(b[0] - a[0]) / 1e6 for a, b in zip(presents, presents[1:])]
+
+
+def cpu_share(run, window):
+    """Processor time of the whole process over the window, in % of one core."""
+    t0 = run["t0"]
+    samples = [s for s in run["cpu"] if t0 + window[0] * 10**6 <= s[0] <= t0 + window[1] * 10**6]
+    if len(samples) < 2:
+        return float("nan")
+    (a, ca), (b, cb) = samples[0], samples[-1]
+    return 100.0 * (cb - ca) / (b - a)
+
+
+def bins_of(intervals):
     bins = [0] * 21
     for ms in intervals:
         bins[min(int(ms), 20)] += 1
-    total = len(intervals)
+    return bins
+
+
+def interval_summary(intervals, seconds):
+    n = len(intervals) or 1
+    within = sum(1 for ms in intervals if 6.0 <= ms < 8.0)
+    near = sum(1 for ms in intervals if 5.0 <= ms < 8.0)
+    return {"frames": len(intervals), "fps": len(intervals) / seconds, "within": 100.0 * within / n,
+            "near": 100.0 * near / n,
+            "median": statistics.median(intervals) if intervals else float("nan"),
+            "worst": max(intervals) if intervals else float("nan"),
+            "over25": sum(1 for ms in intervals if ms > 25.0), "bins": bins_of(intervals)}
+
+
+def intro_rate(run):
+    """The intro's frames and their rate: the frames up to the menu (which starts after the
+    intro's second pause, the second interval of more than 500 ms), over the time spent drawing
+    them (the pauses left out)."""
+    times = [p[0] for p in run["frames"]]
+    gaps = [i for i, ms in enumerate(intervals_ms(run["frames"])) if ms > 500]
+    if len(gaps) < 2:
+        return None
+    intro = run["frames"][:gaps[1] + 1]
+    drawing = [ms for ms in intervals_ms(intro) if ms <= 500]
+    total = (times[gaps[1] + 1] - times[0]) / 1e9
+    return {"frames": len(intro), "fps": len(drawing) / (sum(drawing) / 1000.0), "seconds": total}
+
+
+def histogram_svg(intervals, path, title):
+    """A bar chart of frame intervals in 1 ms bins, 0 to 20 ms and a last bin for longer ones."""
+    bins = bins_of(intervals)
+    total = len(intervals) or 1
     width, height, left, bottom, top = 720, 340, 70, 50, 40
     plot_w, plot_h = width - left - 20, height - bottom - top
     peak = max(bins) or 1
@@ -77,12 +174,11 @@ def histogram_svg(intervals, path):
     parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" font-family="sans-serif" '
              'font-size="12">' % (width, height),
              '<rect width="100%" height="100%" fill="white"/>',
-             '<text x="%d" y="22" font-size="14">Frame intervals over %d s of play under Xvfb (%d frames)</text>'
-             % (left, PLAY_SECONDS, total)]
+             '<text x="%d" y="22" font-size="14">%s (%d frames)</text>' % (left, title, len(intervals))]
     for i, n in enumerate(bins):
         h = plot_h * n / peak
         x = left + i * bar
-        colour = "#c0392b" if i == 6 else "#2c6fa8"
+        colour = "#c0392b" if i in (6, 7) else "#2c6fa8"
         parts.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" fill="%s"/>'
                      % (x + 2, top + plot_h - h, bar - 4, h, colour))
         label = "%d" % i if i < 20 else "20+"
@@ -93,19 +189,26 @@ def histogram_svg(intervals, path):
     parts.append('<line x1="%d" y1="%d" x2="%d" y2="%d" stroke="black"/>'
                  % (left, top + plot_h, left + plot_w, top + plot_h))
     parts.append('<text x="%d" y="%d" text-anchor="middle">interval between presented frames, ms '
-                 '(bin n holds n to n+1 ms; the 6 ms bin in red)</text>' % (left + plot_w / 2, height - 10))
+                 '(bin n holds n to n+1 ms; the 6–8 ms bins in red)</text>' % (left + plot_w / 2, height - 10))
     parts.append('<text x="20" y="%d" transform="rotate(-90 20 %d)" text-anchor="middle">frames</text>'
                  % (top + plot_h / 2, top + plot_h / 2))
     parts.append("</svg>")
     with open(path, "w") as f:
         f.write("\n".join(parts) + "\n")
-    return bins
 
 
-def bench(program, pattern):
+def breakdown(run):
+    """Per frame, the ms spent in each timed SDL call (over the whole run)."""
+    frames = len(run["frames"]) or 1
+    return {name: ns / 1e6 / frames for name, (count, ns) in run["calls"].items() if count}
+
+
+def bench(program, pattern, env=None):
+    run_env = dict(os.environ, SDL_VIDEODRIVER="dummy")
+    run_env.update(env or {})
     out = subprocess.run([program, "--benchmark_filter=" + pattern, "--benchmark_format=json",
                           "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true"],
-                         check=True, capture_output=True, text=True, env=dict(os.environ, SDL_VIDEODRIVER="dummy"))
+                         check=True, capture_output=True, text=True, env=run_env)
     rows = []
     for b in json.loads(out.stdout)["benchmarks"]:
         if b.get("aggregate_name") == "median":
@@ -113,60 +216,132 @@ def bench(program, pattern):
     return rows
 
 
-def machine():
-    cpu = "unknown processor"
+def cpu_name():
     with open("/proc/cpuinfo") as f:
         for line in f:
             if line.startswith("model name"):
-                cpu = line.split(":", 1)[1].strip()
-                break
-    load = os.getloadavg()[0]
-    return "%s, %d logical processors, Linux %s; load average %.0f while measuring (a shared machine: " \
-           "other builds ran at the same time)" % (cpu, os.cpu_count(), platform.release(), load)
+                return line.split(":", 1)[1].strip()
+    return "unknown processor"
+
+
+def load():
+    return os.getloadavg()[0]
+
+
+def measure(game, probe, wm, full_screen):
+    """One configuration: the intro on its own, then the session. Returns its figures."""
+    xvfb, display = start_xvfb()
+    manager = None
+    try:
+        if wm:
+            manager = start_window_manager(display)
+            if manager is None:
+                return None
+        load_before = load()
+        intro = intro_rate(run_game(game, probe, display, INTRO_SECONDS))
+        run = run_game(game, probe, display, SESSION_END / 1000.0, session_keys(full_screen))
+        load_after = load()
+    finally:
+        if manager:
+            manager.terminate()
+            manager.wait()
+        xvfb.terminate()
+        xvfb.wait()
+    menu, play = in_window(run, "frames", MENU), in_window(run, "frames", PLAY)
+    shown = in_window(run, "presents", PLAY)
+    return {"intro": intro,
+            "menu": interval_summary(intervals_ms(menu), (MENU[1] - MENU[0]) / 1000.0),
+            "play": interval_summary(intervals_ms(play), (PLAY[1] - PLAY[0]) / 1000.0),
+            "play_intervals": intervals_ms(play),
+            "shown": interval_summary(intervals_ms(shown), (PLAY[1] - PLAY[0]) / 1000.0),
+            "present_ms": statistics.median(p[1] / 1e6 for p in shown) if shown else float("nan"),
+            "presenter_thread": bool(shown) and not any(p[2] for p in shown),
+            "cpu": {"menu": cpu_share(run, MENU), "play": cpu_share(run, PLAY), "paused": cpu_share(run, PAUSED)},
+            "calls": breakdown(run), "load": (load_before, load_after)}
+
+
+def describe(name, f):
+    lines = []
+    intro = f["intro"]
+    lines.append("**%s** (load average %.0f → %.0f):" % (name, *f["load"]))
+    lines.append("")
+    if intro:
+        lines.append("- intro: %d frames at **%.0f per second** (%.1f s with its 2.7 s of pauses)"
+                     % (intro["frames"], intro["fps"], intro["seconds"]))
+    for key, label in (("menu", "menu"), ("play", "a minute of play")):
+        s = f[key]
+        lines.append("- %s: %.0f frames per second, **%.1f %% of intervals within 6–8 ms** (%.1f %% within "
+                     "5–8 ms), median %.2f ms, worst **%.1f ms** (%d over 25 ms)"
+                     % (label, s["fps"], s["within"], s["near"], s["median"], s["worst"], s["over25"]))
+    c = f["cpu"]
+    lines.append("- processor use of the whole process: **%.0f %%** of a core on the menu, **%.0f %%** paused, "
+                 "**%.0f %%** in play" % (c["menu"], c["paused"], c["play"]))
+    lines.append("- the present call: median %.2f ms, on %s; %.0f presents per second in play, worst interval "
+                 "between two %.1f ms" % (f["present_ms"], "the presenter thread" if f["presenter_thread"]
+                                           else "the main thread", f["shown"]["fps"], f["shown"]["worst"]))
+    lines.append("- histogram of play (1 ms bins from 0 ms, the last 20 ms and more): %s"
+                 % " ".join(str(n) for n in f["play"]["bins"]))
+    lines.append("")
+    return lines
 
 
 def main():
     build, probe, outdir = sys.argv[1:4]
+    probe = os.path.abspath(probe)
+    quick = "--quick" in sys.argv[4:]
+    benchmarks = not quick and "--no-bench" not in sys.argv[4:]
     os.makedirs(outdir, exist_ok=True)
     game = os.path.join(build, "game")
-    xvfb, display = start_xvfb()
-    try:
-        starts = []
-        for _ in range(10):
-            start, times, _ = run_game(game, probe, display, 0)
-            starts.append((times[0] - start) / 1e6)
-        start, times, durations = run_game(game, probe, display, PLAY_SECONDS + 5, play_keys())
-    finally:
-        xvfb.terminate()
-        xvfb.wait()
-    # The minute of play: from 3 s after the first present (the game has started) on.
-    t0 = times[0] + 3 * 10**9
-    window = [t for t in times if t0 <= t < t0 + PLAY_SECONDS * 10**9]
-    present_ms = statistics.median(d / 1e6 for t, d in zip(times, durations) if t0 <= t < t0 + PLAY_SECONDS * 10**9)
-    intervals = [(b - a) / 1e6 for a, b in zip(window, window[1:])]
-    bins = histogram_svg(intervals, os.path.join(outdir, "frame-intervals.svg"))
-    at6 = bins[6]
     lines = []
-    lines.append("Start-up to the first presented frame under Xvfb, median of ten runs: **%.0f ms** "
-                 "(runs: %s ms)." % (statistics.median(starts), ", ".join("%.0f" % s for s in sorted(starts))))
-    lines.append("")
-    lines.append("Frame intervals over %d s of play under Xvfb: %d frames (%.1f per second), %d (%.1f %%) at "
-                 "6–7 ms, %d (%.1f %%) at 5–6 ms, %d (%.1f %%) at 7 ms or more; median %.2f ms, of which the "
-                 "present call alone (SDL_RenderPresent) takes a median %.2f ms."
-                 % (PLAY_SECONDS, len(intervals), len(intervals) / PLAY_SECONDS, at6, 100.0 * at6 / len(intervals),
-                    bins[5], 100.0 * bins[5] / len(intervals), sum(bins[7:]), 100.0 * sum(bins[7:]) / len(intervals),
-                    statistics.median(intervals), present_ms))
-    lines.append("")
-    rows = []
-    rows += [("game", *r) for r in bench(os.path.join(build, "tests/bench/game/game_bench"), ".")]
-    rows += [("sound", *r) for r in bench(os.path.join(build, "tests/bench/sound/mixer_bench"), ".")]
-    rows += [("graphics", *r) for r in bench(os.path.join(build, "tests/bench/graphics/graphics_bench"), ".")]
-    lines.append("| suite | benchmark | median of 5 (wall) |")
-    lines.append("|---|---|---|")
-    for suite, name, value, unit in rows:
-        lines.append("| %s | `%s` | %.3g %s |" % (suite, name, value, unit))
-    lines.append("")
-    lines.append("Measured on: %s." % machine())
+    if not quick:
+        xvfb, display = start_xvfb()
+        try:
+            starts = []
+            for _ in range(10):
+                run = run_game(game, probe, display, 0)
+                starts.append((run["presents"][0][0] - run["start"]) / 1e6)
+        finally:
+            xvfb.terminate()
+            xvfb.wait()
+        lines.append("Start-up to the first presented frame under Xvfb, median of ten runs: **%.0f ms** "
+                     "(runs: %s ms)." % (statistics.median(starts), ", ".join("%.0f" % s for s in sorted(starts))))
+        lines.append("")
+    configs = [("Window, bare Xvfb", False, False)]
+    if not quick:
+        configs += [("Window, openbox", True, False), ("Full screen scaled to 1280 × 1024, bare Xvfb", False, True),
+                    ("Full screen scaled to 1280 × 1024, openbox", True, True)]
+    first = None
+    for name, wm, full in configs:
+        f = measure(game, probe, wm, full)
+        if f is None:
+            lines.append("**%s**: not measured (openbox is not installed)." % name)
+            lines.append("")
+            continue
+        first = first or f
+        lines += describe(name, f)
+        sys.stdout.write("\n".join(describe(name, f)) + "\n")
+        sys.stdout.flush()
+    if first:
+        calls = first["calls"]
+        lines.append("Time in the SDL calls per frame, window on bare Xvfb (whole session): " +
+                     ", ".join("%s %.3f ms" % (n, ms) for n, ms in sorted(calls.items(), key=lambda kv: -kv[1])) + ".")
+        lines.append("")
+        histogram_svg(first["play_intervals"], os.path.join(outdir, "frame-intervals.svg"),
+                      "Frame intervals over a minute of play under Xvfb")
+    if benchmarks:
+        rows = []
+        rows += [("game", *r) for r in bench(os.path.join(build, "tests/bench/game/game_bench"), ".")]
+        rows += [("shell", *r) for r in bench(os.path.join(build, "tests/bench/shell/shell_frame_bench"), ".",
+                                              {"SDL_VIDEODRIVER": "offscreen"})]
+        rows += [("sound", *r) for r in bench(os.path.join(build, "tests/bench/sound/mixer_bench"), ".")]
+        rows += [("graphics", *r) for r in bench(os.path.join(build, "tests/bench/graphics/graphics_bench"), ".")]
+        lines.append("| suite | benchmark | median of 5 (wall) |")
+        lines.append("|---|---|---|")
+        for suite, name, value, unit in rows:
+            lines.append("| %s | `%s` | %.3g %s |" % (suite, name, value, unit))
+        lines.append("")
+    lines.append("Measured on: %s, %d logical processors, Linux %s; load average %.0f at the end (a shared "
+                 "machine: other builds ran at the same time)." % (cpu_name(), os.cpu_count(), platform.release(), load()))
     text = "\n".join(lines) + "\n"
     with open(os.path.join(outdir, "figures.md"), "w") as f:
         f.write(text)

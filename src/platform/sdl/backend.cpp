@@ -21,6 +21,8 @@ namespace plat::sdl {
 namespace {
 
 constexpr const char* kCaption = "Brinwick";
+// The longest an idle turn waits for an event, in milliseconds.
+constexpr int kIdleWaitMs = 1;
 
 class SdlBackend;
 
@@ -125,7 +127,6 @@ class SdlBackend final : public Backend {
     music.reset();
     sound.reset();
     presenter.reset();
-    if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
   }
@@ -139,6 +140,9 @@ class SdlBackend final : public Backend {
     // video subsystem starts; a value the user set is kept.
     setenv("SDL_VIDEO_X11_WMCLASS", BRINWICK_APP_ID, 0);
     setenv("SDL_VIDEO_WAYLAND_WMCLASS", BRINWICK_APP_ID, 0);
+    // The window's surface is the system's own framebuffer (shared memory on X11), never one that
+    // SDL would emulate with a renderer and a window of its own made on the presenter thread.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       *error = std::string("cannot open the display: ") + SDL_GetError();
       return false;
@@ -158,16 +162,11 @@ class SdlBackend final : public Backend {
       *error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
-    // No vsync: the frame loop paces itself, and the game's speed follows its frame rate.
-    renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-      *error = std::string("no renderer for the window: ") + SDL_GetError();
-      return false;
-    }
-    presenter = std::make_unique<Presenter>(renderer, kFrameWidth, kFrameHeight);
+    // The frame loop paces itself and hands each frame to the presenter thread, which shows it in
+    // the window's own surface (shared memory on X11) without waiting for the display.
+    presenter = std::make_unique<Presenter>(window, kFrameWidth, kFrameHeight);
     if (!presenter->Valid()) {
-      *error = std::string("cannot make the frame texture: ") + SDL_GetError();
+      *error = std::string("cannot show frames in the window: ") + SDL_GetError();
       return false;
     }
     SDL_DisplayMode mode{};
@@ -206,7 +205,6 @@ class SdlBackend final : public Backend {
   }
 
   SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
   std::unique_ptr<Presenter> presenter;
   SdlApp app;
   SdlSystem system;
@@ -261,7 +259,9 @@ int SdlApp::Run() {
     if (terminated_) break;
     bool done = true;
     Dispatch([&](FormEvents& f) { f.ApplicationEvents1Idle(done); });
-    if (done && !terminated_ && SDL_WaitEvent(&e)) HandleEvent(e);
+    // Nothing more to do this turn: wait for the next event, at most a millisecond, so that the
+    // keyboard is still read every millisecond and a frame starts within one of its time.
+    if (done && !terminated_ && SDL_WaitEventTimeout(&e, kIdleWaitMs)) HandleEvent(e);
   }
   return status_;
 }
@@ -534,10 +534,7 @@ HResult SdlDraw::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>
     SdlBackend& b = b_;
     *out = std::make_unique<PrimarySurface>(
         kFrameWidth, kFrameHeight, [&b] { return b.app.ClientToScreen({0, 0}); },
-        [&b](const Surface& s) {
-          b.presenter->Upload(s);
-          b.presenter->Show();
-        });
+        [&b](const Surface& s) { b.presenter->Submit(s); });
     return DD_OK;
   }
   if (!(desc.flags & DDSD_WIDTH) || !(desc.flags & DDSD_HEIGHT) || desc.width <= 0 || desc.height <= 0 ||

@@ -1,34 +1,63 @@
-// Shows surfaces in an SDL window: uploads the pixels into a streaming texture and copies it
-// to the renderer's output, scaled with the aspect kept and black bars.
+// Shows finished frames in an SDL window from a thread of its own: the program's thread hands
+// over a copy of each frame and goes on; the presenter thread shows the newest one in the
+// window's surface, scaled with the aspect kept and black bars, as fast as the display takes it.
 #pragma once
 
 #include <SDL.h>
+
+#include <cstdint>
+#include <vector>
 
 #include "platform/ddraw.h"
 
 namespace plat::sdl {
 
+// Threads: Submit, WaitShown and Shown are called on the program's thread; everything they share
+// with the presenter thread is under lock_. Of the window, the presenter thread alone touches its
+// surface (it makes a new one after a resize); the program's thread only moves and sizes the
+// window and pumps its events, which marks the surface stale inside SDL.
 class Presenter {
  public:
-  // The renderer is the caller's and must outlive the presenter. Valid() is false when the
-  // texture cannot be made.
-  Presenter(SDL_Renderer* renderer, int32_t width, int32_t height);
+  // The window is the caller's and must outlive the presenter. The presenter thread starts at
+  // once; Valid() is false when the window has no surface or the thread could not start.
+  Presenter(SDL_Window* window, int32_t width, int32_t height);
+  // Stops the thread after the present it is in, if any.
   ~Presenter();
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  bool Valid() const { return texture_ != nullptr; }
-  // Copies the surface's pixels (of the presenter's size) into the texture.
-  void Upload(const Surface& surface);
-  // Clears the output to black, copies the texture into its letterbox and shows it.
-  void Show();
-  // The output rectangle the frame occupies now.
-  Rect Placement() const;
+  bool Valid() const { return thread_ != nullptr; }
+  // Hands over a copy of the surface's pixels (of the presenter's size) to be shown, replacing a
+  // frame handed over before that has not been shown yet. Returns the frame's serial number
+  // (1 for the first). Costs one copy of the frame; never waits for a present.
+  uint64_t Submit(const Surface& surface);
+  // Waits until the frame with serial `serial` (or a later one) is in the window, at most
+  // `timeoutMs` milliseconds. True when it is.
+  bool WaitShown(uint64_t serial, uint32_t timeoutMs);
+  // The serial of the newest frame in the window (0 before the first).
+  uint64_t Shown();
 
  private:
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_ = nullptr;
-  int32_t width_, height_;
+  static int ThreadMain(void* self);
+  void Run();
+  // Draws `pixels` (width_ x height_) into the window's surface and updates the window. On the
+  // presenter thread only.
+  void Show(const std::vector<uint32_t>& pixels);
+
+  SDL_Window* window_;
+  const int32_t width_, height_;
+  SDL_Thread* thread_ = nullptr;
+  // Guards everything below it.
+  SDL_mutex* lock_ = nullptr;
+  // Signalled when a frame is handed over or the presenter is to stop.
+  SDL_cond* handedOver_ = nullptr;
+  // Signalled when a frame has been shown.
+  SDL_cond* shownCond_ = nullptr;
+  std::vector<uint32_t> pending_;
+  uint64_t submitted_ = 0;
+  uint64_t taken_ = 0;
+  uint64_t shown_ = 0;
+  bool stop_ = false;
 };
 
 }  // namespace plat::sdl

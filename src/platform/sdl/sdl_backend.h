@@ -1,5 +1,5 @@
-// The real backend: one SDL window with a renderer, the message loop, the system calls, the
-// display surfaces presented through a streaming texture, keyboard and mouse, and audio.
+// The real backend: one SDL window, the message loop, the system calls, the display surfaces
+// (each finished frame shown by a presenter thread), keyboard and mouse, and audio.
 #pragma once
 
 #include <memory>
@@ -16,8 +16,8 @@ class Backend {
   virtual Platform platform() = 0;
 };
 
-// Opens the display, the window (hidden until the main form is created) and its renderer.
-// Null, with the reason in *error, when there is no display or no renderer.
+// Opens the display, the window (hidden until the main form is created) and its presenter.
+// Null, with the reason in *error, when there is no display or the window cannot show frames.
 std::unique_ptr<Backend> CreateBackend(std::string* error);
 
 // Shows an error in a message box when a display can be reached at all; false when not.

@@ -1,8 +1,15 @@
-// One frame's clear and present: on the headless backend through the main window, and the SDL
-// presenter's texture upload and copy (offscreen video driver, software renderer).
+// One frame's clear and present: on the headless backend and on the real backend (under an
+// Xvfb of the benchmark's own) through the main window, and the SDL presenter's hand-over and
+// drawing (offscreen video driver).
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <memory>
@@ -10,6 +17,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/sdl_backend.h"
 #include "shell/main_form.h"
 
 namespace {
@@ -71,76 +79,141 @@ void BM_HeadlessDrawFrame(benchmark::State& st) {
 }
 BENCHMARK(BM_HeadlessDrawFrame)->Unit(benchmark::kMicrosecond);
 
-struct Sdl {
-  // With a display (DISPLAY set) the game's own choice: an accelerated renderer if there is
-  // one; without, the offscreen driver and the software renderer.
-  Sdl() {
-    const char* display = SDL_getenv("DISPLAY");
-    const bool real = display && *display;
-    if (!real) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
-    window = SDL_CreateWindow("bench", 0, 0, 800, 600, real ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN);
-    if (!window) return;
-    if (real) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    SDL_RendererInfo info{};
-    if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) name = std::string(SDL_GetCurrentVideoDriver()) + "/" + info.name;
+// An X server of the benchmark's own (Xvfb, on a display number it picks), so that the real
+// backend opens its window there and not on the desktop of whoever runs the benchmark.
+class OwnXvfb {
+ public:
+  OwnXvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    while (poll(&p, 1, 30000) > 0) {
+      char c;
+      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      number += c;
+    }
+    close(fds[0]);
+    if (!number.empty()) display_ = ":" + number;
   }
-  std::string name;
-  ~Sdl() {
-    if (renderer) SDL_DestroyRenderer(renderer);
-    if (window) SDL_DestroyWindow(window);
-    SDL_Quit();
+  ~OwnXvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
   }
-  SDL_Window* window = nullptr;
-  SDL_Renderer* renderer = nullptr;
+  OwnXvfb(const OwnXvfb&) = delete;
+  OwnXvfb& operator=(const OwnXvfb&) = delete;
+  const std::string& Display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
 };
 
-void BM_SdlPresenter(benchmark::State& st) {
-  const bool show = st.range(0) != 0;
-  Sdl sdl;
-  if (!sdl.renderer) {
-    st.SkipWithError((std::string("no SDL renderer: ") + SDL_GetError()).c_str());
+// The main thread's cost of one frame on the real backend under Xvfb: the clear and present of
+// the main window, of which the present copies the frame into the primary surface and hands it
+// to the presenter thread. BM_HeadlessClearAndPresent above is the same work on the headless
+// backend.
+void BM_SdlClearAndPresent(benchmark::State& st) {
+  const bool windowed = st.range(0) != 0;
+  OwnXvfb server;
+  if (server.Display().empty()) {
+    st.SkipWithError("Xvfb did not start");
     return;
   }
-  plat::sdl::Presenter presenter(sdl.renderer, 800, 600);
-  plat::Surface frame(800, 600);
-  for (int y = 0; y < 600; ++y)
-    for (int x = 0; x < 800; ++x) frame.SetPixel(x, y, static_cast<uint32_t>(x * 977 + y * 131));
-  for (auto _ : st) {
-    presenter.Upload(frame);
-    if (show) presenter.Show();
-  }
-  st.SetLabel(sdl.name + (show ? " upload + copy + present" : " upload"));
-}
-BENCHMARK(BM_SdlPresenter)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
-
-// The presenter's own work without a window system: SDL's software renderer drawing into a
-// memory surface of the output's size (800 x 600 windowed, 1920 x 1080 full screen, scaled
-// with bars).
-void BM_SdlPresenterSoftware(benchmark::State& st) {
-  const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
-  SDL_Renderer* renderer = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
-  if (!renderer) {
-    st.SkipWithError((std::string("no software renderer: ") + SDL_GetError()).c_str());
-    if (target) SDL_FreeSurface(target);
+  setenv("DISPLAY", server.Display().c_str(), 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The X11 driver, whatever SDL_VIDEODRIVER says for the other benchmarks.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "x11", SDL_HINT_OVERRIDE);
+  std::string error;
+  std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
+  if (!backend) {
+    st.SkipWithError(("no SDL backend: " + error).c_str());
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
     return;
   }
   {
-    plat::sdl::Presenter presenter(renderer, 800, 600);
-    plat::Surface frame(800, 600);
-    for (int y = 0; y < 600; ++y)
-      for (int x = 0; x < 800; ++x) frame.SetPixel(x, y, static_cast<uint32_t>(x * 977 + y * 131));
+    const plat::Platform platform = backend->platform();
+    brinwick::ProgramState state;
+    state.WorkingFolder = GameFolder();
+    brinwick::TForm1 form(platform, state);
+    platform.app.CreateForm(form);
+    if (!windowed) form.SetWindowed(false);
     for (auto _ : st) {
-      presenter.Upload(frame);
-      presenter.Show();
-      benchmark::DoNotOptimize(static_cast<uint32_t*>(target->pixels)[w / 2 + (h / 2) * (target->pitch / 4)]);
+      form.ClearFrameSurface();
+      form.PresentFrame();
     }
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(target);
+  st.SetLabel(windowed ? "windowed" : "full screen 1280 x 1024");
+  backend.reset();
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);
 }
-BENCHMARK(BM_SdlPresenterSoftware)->Args({800, 600})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlClearAndPresent)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// A window of the offscreen driver, whose surface is plain memory: what the presenter does
+// itself, without a window system.
+struct OffscreenWindow {
+  OffscreenWindow(int w, int h) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return;
+    window = SDL_CreateWindow("bench", 0, 0, w, h, SDL_WINDOW_HIDDEN);
+  }
+  ~OffscreenWindow() {
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  }
+  OffscreenWindow(const OffscreenWindow&) = delete;
+  OffscreenWindow& operator=(const OffscreenWindow&) = delete;
+  SDL_Window* window = nullptr;
+};
+
+void PaintPattern(plat::Surface& frame) {
+  for (int y = 0; y < frame.Height(); ++y)
+    for (int x = 0; x < frame.Width(); ++x) frame.SetPixel(x, y, static_cast<uint32_t>(x * 977 + y * 131));
+}
+
+// Handing a frame over (the main thread's part of a present), and handing it over and waiting
+// until the presenter thread has drawn it into the window's surface (the whole present), for an
+// 800 x 600 window and for a full screen of 1920 x 1080 (scaled with bars).
+void BM_SdlPresenter(benchmark::State& st) {
+  const bool wait = st.range(0) != 0;
+  const int w = static_cast<int>(st.range(1)), h = static_cast<int>(st.range(2));
+  OffscreenWindow out(w, h);
+  if (!out.window) {
+    st.SkipWithError((std::string("no offscreen window: ") + SDL_GetError()).c_str());
+    return;
+  }
+  plat::Surface frame(800, 600);
+  PaintPattern(frame);
+  {
+    plat::sdl::Presenter presenter(out.window, 800, 600);
+    if (!presenter.Valid()) {
+      st.SkipWithError((std::string("no presenter: ") + SDL_GetError()).c_str());
+      return;
+    }
+    for (auto _ : st) {
+      const uint64_t serial = presenter.Submit(frame);
+      if (wait && !presenter.WaitShown(serial, 60000)) st.SkipWithError("the frame was not shown within a minute");
+    }
+  }
+  st.SetLabel(wait ? "hand over and show" : "hand over");
+}
+BENCHMARK(BM_SdlPresenter)->Args({0, 800, 600})->Args({1, 800, 600})->Args({1, 1920, 1080})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
