@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -164,8 +165,10 @@ int main(int argc, char** argv) {
   const auto start = std::chrono::steady_clock::now();
   front->Stop(start + std::chrono::milliseconds(4500));
   front.reset();
-  const bool ended = database->Stop(std::chrono::duration_cast<std::chrono::milliseconds>(
-      start + std::chrono::milliseconds(4900) - std::chrono::steady_clock::now()));
+  // Every job still running was answered (late) already; a second is left for it to end.
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + std::chrono::milliseconds(4900) -
+                                                                          std::chrono::steady_clock::now());
+  const bool ended = database->Stop(std::min(left, std::chrono::milliseconds(1000)));
   std::printf("brinwick-scores: stopped\n");
   std::fflush(stdout);
   // A database that does not answer still holds a worker: its thread cannot be waited for.

@@ -5,12 +5,15 @@
 
 #include <libpq-fe.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,7 +58,33 @@ class PostgresInstance {
   bool Halt() { return !halt_.empty() && std::system(halt_.c_str()) == 0; }
   bool Resume() { return !start_.empty() && std::system(start_.c_str()) == 0; }
 
+  // Every process of the server stopped (SIGSTOP) or let go on (SIGCONT): a database that
+  // takes connections and queries and answers none. True when the server was found.
+  bool Freeze(bool frozen) {
+    std::ifstream pidFile(dir_ + "/data/postmaster.pid");
+    pid_t main = 0;
+    if (!(pidFile >> main) || main <= 0) return false;
+    std::vector<pid_t> all{main};
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream stat(e.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(line.substr(close + 2));
+      char state;
+      pid_t parent = 0;
+      if (rest >> state >> parent && parent == main) all.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    for (pid_t p : all) kill(p, frozen ? SIGSTOP : SIGCONT);
+    return true;
+  }
+
   void Stop() {
+    if (!stop_.empty()) Freeze(false);
     if (!stop_.empty()) (void)!std::system(stop_.c_str());
     stop_.clear();
     start_.clear();
