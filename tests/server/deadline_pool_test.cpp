@@ -115,7 +115,8 @@ TEST(DeadlinePool, AHangingJobIsAnsweredLateOnceAndTheJobsBehindItNeverRun) {
     gate.Open();
     EXPECT_TRUE(pool.Stop(60s));
   }
-  EXPECT_EQ(answers.Wait(5).size(), 4u);
+  // Every thread of the pool has ended: what was answered is all there will be.
+  EXPECT_EQ(answers.Wait(4).size(), 4u);
   EXPECT_EQ(ran.load(), 1);
 }
 
