@@ -89,6 +89,16 @@ void DeadlinePool::Watch() {
   idle_.notify_all();
 }
 
+void DeadlinePool::Expire() {
+  std::deque<std::shared_ptr<Pending>> due;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    waiting_.clear();
+    due.swap(timed_);
+  }
+  for (const auto& p : due) Settle(*p, late_);
+}
+
 bool DeadlinePool::Stop(std::chrono::milliseconds grace) {
   std::unique_lock<std::mutex> lock(mutex_);
   if (workers_.empty() && !watcher_.joinable()) return true;

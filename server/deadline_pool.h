@@ -33,6 +33,9 @@ class DeadlinePool {
   // deadline thread (or on this thread, when the pool is full or stopped).
   void Run(Job job, Answer answer);
 
+  // Answers every job not answered yet late, now; the pool goes on taking jobs.
+  void Expire();
+
   // Answers every waiting job late and stops the threads. True when every worker ended within
   // `grace`; false when one is still inside a job (a database that does not answer), and the
   // threads are then left to the end of the process.

@@ -84,6 +84,7 @@ struct HttpFront::Exchange {
   std::string client;
   bool seen = false;
   bool dispatched = false;  // given to the database's threads
+  bool suspended = false;   // counted in State::suspended
   Connection* connection = nullptr;
   // Set by the database's side before it resumes the connection.
   std::atomic<bool> ready{false};
@@ -95,6 +96,8 @@ struct HttpFront::State {
   std::set<Connection*> open;
   std::map<std::string, int> perAddress;
   std::atomic<bool> stopping{false};
+  // Connections suspended while the database answers them, until their answer is queued.
+  std::atomic<int> suspended{0};
   std::mutex watchMutex;
   std::condition_variable watchWake;
   bool watchEnd = false;
@@ -156,9 +159,10 @@ struct Callbacks {
     return e;
   }
 
-  static void Completed(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+  static void Completed(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
     auto* e = static_cast<HttpFront::Exchange*>(*context);
     if (e == nullptr) return;
+    if (e->suspended) --Front(cls).state_->suspended;  // resumed and found closed
     if (e->connection != nullptr) {
       e->connection->sinceMs = NowMs();
       e->connection->busy = false;
@@ -208,7 +212,11 @@ struct Callbacks {
     auto* e = static_cast<HttpFront::Exchange*>(*context);
     if (e == nullptr) return MHD_NO;
     if (e->seen) {
-      if (e->ready) return Send(f, connection, *e, e->answer, false);
+      if (e->ready) {
+        if (e->suspended) --f.state_->suspended;
+        e->suspended = false;
+        return Send(f, connection, *e, e->answer, false);
+      }
       if (*uploadSize != 0) {
         *uploadSize = 0;  // not reached: a request with a body is answered before it is read
         return MHD_YES;
@@ -220,6 +228,8 @@ struct Callbacks {
       if (!Service::NeedsDatabase(e->target)) return Send(f, connection, *e, f.service_.Handle(request), false);
       // The event loop goes on with other connections while the database answers this one.
       e->dispatched = true;
+      ++f.state_->suspended;
+      e->suspended = true;
       MHD_suspend_connection(connection);
       Service& service = f.service_;
       f.database_.Run([&service, request] { return service.Handle(request); },
@@ -256,7 +266,10 @@ HttpFront::HttpFront(Service& service, DeadlinePool& database, FrontOptions opti
     : service_(service), database_(database), options_(std::move(options)), state_(new State) {}
 
 HttpFront::~HttpFront() {
-  if (daemon_ != nullptr) Stop(std::chrono::steady_clock::now());
+  if (daemon_ != nullptr && !Stop(std::chrono::steady_clock::now())) {
+    std::fflush(nullptr);
+    _exit(0);  // see Stop
+  }
   if (listenFd_ >= 0) close(listenFd_);
   delete state_;
 }
@@ -319,8 +332,8 @@ std::string HttpFront::Start() {
   return {};
 }
 
-void HttpFront::Stop(std::chrono::steady_clock::time_point until) {
-  if (daemon_ == nullptr) return;
+bool HttpFront::Stop(std::chrono::steady_clock::time_point until) {
+  if (daemon_ == nullptr) return true;
   state_->stopping = true;
   const MHD_socket listening = MHD_quiesce_daemon(daemon_);
   // The connections already made that wait in the kernel's queue are taken too, so that their
@@ -352,6 +365,15 @@ void HttpFront::Stop(std::chrono::steady_clock::time_point until) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+  // The library may not be stopped with a connection suspended: whatever still waits on the
+  // database is answered late now, and its connection resumed.
+  if (state_->suspended > 0) {
+    database_.Expire();
+    const auto resumed = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    while (state_->suspended > 0 && std::chrono::steady_clock::now() < resumed)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (state_->suspended > 0) return false;
+  }
   MHD_stop_daemon(daemon_);
   daemon_ = nullptr;
   {
@@ -362,6 +384,7 @@ void HttpFront::Stop(std::chrono::steady_clock::time_point until) {
   if (state_->watcher.joinable()) state_->watcher.join();
   if (listenFd_ >= 0) close(listenFd_);
   listenFd_ = -1;
+  return true;
 }
 
 }  // namespace scores

@@ -47,8 +47,10 @@ class HttpFront {
   // The port listened on (the chosen one for port 0).
   int port() const { return port_; }
   // Takes no new connection, answers the requests that have arrived, closes idle and slow
-  // connections, and returns by `until` at the latest with every connection closed.
-  void Stop(std::chrono::steady_clock::time_point until);
+  // connections, and returns by `until` (and a moment) with every connection closed. False
+  // when a request still waited on the database then: the library cannot be stopped with it,
+  // and the process must end without stopping it.
+  bool Stop(std::chrono::steady_clock::time_point until);
 
   struct Connection;
   struct Exchange;

@@ -163,7 +163,11 @@ int main(int argc, char** argv) {
   // Five seconds in all: the requests in hand are answered (the database's deadline is within
   // it), then whatever is left goes.
   const auto start = std::chrono::steady_clock::now();
-  front->Stop(start + std::chrono::milliseconds(4500));
+  if (!front->Stop(start + std::chrono::milliseconds(4500))) {
+    std::printf("brinwick-scores: stopped, with a request still waiting on the database\n");
+    std::fflush(stdout);
+    _exit(0);
+  }
   front.reset();
   // Every job still running was answered (late) already; a second is left for it to end.
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + std::chrono::milliseconds(4900) -

@@ -120,6 +120,28 @@ TEST(DeadlinePool, AHangingJobIsAnsweredLateOnceAndTheJobsBehindItNeverRun) {
   EXPECT_EQ(ran.load(), 1);
 }
 
+TEST(DeadlinePool, ExpireAnswersEveryJobInHandLateAndThePoolGoesOn) {
+  Gate gate;
+  Answers answers;
+  DeadlinePool pool(1, 3600s, Answer(503));
+  pool.Run([&] {
+    gate.Wait();
+    return Answer(200);
+  }, answers.For(0));
+  ASSERT_TRUE(gate.WaitForWaiting(1));
+  pool.Run([] { return Answer(201); }, answers.For(1));
+  pool.Expire();
+  const auto late = answers.Wait(2);
+  ASSERT_EQ(late.size(), 2u);
+  for (const auto& [job, status] : late) EXPECT_EQ(status, 503) << job;
+  gate.Open();
+  pool.Run([] { return Answer(202); }, answers.For(2));
+  const auto after = answers.Wait(3);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[2], std::make_pair(2, 202));
+  EXPECT_TRUE(pool.Stop(60s));
+}
+
 TEST(DeadlinePool, AFullQueueAndAStoppedPoolAnswerLateAtOnce) {
   Gate gate;
   Answers answers;
