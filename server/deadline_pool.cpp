@@ -33,9 +33,12 @@ void DeadlinePool::Run(Job job, Answer answer) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!stopping_ && waiting_.size() < maxWaiting_) {
       waiting_.push_back(p);
+      // Deadlines come in order: the watcher, asleep until the first, needs waking only when
+      // there was none.
+      const bool first = timed_.empty();
       timed_.push_back(p);
       wake_.notify_one();
-      watchWake_.notify_one();
+      if (first) watchWake_.notify_one();
       return;
     }
   }
