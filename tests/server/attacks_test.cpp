@@ -217,7 +217,10 @@ TEST_P(Attack, ARangeGetsThePlainAnswer) {
     for (const std::string& range : {std::string("Range: bytes=0-9"), ranges}) {
       const RawAnswer a = Get(kPlayer, port, target, range + "\r\n");
       EXPECT_EQ(a.status, 200) << target << " " << range.size();
-      EXPECT_EQ(a.body, plain.body) << target << " " << range.size();
+      // Compared whole but not printed: a multipart answer to a Range runs to megabytes.
+      EXPECT_TRUE(a.body == plain.body) << target << " " << range.size() << ": an answer of " << a.body.size()
+                                        << " bytes instead of " << plain.body.size() << ", starting "
+                                        << a.body.substr(0, 80);
       EXPECT_EQ(a.Header("Content-Range"), "") << target;
     }
   }
