@@ -6,7 +6,8 @@ namespace scores {
 DeadlinePool::DeadlinePool(int threads, std::chrono::milliseconds deadline, Response late, size_t maxWaiting)
     : deadline_(deadline), late_(std::move(late)), maxWaiting_(maxWaiting) {
   threadsLeft_ = threads + 1;
-  for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  ended_.assign(static_cast<size_t>(threads), false);
+  for (size_t i = 0; i < ended_.size(); ++i) workers_.emplace_back([this, i] { Work(i); });
   watcher_ = std::thread([this] { Watch(); });
 }
 
@@ -45,7 +46,7 @@ void DeadlinePool::Run(Job job, Answer answer) {
   Settle(*p, late_);
 }
 
-void DeadlinePool::Work() {
+void DeadlinePool::Work(size_t index) {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     wake_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
@@ -65,6 +66,7 @@ void DeadlinePool::Work() {
     lock.lock();
     --running_;
   }
+  ended_[index] = true;
   --threadsLeft_;
   idle_.notify_all();
 }
@@ -88,6 +90,7 @@ void DeadlinePool::Watch() {
     Settle(*p, late_);
     lock.lock();
   }
+  watcherEnded_ = true;
   --threadsLeft_;
   idle_.notify_all();
 }
@@ -111,11 +114,21 @@ bool DeadlinePool::Stop(std::chrono::milliseconds grace) {
   wake_.notify_all();
   watchWake_.notify_all();
   const bool ended = idle_.wait_for(lock, grace, [this] { return threadsLeft_ == 0; });
+  if (!ended) {
+    // The threads that have returned are joined all the same; the rest stay with their job.
+    std::vector<std::thread> done;
+    for (size_t i = 0; i < workers_.size(); ++i)
+      if (ended_[i] && workers_[i].joinable()) done.push_back(std::move(workers_[i]));
+    if (watcherEnded_ && watcher_.joinable()) done.push_back(std::move(watcher_));
+    lock.unlock();
+    for (auto& t : done) t.join();
+    return false;
+  }
   lock.unlock();
-  if (!ended) return false;
-  for (auto& t : workers_) t.join();
+  for (auto& t : workers_)
+    if (t.joinable()) t.join();
   workers_.clear();
-  watcher_.join();
+  if (watcher_.joinable()) watcher_.join();
   return true;
 }
 

@@ -50,7 +50,7 @@ class DeadlinePool {
     bool answered = false;
   };
   static void Settle(Pending& p, Response r);
-  void Work();
+  void Work(size_t index);
   void Watch();
 
   const std::chrono::milliseconds deadline_;
@@ -65,6 +65,8 @@ class DeadlinePool {
   int threadsLeft_ = 0;
   bool stopping_ = false;
   std::vector<std::thread> workers_;
+  std::vector<bool> ended_;  // of each worker, set as it returns
+  bool watcherEnded_ = false;
   std::thread watcher_;
 };
 
