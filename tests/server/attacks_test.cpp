@@ -298,6 +298,7 @@ TEST_P(Attack, SigtermAnswersWhatArrivedAndLeavesSlowClientsBehind) {
   while (server->Running() && Clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   const double took = Seconds(start);
   EXPECT_FALSE(server->Running()) << "still running a minute after SIGTERM";
+  if (server->Running()) kill(server->pid(), SIGKILL);  // so that the suite goes on
   const int status = server->Stop();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   std::printf("[%s] SIGTERM with 16 slow and 16 idle connections: exited after %.2f s\n", GetParam(), took);
