@@ -255,7 +255,8 @@ struct Callbacks {
     if (size != nullptr && size->header_size > static_cast<size_t>(f.options_.headerBytes))
       return Send(f, connection, *e, Plain(431, "request header too large"), true);
     // Answered at once, before any of the body is read; the connection closes after it.
-    if (e->method != "GET" && e->method != "HEAD") return Send(f, connection, *e, f.service_.Handle({e->method, e->target, e->client}), true);
+    if (e->method != "GET" && e->method != "HEAD")
+      return Send(f, connection, *e, f.service_.Handle({e->method, e->target, e->client}), true);
     if (scan.body) return Send(f, connection, *e, Plain(413, "a request body is not taken"), true);
 
     return MHD_YES;
