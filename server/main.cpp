@@ -1,8 +1,9 @@
 // brinwick-scores: the game's score server. Answers the version query, takes score submissions,
 // and serves the world high-score page and the home page.
-#include <httplib.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -10,26 +11,42 @@
 #include <string>
 #include <thread>
 
+#include "client_address.h"
+#include "deadline_pool.h"
+#include "http_front.h"
 #include "service.h"
 #include "store.h"
+
+#ifndef BRINWICK_VERSION
+#define BRINWICK_VERSION "unknown"
+#endif
 
 namespace {
 
 constexpr const char* kUsage =
     "Usage: brinwick-scores [options]\n"
-    "  --listen ADDRESS       address to listen on (default 127.0.0.1)\n"
-    "  --port N               port (default 8080; 0 picks a free one)\n"
-    "  --database URL         sqlite:PATH (default sqlite:scores.db) or postgresql://...\n"
-    "  --tokens-per-minute N  version queries one client may make a minute (default 30, 0 no limit)\n"
-    "  --log-level LEVEL      error or info (default info: one line a request)\n"
-    "  --help                 this text\n";
+    "  --listen ADDRESS          address to listen on, IPv4 or IPv6 (default 127.0.0.1)\n"
+    "  --port N                  port (default 8080; 0 picks a free one)\n"
+    "  --database URL            sqlite:PATH (default sqlite:scores.db) or postgresql://...\n"
+    "  --tokens-per-minute N     version queries one client may make a minute (default 30, 0 no limit)\n"
+    "  --trusted-proxy ADDRESS   a reverse proxy (ADDRESS or ADDRESS/BITS; repeatable) whose\n"
+    "                            X-Forwarded-For names the client\n"
+    "  --connections-per-address N  open connections one address may hold (default 16)\n"
+    "  --connections N           open connections in all (default 1000)\n"
+    "  --request-timeout S       seconds a connection has for each whole request (default 10)\n"
+    "  --header-bytes N          largest request header taken; more is answered 431 (default 8192)\n"
+    "  --database-timeout MS     longest wait for the database before answering 503 (default 2000)\n"
+    "  --threads N               threads serving connections (default 4)\n"
+    "  --backlog N               connections waiting to be accepted (default 1024)\n"
+    "  --log-level LEVEL         error or info (default info: one line a request)\n"
+    "  --version                 the version\n"
+    "  --help                    this text\n";
 
 struct Options {
-  std::string listen = "127.0.0.1";
-  int port = 8080;
+  scores::FrontOptions front;
   std::string database = "sqlite:scores.db";
   int tokensPerMinute = 30;
-  bool logRequests = true;
+  int databaseMs = 2000;
 };
 
 bool ParseNumber(const std::string& text, int low, int high, int* out) {
@@ -40,7 +57,7 @@ bool ParseNumber(const std::string& text, int low, int high, int* out) {
   return true;
 }
 
-// 0 to go on, otherwise the exit status.
+// 0 to go on, otherwise the exit status (-1: exit 0 at once).
 int Parse(int argc, char** argv, Options* o) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -48,23 +65,47 @@ int Parse(int argc, char** argv, Options* o) {
       std::fputs(kUsage, stdout);
       return -1;
     }
+    if (arg == "--version") {
+      std::printf("brinwick-scores %s\n", BRINWICK_VERSION);
+      return -1;
+    }
     if (i + 1 >= argc) {
       std::fprintf(stderr, "brinwick-scores: %s needs a value\n%s", arg.c_str(), kUsage);
       return 2;
     }
     const std::string value = argv[++i];
+    scores::FrontOptions& f = o->front;
     bool ok = true;
     if (arg == "--listen") {
-      o->listen = value;
+      f.listen = value;
     } else if (arg == "--port") {
-      ok = ParseNumber(value, 0, 65535, &o->port);
+      ok = ParseNumber(value, 0, 65535, &f.port);
     } else if (arg == "--database") {
       o->database = value;
     } else if (arg == "--tokens-per-minute") {
       ok = ParseNumber(value, 0, 1000000, &o->tokensPerMinute);
+    } else if (arg == "--trusted-proxy") {
+      const auto n = scores::ParseNetwork(value);
+      ok = n.has_value();
+      if (ok) f.trustedProxies.push_back(*n);
+    } else if (arg == "--connections-per-address") {
+      ok = ParseNumber(value, 1, 1000000, &f.perAddress);
+    } else if (arg == "--connections") {
+      ok = ParseNumber(value, 1, 1000000, &f.connections);
+    } else if (arg == "--request-timeout") {
+      ok = ParseNumber(value, 1, 3600, &f.requestSeconds);
+    } else if (arg == "--header-bytes") {
+      ok = ParseNumber(value, 1024, 1 << 20, &f.headerBytes);
+    } else if (arg == "--database-timeout") {
+      // Below the time a stop waits for the answers in hand.
+      ok = ParseNumber(value, 100, 4000, &o->databaseMs);
+    } else if (arg == "--threads") {
+      ok = ParseNumber(value, 1, 256, &f.threads);
+    } else if (arg == "--backlog") {
+      ok = ParseNumber(value, 1, 65535, &f.backlog);
     } else if (arg == "--log-level") {
       ok = value == "error" || value == "info";
-      o->logRequests = value == "info";
+      f.logRequests = value == "info";
     } else {
       std::fprintf(stderr, "brinwick-scores: unknown option %s\n%s", arg.c_str(), kUsage);
       return 2;
@@ -74,16 +115,8 @@ int Parse(int argc, char** argv, Options* o) {
       return 2;
     }
   }
+  if (o->front.connections < o->front.threads) o->front.threads = o->front.connections;
   return 0;
-}
-
-std::string Timestamp() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-  return buf;
 }
 
 }  // namespace
@@ -92,7 +125,7 @@ int main(int argc, char** argv) {
   Options options;
   if (const int status = Parse(argc, argv, &options); status != 0) return status < 0 ? 0 : status;
 
-  // SIGTERM and SIGINT are taken by one thread with sigwait; every other thread blocks them.
+  // SIGTERM and SIGINT are taken by this thread with sigwait; every other thread blocks them.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGTERM);
@@ -108,50 +141,45 @@ int main(int argc, char** argv) {
   }
   scores::Service service(*store, scores::ServiceOptions{options.tokensPerMinute},
                           [] { return static_cast<int64_t>(std::time(nullptr)); });
-
-  httplib::Server server;
-  auto handle = [&service](const httplib::Request& req, httplib::Response& res) {
-    const scores::Response r = service.Handle({req.method, req.target, req.remote_addr});
-    res.status = r.status;
-    if (r.status == 405) res.set_header("Allow", "GET, HEAD");
-    res.set_content(r.body, r.contentType.c_str());
-  };
-  server.Get(".*", handle);
-  server.Post(".*", handle);
-  server.Put(".*", handle);
-  server.Patch(".*", handle);
-  server.Delete(".*", handle);
-  server.Options(".*", handle);
-  server.set_read_timeout(5, 0);
-  server.set_write_timeout(5, 0);
-  if (options.logRequests) {
-    server.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-      std::printf("%s %s %s %s %d %zu\n", Timestamp().c_str(), req.remote_addr.c_str(), req.method.c_str(),
-                  req.target.c_str(), res.status, res.body.size());
-      std::fflush(stdout);
-    });
-  }
-
-  int port = options.port;
-  const bool bound = port == 0 ? (port = server.bind_to_any_port(options.listen)) > 0
-                               : server.bind_to_port(options.listen, port);
-  if (!bound) {
-    std::fprintf(stderr, "brinwick-scores: cannot listen on %s:%d\n", options.listen.c_str(), options.port);
+  scores::Response late;
+  late.status = 503;
+  late.body = "the database did not answer in time\n";
+  auto database =
+      std::make_unique<scores::DeadlinePool>(8, std::chrono::milliseconds(options.databaseMs), std::move(late));
+  auto front = std::make_unique<scores::HttpFront>(service, *database, options.front);
+  if (const std::string why = front->Start(); !why.empty()) {
+    std::fprintf(stderr, "brinwick-scores: %s\n", why.c_str());
     return 1;
   }
-  std::printf("brinwick-scores: listening on http://%s:%d (%s)\n", options.listen.c_str(), port,
+  const scores::FrontOptions& f = options.front;
+  const bool v6 = f.listen.find(':') != std::string::npos;
+  std::printf("brinwick-scores: listening on http://%s%s%s:%d (%s)\n", v6 ? "[" : "", f.listen.c_str(), v6 ? "]" : "",
+              front->port(),
               options.database.rfind("sqlite:", 0) == 0 ? options.database.c_str() : "postgresql");
   std::fflush(stdout);
 
-  std::thread waiter([&server, &stopSignals] {
-    int sig = 0;
-    sigwait(&stopSignals, &sig);
-    server.stop();
-  });
-  const bool clean = server.listen_after_bind();
-  // listen_after_bind only returns once stopped; a failure of its own needs the waiter woken.
-  if (!clean) kill(getpid(), SIGTERM);
-  waiter.join();
+  int sig = 0;
+  sigwait(&stopSignals, &sig);
+  // Five seconds in all: the requests in hand are answered (the database's deadline is within
+  // it), then whatever is left goes.
+  const auto start = std::chrono::steady_clock::now();
+  if (!front->Stop(start + std::chrono::milliseconds(4500))) {
+    std::printf("brinwick-scores: stopped, with a request still waiting on the database\n");
+    std::fflush(stdout);
+    _exit(0);
+  }
+  front.reset();
+  // Every job still running was answered (late) already; a second is left for it to end.
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + std::chrono::milliseconds(4900) -
+                                                                          std::chrono::steady_clock::now());
+  const bool ended = database->Stop(std::min(left, std::chrono::milliseconds(1000)));
   std::printf("brinwick-scores: stopped\n");
+  std::fflush(stdout);
+  // A database that does not answer still holds a worker: its thread cannot be waited for.
+  if (!ended) {
+    std::fprintf(stderr, "brinwick-scores: the database did not answer; leaving without it\n");
+    std::fflush(stderr);
+    _exit(0);
+  }
   return 0;
 }

@@ -72,6 +72,10 @@ std::string NewToken() {
 Service::Service(Store& store, ServiceOptions options, Clock clock)
     : store_(store), options_(options), clock_(std::move(clock)) {}
 
+bool Service::NeedsDatabase(const std::string& target) {
+  return target.compare(0, target.find('?'), kScript) == 0;
+}
+
 Response Service::Handle(const Request& request) {
   if (request.method != "GET" && request.method != "HEAD") return Text(405, "only GET is served");
   const size_t mark = request.target.find('?');
@@ -88,7 +92,7 @@ Response Service::Handle(const Request& request) {
   if (q.Has("version")) return Version(request.client);
   if (q.Has("hs")) {
     if (!q.Has("inf")) return Text(400, "no record");
-    return Submit(q.Get("inf"));
+    return Submit(q.Get("inf"), request.client);
   }
   if (q.Has("type") && q.Get("type") != "0") return Text(404, "unknown table");
   return WorldPage();
@@ -123,14 +127,43 @@ Response Service::Version(const std::string& client) {
   return Text(200, std::string(brinwick::ProgramId) + "|1.0|scores|0|" + token + "|ok");
 }
 
-Response Service::Submit(const std::string& inf) {
+Response Service::Submit(const std::string& inf, const std::string& client) {
   const Checked c = CheckRecord(inf);
   if (c.verdict == Verdict::Malformed) return Text(400, c.reason);
   if (c.verdict == Verdict::Forbidden) return Text(403, c.reason);
   Entry entry = c.entry;
   const int64_t now = clock_();
   entry.when = now;
-  switch (store_.StoreEntry(c.token, now, entry)) {
+
+  // The game repeats both its requests when an answer was lost, so a repeat comes with a new
+  // token: it is known by its client and its fields instead.
+  std::string key = client;
+  for (const std::string* part : {&entry.name, &entry.add}) key += '\0' + std::to_string(part->size()) + ':' + *part;
+  key += '\0' + std::to_string(entry.score);
+  {
+    std::lock_guard<std::mutex> lock(repeatMutex_);
+    while (!storedOrder_.empty() &&
+           (storedOrder_.front().first <= now - kRepeatWindow || storedOrder_.size() > kRepeatMemory)) {
+      auto it = stored_.find(storedOrder_.front().second);
+      if (it != stored_.end() && it->second == storedOrder_.front().first) stored_.erase(it);
+      storedOrder_.pop_front();
+    }
+    if (auto it = stored_.find(key); it != stored_.end() && it->second > now - kRepeatWindow)
+      return Text(200, "stored");
+    // The same record while its first copy is still being stored: neither stored nor refused.
+    if (storing_.count(key) != 0) return Text(503, "the same record is being stored; try again");
+    storing_.insert(key);
+  }
+  const Store::Stored result = store_.StoreEntry(c.token, now, entry);
+  {
+    std::lock_guard<std::mutex> lock(repeatMutex_);
+    storing_.erase(key);
+    if (result == Store::Stored::Yes) {
+      stored_[key] = now;
+      storedOrder_.emplace_back(now, key);
+    }
+  }
+  switch (result) {
     case Store::Stored::Yes: return Text(200, "stored");
     case Store::Stored::TokenRefused: return Text(403, "token unknown, used or expired");
     case Store::Stored::Failed: break;

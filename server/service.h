@@ -7,7 +7,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "store.h"
 
@@ -32,6 +34,12 @@ struct ServiceOptions {
   int tokensPerMinute = 30;
 };
 
+// How long a stored record is remembered with its client, in seconds: the same record from the
+// same client within this time (a retry after a lost answer) is answered as stored again.
+constexpr int64_t kRepeatWindow = 600;
+// Most records remembered so; past it the oldest are forgotten first.
+constexpr size_t kRepeatMemory = 65536;
+
 class Service {
  public:
   using Clock = std::function<int64_t()>;  // seconds since 1970
@@ -40,9 +48,12 @@ class Service {
   // Thread-safe: the server calls it from its request threads.
   Response Handle(const Request& request);
 
+  // Whether answering `target` may ask the database (and so may have to wait for it).
+  static bool NeedsDatabase(const std::string& target);
+
  private:
   Response Version(const std::string& client);
-  Response Submit(const std::string& inf);
+  Response Submit(const std::string& inf, const std::string& client);
   Response WorldPage();
   bool TakeTokenSlot(const std::string& client, int64_t now);
 
@@ -52,6 +63,13 @@ class Service {
   std::mutex rateMutex_;
   std::map<std::string, std::deque<int64_t>> issued_;
   uint64_t queries_ = 0;
+
+  // The records stored lately, by client and fields, with when; a key is in `storing_` while
+  // its first submission is being stored.
+  std::mutex repeatMutex_;
+  std::map<std::string, int64_t> stored_;
+  std::deque<std::pair<int64_t, std::string>> storedOrder_;
+  std::set<std::string> storing_;
 };
 
 // A fresh token: 20 characters of the code table from the system's random source.

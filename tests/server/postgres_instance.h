@@ -5,12 +5,16 @@
 #pragma once
 
 #include <libpq-fe.h>
+#include <signal.h>
 #include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace server_test {
 
@@ -36,8 +40,36 @@ class PostgresInstance {
   bool Halt() { return started_ && Run("halt"); }
   bool Resume() { return started_ && Run("resume"); }
 
+  // Every process of the server stopped (SIGSTOP) or let go on (SIGCONT): a database that
+  // takes connections and queries and answers none. True when the server was found.
+  bool Freeze(bool frozen) {
+    std::ifstream pidFile(dir_ + "/data/postmaster.pid");
+    pid_t main = 0;
+    if (!(pidFile >> main) || main <= 0) return false;
+    std::vector<pid_t> all{main};
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/proc", ec)) {
+      const std::string name = e.path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream stat(e.path() / "stat");
+      std::string line;
+      std::getline(stat, line);
+      const size_t close = line.rfind(')');
+      if (close == std::string::npos) continue;
+      std::istringstream rest(line.substr(close + 2));
+      char state;
+      pid_t parent = 0;
+      if (rest >> state >> parent && parent == main) all.push_back(static_cast<pid_t>(std::stol(name)));
+    }
+    for (pid_t p : all) kill(p, frozen ? SIGSTOP : SIGCONT);
+    return true;
+  }
+
   void Stop() {
-    if (started_) Run("stop");
+    if (started_) {
+      Freeze(false);
+      Run("stop");
+    }
     started_ = false;
     if (!dir_.empty()) {
       std::filesystem::remove_all(dir_);

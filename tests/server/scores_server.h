@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -54,6 +55,7 @@ class ScoresServer {
   ScoresServer(const ScoresServer&) = delete;
   ScoresServer& operator=(const ScoresServer&) = delete;
 
+  pid_t pid() const { return pid_; }
   // "http://127.0.0.1:PORT", empty when the server did not come up.
   const std::string& base() const { return base_; }
   std::string Output() const {
@@ -69,6 +71,11 @@ class ScoresServer {
       return false;
     }
     return true;
+  }
+  // The port of base(), 0 when the server did not come up.
+  int port() const {
+    const size_t colon = base_.rfind(':');
+    return colon == std::string::npos ? 0 : std::atoi(base_.c_str() + colon + 1);
   }
   // Sends SIGTERM and waits; the raw wait status (-1 when there was no process).
   int Stop() {

@@ -201,13 +201,58 @@ TEST_P(StoreTest, EveryRejectionStoresNothing) {
 TEST_P(StoreTest, ATokenServesOnceAndForTenMinutes) {
   const std::string used = Token();
   EXPECT_EQ(Submit(BuildScoreRecord("Abc", 1, used, "")).status, 200);
-  EXPECT_EQ(Submit(BuildScoreRecord("Abc", 1, used, "")).status, 403);
+  EXPECT_EQ(Submit(BuildScoreRecord("Abd", 1, used, "")).status, 403);
   const std::string fresh = Token(), old = Token();
   now_ += 600;
   EXPECT_EQ(Submit(BuildScoreRecord("Abc", 2, fresh, "")).status, 200);  // ten minutes to the second
   now_ += 1;
   EXPECT_EQ(Submit(BuildScoreRecord("Abc", 3, old, "")).status, 403);
   EXPECT_EQ(store_->EntryCount(), 2);
+}
+
+// The game sends both its requests again when an answer was lost: the repeat of a stored record
+// by the same client is answered as stored and stored no more, with whatever token it brings.
+TEST_P(StoreTest, ARepeatOfAStoredRecordIsAnsweredAsStoredAndNotStoredAgain) {
+  struct Step {
+    const char* what;
+    const char* client;
+    const char* name;
+    int score;
+    const char* add;
+    int64_t later;    // seconds passed before it
+    bool newToken;    // a fresh token, else one never issued
+    int status;
+    int64_t entries;  // in the table after it
+  } steps[] = {
+      {"first", "10.0.0.1", "Abc", 500, "me", 0, true, 200, 1},
+      {"the repeat", "10.0.0.1", "Abc", 500, "me", 5, true, 200, 1},
+      {"the repeat with a token never issued", "10.0.0.1", "Abc", 500, "me", 5, false, 200, 1},
+      {"another client", "10.0.0.2", "Abc", 500, "me", 0, true, 200, 2},
+      {"another score", "10.0.0.1", "Abc", 501, "me", 0, true, 200, 3},
+      {"another name", "10.0.0.1", "Abd", 500, "me", 0, true, 200, 4},
+      {"another add", "10.0.0.1", "Abc", 500, "me!", 0, true, 200, 5},
+      {"add and name swapped around the separator", "10.0.0.1", "Ab", 500, "cme", 0, true, 200, 6},
+      {"unknown token, not a repeat", "10.0.0.1", "Xyz", 500, "me", 0, false, 403, 6},
+      {"the repeat, last second of ten minutes", "10.0.0.1", "Abc", 500, "me", 589, true, 200, 6},
+      {"the same after ten minutes", "10.0.0.1", "Abc", 500, "me", 1, true, 200, 7},
+  };
+  for (const Step& s : steps) {
+    now_ += s.later;
+    const std::string token = s.newToken ? Token(nullptr, s.client) : "0123456789abcdefghjk";
+    const Response r = Get(Submission(EncodeScoreRecord(BuildScoreRecord(s.name, s.score, token, s.add))), s.client);
+    EXPECT_EQ(r.status, s.status) << s.what << ": " << r.body;
+    EXPECT_EQ(store_->EntryCount(), s.entries) << s.what;
+  }
+  // A token a repeat brought is still good for a record of its own.
+  auto send = [&](const char* name, int score, const std::string& token) {
+    return Get(Submission(EncodeScoreRecord(BuildScoreRecord(name, score, token, ""))), "10.0.0.3").status;
+  };
+  EXPECT_EQ(send("Rep", 9, Token(nullptr, "10.0.0.3")), 200);
+  const std::string brought = Token(nullptr, "10.0.0.3");
+  EXPECT_EQ(send("Rep", 9, brought), 200);
+  EXPECT_EQ(store_->EntryCount(), 8);
+  EXPECT_EQ(send("Rep", 10, brought), 200);
+  EXPECT_EQ(store_->EntryCount(), 9);
 }
 
 TEST_P(StoreTest, QuotesSqlAndMarkupInAddAreStoredAsTheyCame) {
