@@ -13,7 +13,7 @@ bool Network::Contains(const Network& a) const {
   if (a.v6 != v6) return false;
   int left = bits;
   for (size_t i = 0; i < bytes.size() && left > 0; ++i, left -= 8) {
-    const uint8_t mask = left >= 8 ? 0xff : static_cast<uint8_t>(0xff << (8 - left));
+    const auto mask = static_cast<uint8_t>(left >= 8 ? 0xff : 0xff << (8 - left));
     if ((bytes[i] & mask) != (a.bytes[i] & mask)) return false;
   }
   return true;

@@ -131,7 +131,7 @@ void Latencies(const std::string& base, int clients, int perClient) {
     std::vector<double> all;
     for (const auto& list : times) all.insert(all.end(), list.begin(), list.end());
     std::sort(all.begin(), all.end());
-    auto at = [&](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(q * all.size()))]; };
+    auto at = [&](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(q * static_cast<double>(all.size())))]; };
     std::printf("  world page, %s, %d clients: %zu answers, median %.2f ms, p99 %.2f ms, max %.2f ms, %d failed\n",
                 keepAlive ? "kept-alive connection" : "new connection each", clients, all.size(), at(0.5), at(0.99),
                 all.empty() ? 0.0 : all.back(), failed.load());
