@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -41,12 +43,12 @@ class PostgresInstance {
     const std::string initdb = runAs + bin + "/initdb -D " + data +
                                " -A trust -U brinwick -E UTF8 --locale=C --no-sync >" + dir_ + "/initdb.out 2>&1";
     if (std::system(initdb.c_str()) != 0) return "initdb failed: " + initdb;
-    const std::string start = runAs + bin + "/pg_ctl -D " + data + " -l " + log + " -w -o \"-k " + dir_ +
+    const std::string start = runAs + bin + "/pg_ctl -D " + data + " -l " + log + " -w -t 300 -o \"-k " + dir_ +
                               " -c listen_addresses='' -p 5432 -F\" start >" + dir_ + "/pg_ctl.out 2>&1";
-    if (std::system(start.c_str()) != 0) return "pg_ctl start failed: " + start;
+    if (std::system(start.c_str()) != 0) return "pg_ctl start failed: " + start + "\n" + ReadFile(log);
     start_ = start;
-    halt_ = runAs + bin + "/pg_ctl -D " + data + " -m fast -w stop >" + dir_ + "/pg_ctl.out 2>&1";
-    stop_ = runAs + bin + "/pg_ctl -D " + data + " -m immediate -w stop >/dev/null 2>&1";
+    halt_ = runAs + bin + "/pg_ctl -D " + data + " -m fast -w -t 300 stop >" + dir_ + "/pg_ctl.out 2>&1";
+    stop_ = runAs + bin + "/pg_ctl -D " + data + " -m immediate -w -t 300 stop >/dev/null 2>&1";
     return {};
   }
 
@@ -86,6 +88,10 @@ class PostgresInstance {
   }
 
  private:
+  static std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
   static std::string BinDir() {
     std::vector<std::string> found;
     std::error_code ec;
