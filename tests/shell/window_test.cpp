@@ -86,17 +86,22 @@ TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Display* dpy = XOpenDisplay(server->Display().c_str());
   ASSERT_NE(dpy, nullptr);
+  // SDL may make the window twice (once more for the renderer it picks), and the first one goes:
+  // the window is found again on every look, until there is one and it is viewable.
   std::vector<Window> windows;
-  const bool appeared = WaitFor([&] {
-    windows = WindowsNamed(dpy, "Brinwick");
-    return !windows.empty() || !Running(pid);
-  });
-  ASSERT_EQ(windows.size(), 1u) << (appeared ? Running(pid) ? "more than one window" : "the game ended first"
-                                             : "no window named Brinwick within the limit");
-  // The window maps once the form is created; wait for it to be viewable.
   XWindowAttributes a{};
-  WaitFor([&] { return XGetWindowAttributes(dpy, windows[0], &a) && a.map_state == IsViewable; });
-  EXPECT_EQ(a.map_state, IsViewable) << "map state " << a.map_state << " (0 unmapped, 1 unviewable, 2 viewable)";
+  const bool shown = WaitFor([&] {
+    windows = WindowsNamed(dpy, "Brinwick");
+    a = XWindowAttributes{};
+    return (windows.size() == 1 && XGetWindowAttributes(dpy, windows[0], &a) && a.map_state == IsViewable) ||
+           !Running(pid);
+  });
+  ASSERT_EQ(windows.size(), 1u) << (!Running(pid) ? "the game ended first"
+                                    : shown       ? ""
+                                                  : "no single window named Brinwick within the limit");
+  EXPECT_EQ(a.map_state, IsViewable) << "map state " << a.map_state
+                                     << " (0 unmapped or gone, 1 unviewable, 2 viewable) after "
+                                     << (shown ? "the game ended" : "the limit");
   EXPECT_EQ(a.width, 800);
   EXPECT_EQ(a.height, 600);
   // Without a window manager there is no frame: the client area is the window, centred.
