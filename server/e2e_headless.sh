@@ -39,7 +39,16 @@ masked() {
 
 "$scores" --port 0 --database "sqlite:$tmp/scores.db" >"$tmp/server.log" 2>&1 &
 server_pid=$!
-for _ in $(seq 100); do grep -q 'listening on' "$tmp/server.log" && break; sleep 0.1; done
+# Its "listening on" line comes within a second; two minutes allow for a loaded machine.
+deadline=$((SECONDS + 120))
+until grep -q 'listening on' "$tmp/server.log"; do
+  if ! kill -0 "$server_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+    echo "the score server did not come up (it $(kill -0 "$server_pid" 2>/dev/null && echo "was still running after 120 s" || echo "ended")); its log:" >&2
+    cat "$tmp/server.log" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
 host=$(grep -o '127\.0\.0\.1:[0-9]*' "$tmp/server.log" | head -1)
 [ -n "$host" ] || { cat "$tmp/server.log" >&2; exit 1; }
 

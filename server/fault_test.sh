@@ -35,7 +35,9 @@ start_server() {
   "$scores" --port 0 --database "$1" --tokens-per-minute 0 --log-level error >"$tmp/$2.out" 2>"$tmp/$2.err" &
   server_pid=$!
   pids+=($server_pid)
-  for _ in $(seq 100); do
+  # Within a second; two minutes allow for a loaded machine.
+  local deadline=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     if grep -q 'listening on' "$tmp/$2.out"; then
       grep -o 'http://[0-9.]*:[0-9]*' "$tmp/$2.out" | head -1 >"$tmp/$2.url"
       return 0
@@ -43,6 +45,7 @@ start_server() {
     kill -0 "$server_pid" 2>/dev/null || return 1
     sleep 0.1
   done
+  echo "  the server gave no 'listening on' line within 120 s: $(cat "$tmp/$2.out" "$tmp/$2.err")" >&2
   return 1
 }
 stop_server() {

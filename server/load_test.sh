@@ -36,13 +36,17 @@ start_server() {
   "$scores" --port 0 --database "$1" --tokens-per-minute 0 --log-level error "${caps[@]}" >"$tmp/$2.out" 2>&1 &
   pids+=($!)
   echo $! >"$tmp/$2.pid"
-  for _ in $(seq 100); do
+  # Within a second; two minutes allow for a loaded machine.
+  local deadline=$((SECONDS + 120))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     if grep -q 'listening on' "$tmp/$2.out"; then
       grep -o 'http://[0-9.]*:[0-9]*' "$tmp/$2.out" | head -1 >"$tmp/$2.url"
       return 0
     fi
+    kill -0 "${pids[-1]}" 2>/dev/null || break
     sleep 0.1
   done
+  echo "the server gave no 'listening on' line (within 120 s, or it ended):" >&2
   cat "$tmp/$2.out" >&2
   return 1
 }

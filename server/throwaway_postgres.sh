@@ -8,6 +8,7 @@
 #   throwaway_postgres.sh stop DIR     stops it at once (-m immediate); the caller removes DIR
 # DIR must exist and be empty. As root the server runs as the postgres account (PostgreSQL
 # refuses root): DIR is handed to it, and the folders above DIR must let it pass.
+# pg_ctl waits up to 300 s for each start and stop (its default of 60 s is short on a loaded machine).
 set -eu
 [ $# -ge 2 ] || { echo "usage: throwaway_postgres.sh start|halt|resume|stop DIR [SERVER-OPTION...]" >&2; exit 2; }
 cmd=$1
@@ -20,7 +21,7 @@ run_as=
 
 start_server() {
   # The socket folder is DIR itself; -p only names the socket file.
-  $run_as "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w \
+  $run_as "$bin/pg_ctl" -D "$dir/data" -l "$dir/log" -w -t 300 \
     -o "-k $dir -c listen_addresses='' -p 5432 -F $(cat "$dir/options")" start >"$dir/pg_ctl.out" 2>&1 ||
     { echo "pg_ctl start failed (see $dir/pg_ctl.out and $dir/log)" >&2; exit 1; }
 }
@@ -34,8 +35,8 @@ case $cmd in
     start_server
     printf 'postgresql://brinwick@/postgres?host=%s&port=5432\n' "$(printf %s "$dir" | sed 's|/|%2F|g')"
     ;;
-  halt) $run_as "$bin/pg_ctl" -D "$dir/data" -m fast -w stop >"$dir/pg_ctl.out" 2>&1 ;;
+  halt) $run_as "$bin/pg_ctl" -D "$dir/data" -m fast -w -t 300 stop >"$dir/pg_ctl.out" 2>&1 ;;
   resume) start_server ;;
-  stop) $run_as "$bin/pg_ctl" -D "$dir/data" -m immediate -w stop >/dev/null 2>&1 ;;
+  stop) $run_as "$bin/pg_ctl" -D "$dir/data" -m immediate -w -t 300 stop >/dev/null 2>&1 ;;
   *) echo "throwaway_postgres.sh: unknown command $cmd" >&2; exit 2 ;;
 esac

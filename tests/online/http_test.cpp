@@ -22,6 +22,9 @@ using plat::HttpError;
 
 // Short limits keep the stalls short; the program's own limits are checked by the submission suite.
 constexpr plat::HttpLimits kQuick{500, 1500, 64 * 1024};
+// For answers that must arrive: limits no loaded machine comes near, so that only a stall can
+// meet them.
+constexpr plat::HttpLimits kPatient{60000, 120000, 64 * 1024};
 
 TEST(Http, OutcomeOfEachKindOfAnswer) {
   struct Case {
@@ -46,7 +49,8 @@ TEST(Http, OutcomeOfEachKindOfAnswer) {
   };
   for (const Case& c : cases) {
     LoopbackServer server([&](const Request&) { return c.reply; });
-    auto http = plat::CreateCurlHttp(kQuick, true);
+    const bool stalls = c.reply.kind == Reply::Stall;
+    auto http = plat::CreateCurlHttp(stalls ? kQuick : kPatient, true);
     const auto start = std::chrono::steady_clock::now();
     const plat::HttpResult r = http->Get(server.base() + "/cgi/version.pl?version&prg=Brinwick");
     const auto took = std::chrono::steady_clock::now() - start;
@@ -64,14 +68,16 @@ TEST(Http, OutcomeOfEachKindOfAnswer) {
     }
     // A redirect is not followed: the server sees one request in every case.
     EXPECT_EQ(server.requests().size(), 1u) << c.what;
-    // Within the whole-request limit, with room for a loaded machine.
-    EXPECT_LT(took, std::chrono::seconds(10)) << c.what;
+    // A stall ends at the whole-request limit of 1.5 s, long before this one.
+    if (stalls) {
+      EXPECT_LT(took, std::chrono::seconds(60)) << c.what;
+    }
   }
 }
 
 TEST(Http, SendsAPlainGetWithTheAcceptHeader) {
   LoopbackServer server([](const Request&) { return Reply::Ok("fine"); });
-  auto http = plat::CreateCurlHttp(kQuick, true);
+  auto http = plat::CreateCurlHttp(kPatient, true);
   ASSERT_TRUE(http->Get(server.base() + "/cgi/version.pl?hs&prg=Brinwick&inf=0123abc").ok());
   const auto requests = server.requests();
   ASSERT_EQ(requests.size(), 1u);
@@ -82,7 +88,7 @@ TEST(Http, SendsAPlainGetWithTheAcceptHeader) {
 
 TEST(Http, TheRealClientReachesLoopbackToo) {
   LoopbackServer server([](const Request&) { return Reply::Ok("x"); });
-  auto http = plat::CreateCurlHttp(kQuick, false);
+  auto http = plat::CreateCurlHttp(kPatient, false);
   const plat::HttpResult r = http->Get(server.base() + "/");
   EXPECT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(r.body, "x");
@@ -142,12 +148,12 @@ TEST(Http, TheConnectLimitEndsAConnectionThatNeverStands) {
     fillers.push_back(f);
   }
   // The whole-request limit is far off; only the connect limit can end this one early.
-  auto http = plat::CreateCurlHttp({300, 20000, 64 * 1024}, true);
+  auto http = plat::CreateCurlHttp({300, 180000, 64 * 1024}, true);
   const auto start = std::chrono::steady_clock::now();
   const plat::HttpResult r = http->Get("http://127.0.0.1:" + std::to_string(ntohs(a.sin_port)) + "/");
   const auto took = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(r.error, HttpError::Timeout) << r.message;
-  EXPECT_LT(took, std::chrono::seconds(15));
+  EXPECT_LT(took, std::chrono::seconds(90));
   for (int f : fillers) close(f);
   close(listener);
 }

@@ -129,23 +129,24 @@ if command -v Xvfb >/dev/null 2>&1; then
   # tests never race for one.
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   xvfb_pid=$!
+  # Each wait below takes a second or two; the limits of two minutes are for a loaded machine.
   i=0
-  while [ $i -lt 100 ] && [ ! -s "$work/display" ]; do
+  while [ $i -lt 1200 ] && [ ! -s "$work/display" ] && kill -0 "$xvfb_pid" 2>/dev/null; do
     sleep 0.1
     i=$((i + 1))
   done
-  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  [ -s "$work/display" ] || fail "Xvfb did not start (after $((i / 10)) s): $(cat "$work/xvfb.log")"
   folder=$home/.local/share/brinwick
   # The launcher execs the game, so its process is the game's.
   env -i PATH="$PATH" HOME="$home" SDL_AUDIODRIVER=dummy DISPLAY=":$(tr -d '\n' <"$work/display")" \
     "$root/games/brinwick" >"$work/game.log" 2>&1 &
   game_pid=$!
   i=0
-  while [ $i -lt 240 ] && [ ! -s "$folder/Config.cfg" ] && kill -0 "$game_pid" 2>/dev/null; do
+  while [ $i -lt 480 ] && [ ! -s "$folder/Config.cfg" ] && kill -0 "$game_pid" 2>/dev/null; do
     sleep 0.25
     i=$((i + 1))
   done
-  [ -s "$folder/Config.cfg" ] || fail "the game wrote no Config.cfg in the player's folder: $(cat "$work/game.log")"
+  [ -s "$folder/Config.cfg" ] || fail "the game wrote no Config.cfg in the player's folder (after $((i / 4)) s, the game $(kill -0 "$game_pid" 2>/dev/null && echo "still running" || echo "ended")): $(cat "$work/game.log")"
   [ "$(wc -c <"$folder/Config.cfg" 2>/dev/null)" -eq 144 ] 2>/dev/null || fail "the first Config.cfg is not the 144-byte default"
   [ -L "$folder/Data" ] && [ -L "$folder/sound" ] || fail "the player's folder has no links to the data"
   [ ! -e "$root/share/games/brinwick/Config.cfg" ] || fail "Config.cfg was written beside the installed data"

@@ -9,9 +9,8 @@
 #include <string>
 
 #include "platform/app.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/loaded_libraries.h"
-#include "shell/own_xvfb.h"
+#include "shell/sdl_program.h"
 
 extern "C" const char* __lsan_default_suppressions() { return sdl_test::kSystemLeakSuppressions; }
 
@@ -51,14 +50,9 @@ struct PressLog : FormEvents {
 };
 
 TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
-  const auto server = shell_test::OwnDisplay();
-  if (!server) return;
-
-  std::string error;
-  std::unique_ptr<sdl::Backend> backend = sdl::CreateBackend(&error);
-  ASSERT_NE(backend, nullptr) << error;
-  sdl_test::KeepLoadedLibraries();
-  const Platform platform = backend->platform();
+  shell_test::SdlProgram program;
+  if (!program.Started()) return;
+  const Platform platform = program.platform();
   PressLog form(platform.app);
   platform.app.CreateForm(form);
   SDL_PumpEvents();
@@ -82,20 +76,13 @@ TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
   EXPECT_EQ(platform.app.Run(), 0);
   // The window is 800 x 600: window points are frame pixels.
   EXPECT_EQ(form.log, "left 30,40;right 50,60;middle 70,80;");
-  sdl_test::KeepLoadedLibraries();
-  backend.reset();
 }
 
 // A held key's auto-repeat reaches the key handler marked, so that one press acts once.
 TEST(SdlEvents, KeyRepeatsAreMarked) {
-  const auto server = shell_test::OwnDisplay();
-  if (!server) return;
-
-  std::string error;
-  std::unique_ptr<sdl::Backend> backend = sdl::CreateBackend(&error);
-  ASSERT_NE(backend, nullptr) << error;
-  sdl_test::KeepLoadedLibraries();
-  const Platform platform = backend->platform();
+  shell_test::SdlProgram program;
+  if (!program.Started()) return;
+  const Platform platform = program.platform();
   PressLog form(platform.app);
   platform.app.CreateForm(form);
   SDL_PumpEvents();
@@ -112,8 +99,6 @@ TEST(SdlEvents, KeyRepeatsAreMarked) {
   }
   EXPECT_EQ(platform.app.Run(), 0);
   EXPECT_EQ(form.keys, "13 alt;13 alt repeat;13 alt repeat;");
-  sdl_test::KeepLoadedLibraries();
-  backend.reset();
 }
 
 }  // namespace

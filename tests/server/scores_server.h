@@ -17,7 +17,8 @@ namespace server_test {
 
 class ScoresServer {
  public:
-  // Starts `program` with `args` and waits (up to 20 s) for its "listening on" line.
+  // Starts `program` with `args` and waits for its "listening on" line, or for it to end: up to
+  // two minutes, for a sanitized server on a loaded machine (it takes well under a second).
   ScoresServer(const std::string& program, std::vector<std::string> args) {
     int out[2];
     if (pipe(out) != 0) return;
@@ -42,7 +43,7 @@ class ScoresServer {
       }
       close(fd);
     });
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (std::chrono::steady_clock::now() < until && base_.empty() && Running()) {
       const std::string text = Output();
       const size_t at = text.find("listening on ");

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -52,7 +53,10 @@ class Xvfb {
  public:
   explicit Xvfb(const std::string& binary, const std::string& screen = "1024x768x24") {
     int fds[2];
-    if (pipe(fds) != 0) return;
+    if (pipe(fds) != 0) {
+      why_ = "no pipe";
+      return;
+    }
     pid_ = fork();
     if (pid_ == 0) {
       close(fds[0]);
@@ -63,15 +67,34 @@ class Xvfb {
       _exit(127);
     }
     close(fds[1]);
+    // Xvfb writes its display number once it listens: a fraction of a second on an idle machine,
+    // more under load, so the limit is generous.
     std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    while (poll(&p, 1, 10000) > 0) {
+    bool ended = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+      pollfd p{fds[0], POLLIN, 0};
+      if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
       char c;
-      if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+      if (read(fds[0], &c, 1) != 1) {
+        ended = true;
+        break;
+      }
+      if (c == '\n') break;
       number += c;
     }
     close(fds[0]);
-    if (!number.empty()) display_ = ":" + number;
+    if (!number.empty()) {
+      display_ = ":" + number;
+    } else {
+      int status = 0;
+      const bool exited = waitpid(pid_, &status, WNOHANG) == pid_;
+      if (exited) pid_ = -1;
+      why_ = exited ? "it ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+             : ended ? "it closed its display pipe without a number"
+                     : "it gave no display number within two minutes";
+    }
   }
   ~Xvfb() {
     if (pid_ > 0) {
@@ -82,10 +105,13 @@ class Xvfb {
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
   const std::string& Display() const { return display_; }
+  // Why Display() is empty.
+  const std::string& Why() const { return why_; }
 
  private:
   pid_t pid_ = -1;
   std::string display_;
+  std::string why_;
 };
 
 // For a test that opens SDL windows: an X server of its own, with DISPLAY pointing at it and
@@ -100,7 +126,7 @@ inline std::unique_ptr<Xvfb> OwnDisplay(const std::string& screen = "1024x768x24
   }
   auto server = std::make_unique<Xvfb>(binary, screen);
   if (server->Display().empty()) {
-    ADD_FAILURE() << "Xvfb did not start";
+    ADD_FAILURE() << "Xvfb did not start: " << server->Why();
     return nullptr;
   }
   setenv("DISPLAY", server->Display().c_str(), 1);

@@ -12,11 +12,10 @@
 #include <vector>
 
 #include "platform/app.h"
-#include "platform/sdl/sdl_backend.h"
 #include "platform/loaded_libraries.h"
 #include "shell/game_folder.h"
 #include "shell/main_form.h"
-#include "shell/own_xvfb.h"
+#include "shell/sdl_program.h"
 #include "shell/sdl_window.h"
 #include "settings/options.h"
 
@@ -27,18 +26,14 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(SdlDisplay, EachSwitchGivesTheWindowTheBorderAndPlaceOfItsMode) {
-  const auto server = shell_test::OwnDisplay();
-  if (!server) return;
+  shell_test::SdlProgram program;
+  if (!program.Started()) return;
 
   const fs::path dir = fs::current_path() / "switch";
   fs::remove_all(dir);
   shell_test::WriteSmallPack(dir);
 
-  std::string error;
-  std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
-  ASSERT_NE(backend, nullptr) << error;
-  sdl_test::KeepLoadedLibraries();
-  const plat::Platform platform = backend->platform();
+  const plat::Platform platform = program.platform();
   platform.app.SetTitle("Brinwick");
   brinwick::ProgramState state;
   state.WorkingFolder = dir;
@@ -73,13 +68,11 @@ TEST(SdlDisplay, EachSwitchGivesTheWindowTheBorderAndPlaceOfItsMode) {
       }
     }
   }
-  sdl_test::KeepLoadedLibraries();
-  backend.reset();
 }
 
 TEST(SdlDisplay, AFullScreenStartCoversTheDesktop) {
-  const auto server = shell_test::OwnDisplay("1280x1024x24");
-  if (!server) return;
+  shell_test::SdlProgram program(shell_test::Renderer::Software, "1280x1024x24");
+  if (!program.Started()) return;
 
   const fs::path dir = fs::current_path() / "full";
   fs::remove_all(dir);
@@ -92,11 +85,7 @@ TEST(SdlDisplay, AFullScreenStartCoversTheDesktop) {
   std::ofstream(dir / brinwick::kConfigFileName, std::ios::binary)
       .write(reinterpret_cast<const char*>(cfg.data()), static_cast<std::streamsize>(cfg.size()));
 
-  std::string error;
-  std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
-  ASSERT_NE(backend, nullptr) << error;
-  sdl_test::KeepLoadedLibraries();
-  const plat::Platform platform = backend->platform();
+  const plat::Platform platform = program.platform();
   platform.app.SetTitle("Brinwick");
   brinwick::ProgramState state;
   state.WorkingFolder = dir;
@@ -130,8 +119,6 @@ TEST(SdlDisplay, AFullScreenStartCoversTheDesktop) {
     EXPECT_EQ(x, 1280 / 2 - 400);
     EXPECT_EQ(y, 1024 / 2 - 300);
   }
-  sdl_test::KeepLoadedLibraries();
-  backend.reset();
 }
 
 }  // namespace

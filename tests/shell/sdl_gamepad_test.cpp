@@ -13,10 +13,9 @@
 #include <vector>
 
 #include "platform/app.h"
-#include "platform/sdl/sdl_backend.h"
 #include "shell/game_folder.h"
 #include "shell/main_form.h"
-#include "shell/own_xvfb.h"
+#include "shell/sdl_program.h"
 #include "platform/virtual_pad.h"
 
 // The session bus library keeps a buffer for the life of the process; not ours to free.
@@ -28,14 +27,16 @@ namespace fs = std::filesystem;
 using namespace brinwick;
 
 // One step of the test: something done to the pad or the keyboard, then idle turns until
-// `done` holds (at most kTurnLimit of them), then the checks.
+// `done` holds (for at most kStepLimitMs), then the checks.
 struct Step {
   const char* name;
   std::function<void()> act;
   std::function<bool()> done;
   std::function<void()> check;
 };
-constexpr int kTurnLimit = 2000;
+// Far more than any machine needs: the pad's events arrive on the next turn, the game's answer a
+// few frames later.
+constexpr Uint32 kStepLimitMs = 60000;
 
 // Passes every window event on to the main window, and runs the steps from its idle turns.
 class Driver final : public plat::FormEvents {
@@ -51,11 +52,15 @@ class Driver final : public plat::FormEvents {
       return;
     }
     Step& s = steps_[next_];
-    if (turns_ == 0 && s.act) s.act();
+    if (turns_ == 0) {
+      started_ = SDL_GetTicks();
+      if (s.act) s.act();
+    }
     ++turns_;
     const bool reached = !s.done || s.done();
-    if (!reached && turns_ < kTurnLimit) return;
-    EXPECT_TRUE(reached) << s.name << ": not reached after " << turns_ << " turns";
+    const Uint32 waited = SDL_GetTicks() - started_;
+    if (!reached && waited < kStepLimitMs) return;
+    EXPECT_TRUE(reached) << s.name << ": not reached after " << turns_ << " turns in " << waited << " ms";
     if (s.check) {
       SCOPED_TRACE(s.name);
       s.check();
@@ -95,6 +100,7 @@ class Driver final : public plat::FormEvents {
   std::vector<Step> steps_;
   size_t next_ = 0;
   int turns_ = 0;
+  Uint32 started_ = 0;
 };
 
 void PushKey(SDL_Scancode code, bool down) {
@@ -106,21 +112,14 @@ void PushKey(SDL_Scancode code, bool down) {
 }
 
 TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
-  const auto server = shell_test::OwnDisplay();
-  if (!server) return;
-  // The software renderer straight onto the window, so that no GL driver is loaded: the one of a
-  // display without a GPU keeps memory past its unload, and drawing is not what this test is for.
-  setenv("SDL_RENDER_DRIVER", "software", 1);
-  setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+  shell_test::SdlProgram program;
+  if (!program.Started()) return;
 
   const fs::path dir = fs::current_path() / "pad";
   fs::remove_all(dir);
   shell_test::WriteSmallPack(dir);
 
-  std::string error;
-  std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
-  ASSERT_NE(backend, nullptr) << error;
-  const plat::Platform platform = backend->platform();
+  const plat::Platform platform = program.platform();
   platform.app.SetTitle("Brinwick");
   ProgramState state;
   state.WorkingFolder = dir;
@@ -188,7 +187,6 @@ TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
     // A focus change would pause the game by itself and prove nothing about the pad.
     EXPECT_FALSE(driver.deactivated);
   }
-  backend.reset();
 }
 
 }  // namespace

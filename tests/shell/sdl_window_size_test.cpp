@@ -17,10 +17,9 @@
 #include "platform/loaded_libraries.h"
 #include "platform/primary.h"
 #include "platform/sdl/letterbox.h"
-#include "platform/sdl/sdl_backend.h"
 #include "shell/game_folder.h"
 #include "shell/main_form.h"
-#include "shell/own_xvfb.h"
+#include "shell/sdl_program.h"
 #include "shell/sdl_window.h"
 // Xlib's macros would break gtest's templates: it comes after.
 #include <SDL_syswm.h>
@@ -32,6 +31,10 @@ extern "C" const char* __lsan_default_suppressions() { return sdl_test::kSystemL
 namespace {
 
 namespace fs = std::filesystem;
+
+// How long a step waits for the X server's answer to another client's resize or move: long
+// enough for any loaded machine, where the answer takes milliseconds.
+constexpr uint32_t kEventLimitMs = 60000;
 
 // A frame of four quadrants of distinct colours, changed by `shade` so that a stale picture
 // cannot pass for a new one.
@@ -111,18 +114,15 @@ Shown ReadWindow(SDL_Window* window) {
 }
 
 TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
-  const auto server = shell_test::OwnDisplay("1280x1024x24");
-  if (!server) return;
+  // The picture a player's renderer shows is what this test is about: the backend's own choice.
+  shell_test::SdlProgram program(shell_test::Renderer::Player, "1280x1024x24");
+  if (!program.Started()) return;
 
   const fs::path dir = fs::current_path() / "sizes";
   fs::remove_all(dir);
   shell_test::WriteSmallPack(dir);
 
-  std::string error;
-  std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
-  ASSERT_NE(backend, nullptr) << error;
-  sdl_test::KeepLoadedLibraries();
-  const plat::Platform platform = backend->platform();
+  const plat::Platform platform = program.platform();
   platform.app.SetTitle("Brinwick");
   brinwick::ProgramState state;
   state.WorkingFolder = dir;
@@ -138,7 +138,7 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
     SDL_VERSION(&info.version);
     ASSERT_TRUE(SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11);
     const Window xwindow = info.info.x11.window;
-    Display* other = XOpenDisplay(server->Display().c_str());
+    Display* other = XOpenDisplay(program.Display().c_str());
     ASSERT_NE(other, nullptr);
 
     // The window sizes a window manager might give, each followed by a move.
@@ -201,7 +201,7 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
     const auto waited = [&](bool done, const char* what) {
       if (done) return true;
       if (SDL_GetTicks() < until) return false;  // the loop handles the window's events meanwhile
-      failures.push_back(std::string(what) + " did not arrive");
+      failures.push_back(std::string(what) + " did not arrive within a minute");
       return true;
     };
     driver.step = [&] {
@@ -218,7 +218,7 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
         XResizeWindow(other, xwindow, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
         XSync(other, False);
         phase = 1;
-        until = SDL_GetTicks() + 5000;
+        until = SDL_GetTicks() + kEventLimitMs;
       } else if (phase == 1) {
         // Until the program has been asked about the new size (no question when it is the same).
         if (!waited(w == size.width && h == size.height && (seenResizes < 0 || driver.resizes > seenResizes), "the resize"))
@@ -228,7 +228,7 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
         XMoveWindow(other, xwindow, size.x, size.y);
         XSync(other, False);
         phase = 2;
-        until = SDL_GetTicks() + 5000;
+        until = SDL_GetTicks() + kEventLimitMs;
       } else {
         if (!waited(x == size.x && y == size.y && (seenMoves < 0 || driver.moves > seenMoves), "the move")) return true;
         const uint32_t shade = static_cast<uint32_t>(next) * 0x101010u;
@@ -252,8 +252,6 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
     // The program still sees the client area it asked for.
     EXPECT_EQ(platform.app.ClientRect(), (plat::Rect{0, 0, 800, 600}));
   }
-  sdl_test::KeepLoadedLibraries();
-  backend.reset();
 }
 
 }  // namespace

@@ -42,6 +42,18 @@ std::vector<Window> WindowsNamed(Display* dpy, const std::string& name) {
 
 bool Running(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
+// Checks `done` every 20 ms until it holds or two minutes have gone (a loaded machine may take a
+// while to start the sanitized game; a working one takes a second); whether it held.
+template <typename Done>
+bool WaitFor(Done done) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
 TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
   const auto server = shell_test::OwnDisplay();  // the game started below inherits it
   if (!server) return;
@@ -74,20 +86,22 @@ TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
   XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   Display* dpy = XOpenDisplay(server->Display().c_str());
   ASSERT_NE(dpy, nullptr);
+  // SDL may make the window twice (once more for the renderer it picks), and the first one goes:
+  // the window is found again on every look, until there is one and it is viewable.
   std::vector<Window> windows;
-  for (int i = 0; i < 200 && windows.empty() && Running(pid); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    windows = WindowsNamed(dpy, "Brinwick");
-  }
-  ASSERT_EQ(windows.size(), 1u);
-  // The window maps once the form is created; wait for it to be viewable.
   XWindowAttributes a{};
-  for (int i = 0; i < 100; ++i) {
-    XGetWindowAttributes(dpy, windows[0], &a);
-    if (a.map_state == IsViewable) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  EXPECT_EQ(a.map_state, IsViewable);
+  const bool shown = WaitFor([&] {
+    windows = WindowsNamed(dpy, "Brinwick");
+    a = XWindowAttributes{};
+    return (windows.size() == 1 && XGetWindowAttributes(dpy, windows[0], &a) && a.map_state == IsViewable) ||
+           !Running(pid);
+  });
+  ASSERT_EQ(windows.size(), 1u) << (!Running(pid) ? "the game ended first"
+                                    : shown       ? ""
+                                                  : "no single window named Brinwick within the limit");
+  EXPECT_EQ(a.map_state, IsViewable) << "map state " << a.map_state
+                                     << " (0 unmapped or gone, 1 unviewable, 2 viewable) after "
+                                     << (shown ? "the game ended" : "the limit");
   EXPECT_EQ(a.width, 800);
   EXPECT_EQ(a.height, 600);
   // Without a window manager there is no frame: the client area is the window, centred.
@@ -101,17 +115,40 @@ TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
   XFree(hint.res_name);
   XFree(hint.res_class);
 
-  // A close request (what the close button sends) on the intro is ignored.
-  XEvent close{};
-  close.xclient.type = ClientMessage;
-  close.xclient.window = windows[0];
-  close.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
-  close.xclient.format = 32;
-  close.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
-  close.xclient.data.l[1] = CurrentTime;
-  XSendEvent(dpy, windows[0], False, NoEventMask, &close);
-  XSync(dpy, False);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  // A close request (what the close button sends) on the intro is ignored. Each ping after it
+  // is answered from the game's message loop, the first one in the same reading of the queue
+  // as the close: answers to three of them mean the loop went on well past the close.
+  XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+  const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
+  const auto send = [&](Atom what, long serial) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = windows[0];
+    e.xclient.message_type = protocols;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(what);
+    e.xclient.data.l[1] = serial;
+    e.xclient.data.l[2] = static_cast<long>(windows[0]);
+    XSendEvent(dpy, windows[0], False, NoEventMask, &e);
+    XSync(dpy, False);
+  };
+  send(XInternAtom(dpy, "WM_DELETE_WINDOW", False), CurrentTime);
+  for (long serial = 1; serial <= 3; ++serial) {
+    send(ping, serial);
+    bool answered = false;
+    WaitFor([&] {
+      while (XPending(dpy) > 0) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+        answered = answered || (e.type == ClientMessage && e.xclient.message_type == protocols &&
+                                static_cast<Atom>(e.xclient.data.l[0]) == ping && e.xclient.data.l[1] == serial);
+      }
+      return answered || !Running(pid);
+    });
+    ASSERT_TRUE(answered) << "ping " << serial << " after the close request: "
+                          << (Running(pid) ? "no answer within the limit" : "the game ended");
+  }
   EXPECT_TRUE(Running(pid));
   EXPECT_EQ(WindowsNamed(dpy, "Brinwick").size(), 1u);
   XCloseDisplay(dpy);
