@@ -18,10 +18,11 @@
 
 namespace shell_test {
 
-// Which of SDL's renderers the window gets.
+// Which of SDL's drawing paths the window may use. The backend itself shows frames through the
+// window's own surface (no renderer); the choice keeps any SDL renderer and framebuffer off GL.
 enum class Renderer {
-  // SDL's software renderer, drawing straight into the X window: no GL library is loaded. For
-  // every test that is not about the picture a player's renderer puts on the screen. A GL driver
+  // No GL at all, checked: no GL library is loaded. For every test that is not about the
+  // picture a player's setup puts on the screen. A GL driver
   // on a display without a GPU (Mesa's software rasteriser) starts worker threads of its own,
   // which ThreadSanitizer cannot see into, and keeps caches past its unload.
   Software,
@@ -78,13 +79,13 @@ class SdlProgram {
       return;
     }
     sdl_test::KeepLoadedLibraries();
+    // The backend presents through the window's own surface, never an SDL renderer; with the
+    // software choice nothing may have pulled a GL driver in either.
     if (renderer == Renderer::Software) {
-      SDL_Renderer* r = Window() ? SDL_GetRenderer(Window()) : nullptr;
-      SDL_RendererInfo info{};
-      EXPECT_TRUE(r && SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name) == "software")
-          << "the window's renderer is " << (r ? info.name : "missing") << ", not SDL's software renderer";
+      EXPECT_EQ(Window() ? SDL_GetRenderer(Window()) : nullptr, nullptr)
+          << "the window has an SDL renderer; the backend shows frames through its surface";
       for (const std::string& lib : LoadedLibrariesNamed(kGlLibraries))
-        ADD_FAILURE() << "a GL library is loaded for the software renderer: " << lib;
+        ADD_FAILURE() << "a GL library is loaded for the software path: " << lib;
     }
   }
   ~SdlProgram() {
