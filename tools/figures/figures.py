@@ -21,14 +21,15 @@ import sys
 import tempfile
 import time
 
-SPACE, ENTER, LCTRL, LEFT, RIGHT, P = 44, 40, 224, 80, 79, 19
+SPACE, ENTER, LCTRL, LEFT, RIGHT, P, ESCAPE, Y = 44, 40, 224, 80, 79, 19, 41, 28
 
 # The session, in ms after the first present: the intro is skipped, the menu shown, a game
-# played (firing, steering left and right) and paused. Each window is (first ms, last ms).
+# played (firing, steering left and right) and paused, then ended (its replay written). Each
+# window is (first ms, last ms).
 MENU = (3000, 13000)
 PLAY = (16000, 76000)
 PAUSED = (78000, 88000)
-SESSION_END = 89000
+SESSION_END = 90000
 INTRO_SECONDS = 9
 
 
@@ -91,14 +92,23 @@ def run_game(game, probe, display, seconds, keys=""):
     run = {"start": start, "t0": int(rows[0][0]), "presents": presents,
            "frames": handovers or [(p[0],) for p in presents if p[2]],
            "calls": {r[0]: (int(r[1]), int(r[2])) for r in read_rows(calls)} if os.path.exists(calls) else {},
-           "cpu": [(int(r[0]), int(r[1])) for r in read_rows(cpu)] if os.path.exists(cpu) else []}
+           "cpu": [(int(r[0]), int(r[1])) for r in read_rows(cpu)] if os.path.exists(cpu) else [],
+           "replay_bytes": replay_bytes(folder)}
     shutil.rmtree(work, ignore_errors=True)
     return run
 
 
+def replay_bytes(folder):
+    """The size of the replays the game wrote into replays/ beside its settings."""
+    total = 0
+    for root, _, files in os.walk(os.path.join(folder, "replays")):
+        total += sum(os.path.getsize(os.path.join(root, name)) for name in files)
+    return total
+
+
 def session_keys(full_screen):
     """Skip the intro, (Alt+Enter to full screen,) stay on the menu, start a game, fire and steer
-    left and right, then pause."""
+    left and right, pause, then go on and leave the game (Escape, Y), which writes its replay."""
     events = [(500, "d", SPACE), (560, "u", SPACE)]
     if full_screen:
         events += [(1500, "a", ENTER), (1560, "u", ENTER)]
@@ -109,6 +119,9 @@ def session_keys(full_screen):
         t += 700
         key = RIGHT if key == LEFT else LEFT
     events += [(PLAY[1] + 100, "u", LCTRL), (PLAY[1] + 500, "d", P), (PLAY[1] + 560, "u", P)]
+    end = PAUSED[1] + 200
+    events += [(end, "d", P), (end + 60, "u", P), (end + 300, "d", ESCAPE), (end + 360, "u", ESCAPE),
+               (end + 600, "d", Y), (end + 660, "u", Y)]
     return ";".join("%d %s %d" % e for e in events)
 
 
@@ -257,7 +270,8 @@ def measure(game, probe, wm, full_screen):
             "present_ms": statistics.median(p[1] / 1e6 for p in shown) if shown else float("nan"),
             "presenter_thread": bool(shown) and not any(p[2] for p in shown),
             "cpu": {"menu": cpu_share(run, MENU), "play": cpu_share(run, PLAY), "paused": cpu_share(run, PAUSED)},
-            "calls": breakdown(run), "load": (load_before, load_after)}
+            "calls": breakdown(run), "load": (load_before, load_after),
+            "replay_kb_per_minute": run["replay_bytes"] / 1000.0 / ((PLAY[1] - PLAY[0]) / 60000.0)}
 
 
 def describe(name, f):
@@ -279,6 +293,8 @@ def describe(name, f):
     lines.append("- the present call: median %.2f ms, on %s; %.0f presents per second in play, worst interval "
                  "between two %.1f ms" % (f["present_ms"], "the presenter thread" if f["presenter_thread"]
                                            else "the main thread", f["shown"]["fps"], f["shown"]["worst"]))
+    lines.append("- the replay of the session (a minute of play): %.1f KB per minute of play"
+                 % f["replay_kb_per_minute"])
     lines.append("- histogram of play (1 ms bins from 0 ms, the last 20 ms and more): %s"
                  % " ".join(str(n) for n in f["play"]["bins"]))
     lines.append("")
