@@ -2,9 +2,10 @@
 """Speed figures of a Release build: start-up to the first presented frame under Xvfb (median
 of ten runs); the intro's frame rate; a session on the menu, a minute of play and the pause,
 each with its frame intervals (a histogram, the first written as an SVG plot), the processor
-use of the whole process and where a frame's time goes; in a window and in full screen scaled
-to 1280 x 1024, on a bare X server and under a window manager (openbox, when installed); and
-the game, frame, mixer and blit benchmarks, as the Markdown of the README.
+use of the whole process, where a frame's time goes and the size of the game's replay; in a
+window and in full screen scaled to 1280 x 1024, on a bare X server and under a window manager
+(openbox, when installed); and the game, frame, mixer and blit benchmarks, as the Markdown of
+the README.
 
 usage: figures.py BUILD-DIR PROBE.so OUT-DIR [--quick] [--no-bench]
 Writes OUT-DIR/frame-intervals.svg and OUT-DIR/figures.md and prints the figures. --quick
@@ -93,17 +94,26 @@ def run_game(game, probe, display, seconds, keys=""):
            "frames": handovers or [(p[0],) for p in presents if p[2]],
            "calls": {r[0]: (int(r[1]), int(r[2])) for r in read_rows(calls)} if os.path.exists(calls) else {},
            "cpu": [(int(r[0]), int(r[1])) for r in read_rows(cpu)] if os.path.exists(cpu) else [],
-           "replay_bytes": replay_bytes(folder)}
+           "replay": replay_of(folder)}
     shutil.rmtree(work, ignore_errors=True)
     return run
 
 
-def replay_bytes(folder):
-    """The size of the replays the game wrote into replays/ beside its settings."""
-    total = 0
-    for root, _, files in os.walk(os.path.join(folder, "replays")):
-        total += sum(os.path.getsize(os.path.join(root, name)) for name in files)
-    return total
+def replay_of(folder):
+    """The replay the game wrote into replays/ beside its settings: (bytes, game frames, how the
+    game ended), or None."""
+    names = sorted(os.listdir(os.path.join(folder, "replays"))) if os.path.isdir(os.path.join(folder, "replays")) else []
+    if not names:
+        return None
+    path = os.path.join(folder, "replays", names[-1])
+    header = {}
+    with open(path, "rb") as f:
+        for line in f:
+            if not line.strip():
+                break
+            key, _, value = line.decode("ascii", "replace").strip().partition(" ")
+            header[key] = value
+    return os.path.getsize(path), int(header.get("frames", 0)), header.get("end", "?")
 
 
 def session_keys(full_screen):
@@ -271,7 +281,7 @@ def measure(game, probe, wm, full_screen):
             "presenter_thread": bool(shown) and not any(p[2] for p in shown),
             "cpu": {"menu": cpu_share(run, MENU), "play": cpu_share(run, PLAY), "paused": cpu_share(run, PAUSED)},
             "calls": breakdown(run), "load": (load_before, load_after),
-            "replay_kb_per_minute": run["replay_bytes"] / 1000.0 / ((PLAY[1] - PLAY[0]) / 60000.0)}
+            "replay": run["replay"]}
 
 
 def describe(name, f):
@@ -293,8 +303,11 @@ def describe(name, f):
     lines.append("- the present call: median %.2f ms, on %s; %.0f presents per second in play, worst interval "
                  "between two %.1f ms" % (f["present_ms"], "the presenter thread" if f["presenter_thread"]
                                            else "the main thread", f["shown"]["fps"], f["shown"]["worst"]))
-    lines.append("- the replay of the session (a minute of play): %.1f KB per minute of play"
-                 % f["replay_kb_per_minute"])
+    if f["replay"]:
+        size, frames, end = f["replay"]
+        seconds = frames / f["play"]["fps"]
+        lines.append("- the game's replay: %d bytes for %d game frames (about %.0f s of play at the play's frame "
+                     "rate; ended: %s), **%.1f KB per minute**" % (size, frames, seconds, end, size / 1000.0 / (seconds / 60.0)))
     lines.append("- histogram of play (1 ms bins from 0 ms, the last 20 ms and more): %s"
                  % " ".join(str(n) for n in f["play"]["bins"]))
     lines.append("")
