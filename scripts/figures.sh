@@ -3,8 +3,8 @@
 # every frame and present of the real game, then tools/figures/figures.py (start-up under Xvfb;
 # the intro's frame rate; the frame intervals and the processor use on the menu, in a minute of
 # play and paused, in a window and in full screen, on a bare X server and under openbox when it
-# is installed; the game, frame, mixer and blit benchmarks). Writes docs/frame-intervals.svg and
-# docs/figures.md.
+# is installed; the size of that game's replay; the game, frame, mixer and blit benchmarks).
+# Writes docs/frame-intervals.svg and docs/figures.md.
 # usage: scripts/figures.sh [BUILD-DIR] [--quick]   (default build-rel; --quick: the window on a
 #        bare X server only)
 set -euo pipefail

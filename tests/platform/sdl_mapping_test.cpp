@@ -1,5 +1,5 @@
-// The SDL backend's pure parts: scancodes to key codes, and the letterbox with its pointer
-// mapping.
+// The SDL backend's pure parts: scancodes to key codes, the letterbox with its pointer mapping,
+// and the wake-up times of the loop's idle turns.
 #include <gtest/gtest.h>
 
 #include <SDL_scancode.h>
@@ -7,6 +7,7 @@
 #include <set>
 
 #include "platform/dinput.h"
+#include "platform/sdl/idle_wait.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/letterbox.h"
 
@@ -69,6 +70,49 @@ TEST(Letterbox, PointerPositionsInFramePixels) {
       const Point w = sdl::FrameToWindow(f, 800, 600, x, y);
       EXPECT_EQ(sdl::WindowToFrame(f, 800, 600, w.x, w.y), (Point{x, y})) << x << "," << y;
     }
+}
+
+TEST(IdleWake, WholeStepsAfterTheAnchor) {
+  struct Case {
+    int64_t anchor, now, wake;
+  } cases[] = {{0, 0, 1'000'000},                   // right after the frame: the first step
+               {0, 1, 1'000'000},
+               {0, 999'999, 1'000'000},
+               {0, 1'000'000, 2'000'000},           // on a step: the next one, never now
+               {0, 5'999'999, 6'000'000},
+               {700'000, 5'700'001, 6'700'000},     // the anchor's phase, not the clock's
+               {700'000, 6'699'999, 6'700'000},
+               {1'234'567'891, 1'240'000'000, 1'240'567'891},
+               {5'000'000, 4'999'000, 6'000'000},   // a clock read before the anchor
+               {-3'500'000, -1'000'000, -500'000}};
+  for (const Case& c : cases)
+    EXPECT_EQ(sdl::NextIdleWake(c.anchor, c.now), c.wake) << "anchor " << c.anchor << ", now " << c.now;
+}
+
+// The loop's frame gate, modelled: a frame ends at `end` and reads the millisecond tick counter
+// there; idle turns wake on NextIdleWake's series (a little late, as a sleeping thread does)
+// and the next frame starts at the first of them where the counter is more than 5 ticks on.
+// Whatever the end's phase within its millisecond, that is 6 ms after the end (plus the
+// lateness), and no earlier: waking on the counter's own boundaries would start it up to a
+// millisecond sooner.
+TEST(IdleWake, GateOpensSixMillisecondsAfterTheFrame) {
+  const int64_t ms = 1'000'000;
+  auto tick = [&](int64_t t) { return t / ms; };
+  for (int64_t late : {int64_t{0}, int64_t{1'000}, int64_t{40'000}}) {
+    for (int64_t phase = 0; phase < ms; phase += 37'000) {
+      const int64_t end = 40 * ms + phase;
+      int64_t now = end, start = -1;
+      for (int turn = 0; turn < 20 && start < 0; ++turn) {
+        now = sdl::NextIdleWake(end, now) + late;
+        if (tick(now) - tick(end) > 5) start = now;
+      }
+      // A lateness that carries a wake past the counter's next boundary would open at 5 ms;
+      // the series itself never does.
+      if (phase + late >= ms) continue;
+      EXPECT_EQ(start - end, 6 * ms + late) << "frame ended " << phase << " ns into its millisecond, woke "
+                                            << late << " ns late";
+    }
+  }
 }
 
 }  // namespace

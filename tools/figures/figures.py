@@ -2,9 +2,10 @@
 """Speed figures of a Release build: start-up to the first presented frame under Xvfb (median
 of ten runs); the intro's frame rate; a session on the menu, a minute of play and the pause,
 each with its frame intervals (a histogram, the first written as an SVG plot), the processor
-use of the whole process and where a frame's time goes; in a window and in full screen scaled
-to 1280 x 1024, on a bare X server and under a window manager (openbox, when installed); and
-the game, frame, mixer and blit benchmarks, as the Markdown of the README.
+use of the whole process, where a frame's time goes and the size of the game's replay; in a
+window and in full screen scaled to 1280 x 1024, on a bare X server and under a window manager
+(openbox, when installed); and the game, frame, mixer and blit benchmarks, as the Markdown of
+the README.
 
 usage: figures.py BUILD-DIR PROBE.so OUT-DIR [--quick] [--no-bench]
 Writes OUT-DIR/frame-intervals.svg and OUT-DIR/figures.md and prints the figures. --quick
@@ -21,14 +22,15 @@ import sys
 import tempfile
 import time
 
-SPACE, ENTER, LCTRL, LEFT, RIGHT, P = 44, 40, 224, 80, 79, 19
+SPACE, ENTER, LCTRL, LEFT, RIGHT, P, ESCAPE, Y = 44, 40, 224, 80, 79, 19, 41, 28
 
 # The session, in ms after the first present: the intro is skipped, the menu shown, a game
-# played (firing, steering left and right) and paused. Each window is (first ms, last ms).
+# played (firing, steering left and right) and paused, then ended (its replay written). Each
+# window is (first ms, last ms).
 MENU = (3000, 13000)
 PLAY = (16000, 76000)
 PAUSED = (78000, 88000)
-SESSION_END = 89000
+SESSION_END = 90000
 INTRO_SECONDS = 9
 
 
@@ -91,14 +93,32 @@ def run_game(game, probe, display, seconds, keys=""):
     run = {"start": start, "t0": int(rows[0][0]), "presents": presents,
            "frames": handovers or [(p[0],) for p in presents if p[2]],
            "calls": {r[0]: (int(r[1]), int(r[2])) for r in read_rows(calls)} if os.path.exists(calls) else {},
-           "cpu": [(int(r[0]), int(r[1])) for r in read_rows(cpu)] if os.path.exists(cpu) else []}
+           "cpu": [(int(r[0]), int(r[1])) for r in read_rows(cpu)] if os.path.exists(cpu) else [],
+           "replay": replay_of(folder)}
     shutil.rmtree(work, ignore_errors=True)
     return run
 
 
+def replay_of(folder):
+    """The replay the game wrote into replays/ beside its settings: (bytes, game frames, how the
+    game ended), or None."""
+    names = sorted(os.listdir(os.path.join(folder, "replays"))) if os.path.isdir(os.path.join(folder, "replays")) else []
+    if not names:
+        return None
+    path = os.path.join(folder, "replays", names[-1])
+    header = {}
+    with open(path, "rb") as f:
+        for line in f:
+            if not line.strip():
+                break
+            key, _, value = line.decode("ascii", "replace").strip().partition(" ")
+            header[key] = value
+    return os.path.getsize(path), int(header.get("frames", 0)), header.get("end", "?")
+
+
 def session_keys(full_screen):
     """Skip the intro, (Alt+Enter to full screen,) stay on the menu, start a game, fire and steer
-    left and right, then pause."""
+    left and right, pause, then go on and leave the game (Escape, Y), which writes its replay."""
     events = [(500, "d", SPACE), (560, "u", SPACE)]
     if full_screen:
         events += [(1500, "a", ENTER), (1560, "u", ENTER)]
@@ -109,6 +129,9 @@ def session_keys(full_screen):
         t += 700
         key = RIGHT if key == LEFT else LEFT
     events += [(PLAY[1] + 100, "u", LCTRL), (PLAY[1] + 500, "d", P), (PLAY[1] + 560, "u", P)]
+    end = PAUSED[1] + 200
+    events += [(end, "d", P), (end + 60, "u", P), (end + 300, "d", ESCAPE), (end + 360, "u", ESCAPE),
+               (end + 600, "d", Y), (end + 660, "u", Y)]
     return ";".join("%d %s %d" % e for e in events)
 
 
@@ -257,7 +280,8 @@ def measure(game, probe, wm, full_screen):
             "present_ms": statistics.median(p[1] / 1e6 for p in shown) if shown else float("nan"),
             "presenter_thread": bool(shown) and not any(p[2] for p in shown),
             "cpu": {"menu": cpu_share(run, MENU), "play": cpu_share(run, PLAY), "paused": cpu_share(run, PAUSED)},
-            "calls": breakdown(run), "load": (load_before, load_after)}
+            "calls": breakdown(run), "load": (load_before, load_after),
+            "replay": run["replay"]}
 
 
 def describe(name, f):
@@ -279,6 +303,11 @@ def describe(name, f):
     lines.append("- the present call: median %.2f ms, on %s; %.0f presents per second in play, worst interval "
                  "between two %.1f ms" % (f["present_ms"], "the presenter thread" if f["presenter_thread"]
                                            else "the main thread", f["shown"]["fps"], f["shown"]["worst"]))
+    if f["replay"]:
+        size, frames, end = f["replay"]
+        seconds = frames / f["play"]["fps"]
+        lines.append("- the game's replay: %d bytes for %d game frames (about %.0f s of play at the play's frame "
+                     "rate; ended: %s), **%.1f KB per minute**" % (size, frames, seconds, end, size / 1000.0 / (seconds / 60.0)))
     lines.append("- histogram of play (1 ms bins from 0 ms, the last 20 ms and more): %s"
                  % " ".join(str(n) for n in f["play"]["bins"]))
     lines.append("")

@@ -4,7 +4,8 @@
  * the game a timed list of key presses through SDL's event queue, and ends the program a set
  * time after the first frame, writing the times to a file. It also adds up the time spent in
  * the SDL calls a frame's way to the screen goes through (texture upload, clear, copy, present,
- * event pumping and waiting), for the breakdown of a frame.
+ * event pumping and waiting, the program thread's clock_nanosleep included), for the breakdown
+ * of a frame.
  *
  * Environment:
  *   PROBE_OUT      file for the times: one line per present or hand-over, the nanoseconds of
@@ -49,11 +50,11 @@ static SDL_Window* lastWindow;
 
 /* The timed calls. */
 enum Call { kLockTexture, kUnlockTexture, kUpdateTexture, kRenderClear, kRenderCopy, kRenderPresent,
-            kUpdateWindowSurface, kPollEvent, kWaitEvent, kWaitEventTimeout, kDelay, kCondSignal, kCallCount };
+            kUpdateWindowSurface, kPollEvent, kWaitEvent, kWaitEventTimeout, kDelay, kCondSignal, kClockNanosleep, kCallCount };
 static const char* const kCallNames[kCallCount] = {
     "SDL_LockTexture", "SDL_UnlockTexture", "SDL_UpdateTexture", "SDL_RenderClear", "SDL_RenderCopy",
     "SDL_RenderPresent", "SDL_UpdateWindowSurface", "SDL_PollEvent", "SDL_WaitEvent",
-    "SDL_WaitEventTimeout", "SDL_Delay", "SDL_CondSignal"};
+    "SDL_WaitEventTimeout", "SDL_Delay", "SDL_CondSignal", "clock_nanosleep"};
 static atomic_llong callCount[kCallCount], callNs[kCallCount];
 static long long cpuAt[kMaxCpu], cpuNs[kMaxCpu];
 static int cpuCount;
@@ -310,4 +311,14 @@ void SDL_Delay(Uint32 ms) {
   const long long before = Now();
   real(ms);
   Count(kDelay, before);
+}
+
+/* The program thread's sleeps between its turns (the other threads' are not part of a frame). */
+int clock_nanosleep(clockid_t clock, int flags, const struct timespec* request, struct timespec* remain) {
+  static int (*real)(clockid_t, int, const struct timespec*, struct timespec*);
+  if (!real) real = (int (*)(clockid_t, int, const struct timespec*, struct timespec*))Real("clock_nanosleep");
+  const long long before = Now();
+  const int r = real(clock, flags, request, remain);
+  if (OnEventThread()) Count(kClockNanosleep, before);
+  return r;
 }

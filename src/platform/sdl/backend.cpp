@@ -1,6 +1,10 @@
 // The SDL backend: window, message loop, system calls, presenting display and input.
 #include <SDL.h>
+#include <sys/prctl.h>
+#include <time.h>
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -10,6 +14,7 @@
 #include "platform/music.h"
 #include "platform/primary.h"
 #include "platform/sdl/gamepad.h"
+#include "platform/sdl/idle_wait.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/presenter.h"
@@ -21,8 +26,25 @@ namespace plat::sdl {
 namespace {
 
 constexpr const char* kCaption = "Brinwick";
-// The longest an idle turn waits for an event, in milliseconds.
-constexpr int kIdleWaitMs = 1;
+// The timer slack of the thread that runs the loop, in nanoseconds: its idle waits end within
+// a few microseconds of their time instead of the default 50.
+constexpr unsigned long kLoopTimerSlackNs = 1000;
+
+// Nanoseconds on the monotonic clock the idle waits sleep on.
+int64_t MonotonicNs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// Sleeps until `at` (MonotonicNs' clock), a signal's interruption included.
+void SleepUntil(int64_t at) {
+  timespec t{};
+  t.tv_sec = static_cast<time_t>(at / 1'000'000'000);
+  t.tv_nsec = static_cast<long>(at % 1'000'000'000);
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+}
 
 class SdlBackend;
 
@@ -253,15 +275,26 @@ void SdlApp::CreateForm(FormEvents& form) {
 }
 
 int SdlApp::Run() {
+  // Only this thread's slack: the presenter thread, started before, keeps the default.
+  prctl(PR_SET_TIMERSLACK, kLoopTimerSlackNs, 0, 0, 0);
   SDL_Event e;
+  int64_t anchor = MonotonicNs();
   while (!terminated_) {
     while (!terminated_ && SDL_PollEvent(&e)) HandleEvent(e);
     if (terminated_) break;
     bool done = true;
     Dispatch([&](FormEvents& f) { f.ApplicationEvents1Idle(done); });
-    // Nothing more to do this turn: wait for the next event, at most a millisecond, so that the
-    // keyboard is still read every millisecond and a frame starts within one of its time.
-    if (done && !terminated_ && SDL_WaitEventTimeout(&e, kIdleWaitMs)) HandleEvent(e);
+    if (!done) {
+      // A frame was drawn: the idle waits count whole milliseconds from its end.
+      anchor = MonotonicNs();
+    } else if (!terminated_) {
+      // Nothing more to do this turn: sleep until the next whole millisecond after the last
+      // frame's end (at most 1 ms), then read the events that came meanwhile. The frame gate
+      // counts whole ticks from that end, so these turns see it open 6 ms after the frame and
+      // not at the tick counter's own boundary up to a millisecond sooner; and the keyboard is
+      // still read every millisecond.
+      SleepUntil(NextIdleWake(anchor, MonotonicNs()));
+    }
   }
   return status_;
 }
