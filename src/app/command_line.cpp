@@ -33,8 +33,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
       line.replay = argv[++i];
     } else {
       line.action = CommandAction::Error;
-      line.problem = arg.size() > 1 && arg[0] == '-' ? "unknown option '" + arg + "'"
-                                                     : "unexpected argument '" + arg + "'";
+      line.problem =
+          arg.size() > 1 && arg[0] == '-' ? "unknown option '" + arg + "'" : "unexpected argument '" + arg + "'";
       return line;
     }
   }

@@ -17,7 +17,7 @@ enum class CommandAction {
 
 struct CommandLine {
   CommandAction action = CommandAction::Play;
-  std::string problem;  // for Error: what was wrong, one line without a newline
+  std::string problem;           // for Error: what was wrong, one line without a newline
   std::optional<bool> windowed;  // --window (true) or --fullscreen (false), the last one given
   bool noMusic = false;          // --no-music
   bool noSound = false;          // --no-sound

@@ -189,7 +189,8 @@ bool ReplayReader::Open(const std::string& bytes, const std::string& version, Re
     fields[line.substr(0, space)] = line.substr(space + 1);
     if (line.compare(0, 6, "crc32 ") == 0) crcAt = at;
   }
-  const char* required[] = {"version", "date", "seed", "draws", "frames", "score", "level", "end", "raw", "body", "crc32"};
+  const char* required[] = {"version", "date", "seed", "draws", "frames", "score",
+                            "level",   "end",  "raw",  "body",  "crc32"};
   for (const char* key : required)
     if (!fields.count(key)) return fail(ReplayProblem::Damaged, std::string("the header has no ") + key);
   header_.version = fields["version"];
@@ -221,8 +222,8 @@ bool ReplayReader::Open(const std::string& bytes, const std::string& version, Re
   header_.level = static_cast<int32_t>(level);
   const size_t bodyAt = headEnd + 2;
   if (bytes.size() - bodyAt != body)
-    return fail(ReplayProblem::Damaged, "the body holds " + std::to_string(bytes.size() - bodyAt) + " bytes, the header says " +
-                                            std::to_string(body));
+    return fail(ReplayProblem::Damaged, "the body holds " + std::to_string(bytes.size() - bodyAt) +
+                                            " bytes, the header says " + std::to_string(body));
   // The checksum as written: eight lower-case digits, so that no byte of its line can change.
   char expected[16];
   std::snprintf(expected, sizeof expected, "%08x", Crc(bytes.substr(0, crcAt), bytes.data() + bodyAt, body));
@@ -237,10 +238,15 @@ bool ReplayReader::Open(const std::string& bytes, const std::string& version, Re
       rawSize != raw)
     return fail(ReplayProblem::Damaged, "the body cannot be inflated");
   size_t at = 0;
-  size_t* bounds[5][2] = {{&paceAt_, &paceEnd_}, {&ticksAt_, &ticksEnd_}, {&keysAt_, &keysEnd_}, {&mouseAt_, &mouseEnd_}, {&eventsAt_, &eventsEnd_}};
+  size_t* bounds[5][2] = {{&paceAt_, &paceEnd_},
+                          {&ticksAt_, &ticksEnd_},
+                          {&keysAt_, &keysEnd_},
+                          {&mouseAt_, &mouseEnd_},
+                          {&eventsAt_, &eventsEnd_}};
   for (auto& b : bounds) {
     uint64_t n = 0;
-    if (!GetVarint(raw_, at, raw_.size(), &n) || n > raw_.size() - at) return fail(ReplayProblem::Damaged, "a section runs short");
+    if (!GetVarint(raw_, at, raw_.size(), &n) || n > raw_.size() - at)
+      return fail(ReplayProblem::Damaged, "a section runs short");
     *b[0] = at;
     at += n;
     *b[1] = at;
@@ -370,9 +376,11 @@ std::filesystem::path SaveReplay(const std::filesystem::path& folder, const std:
   }
   std::filesystem::path target = folder / name;
   const std::string stem = target.stem().string();
-  for (int n = 2; std::filesystem::exists(target, ec); ++n) target = folder / (stem + "-" + std::to_string(n) + ".replay");
+  for (int n = 2; std::filesystem::exists(target, ec); ++n)
+    target = folder / (stem + "-" + std::to_string(n) + ".replay");
   // A temporary name of this process's own, renamed over the target once complete.
-  const std::filesystem::path temp = folder / ("." + target.filename().string() + "." + std::to_string(getpid()) + ".tmp");
+  const std::filesystem::path temp =
+      folder / ("." + target.filename().string() + "." + std::to_string(getpid()) + ".tmp");
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

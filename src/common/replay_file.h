@@ -127,8 +127,8 @@ class ReplayReader {
  private:
   ReplayHeader header_;
   std::string raw_;
-  size_t paceAt_ = 0, paceEnd_ = 0, ticksAt_ = 0, ticksEnd_ = 0, keysAt_ = 0, keysEnd_ = 0, mouseAt_ = 0, mouseEnd_ = 0, eventsAt_ = 0,
-         eventsEnd_ = 0;
+  size_t paceAt_ = 0, paceEnd_ = 0, ticksAt_ = 0, ticksEnd_ = 0, keysAt_ = 0, keysEnd_ = 0, mouseAt_ = 0, mouseEnd_ = 0,
+         eventsAt_ = 0, eventsEnd_ = 0;
   uint64_t frame_ = 0;
   uint32_t lastTick_ = 0;
   uint32_t peekTick_ = 0;
@@ -142,8 +142,8 @@ std::string ReplayFileName(int64_t localTime, int32_t score, bool madeTable);
 // renamed over it); a name in use gets "-2", "-3" ... Then removes the oldest replays beyond
 // kReplaysKept, keeping any marked "_top" among the ten best such scores. The path written, or
 // empty with `error` set.
-std::filesystem::path SaveReplay(const std::filesystem::path& folder, const std::string& name,
-                                 const std::string& bytes, std::string* error);
+std::filesystem::path SaveReplay(const std::filesystem::path& folder, const std::string& name, const std::string& bytes,
+                                 std::string* error);
 // The removal step of SaveReplay on its own.
 void PruneReplays(const std::filesystem::path& folder);
 

@@ -146,19 +146,15 @@ void TEnemyEngine::Update(plat::Surface& surface) {
   for (int e = 0; e <= MaxEnemySlot; ++e) {
     auto& slot = Enemies[static_cast<size_t>(e)];
     if (!slot || !slot->IsVertical) continue;
-    if (slot->Y < -100 || slot->Y > 601)
-      slot.reset();
-    else
-      slot->Update(surface, slot);
+    if (slot->Y < -100 || slot->Y > 601) slot.reset();
+    else slot->Update(surface, slot);
   }
   // Allies leave the field as the vertical enemies do (without points): kept, one would climb
   // until its 16-bit Y wrapped and come back from the bottom.
   for (auto& slot : Allies) {
     if (!slot) continue;
-    if (slot->Y < -100 || slot->Y > 601)
-      slot.reset();
-    else
-      slot->Update(surface, slot);
+    if (slot->Y < -100 || slot->Y > 601) slot.reset();
+    else slot->Update(surface, slot);
   }
   if (Now - LastSpawnCheck > 100) {
     if (game_.Random(15) == 3) {

@@ -104,13 +104,10 @@ void TGame::PreviousWeapon() {
 int TGame::GunForWeapon(int weapon) {
   switch (weapon) {
     case 1:
-    case 2:
-      return 1;
+    case 2: return 1;
     case 3:
-    case 4:
-      return 2;
-    default:
-      return 0;
+    case 4: return 2;
+    default: return 0;
   }
 }
 
@@ -129,23 +126,12 @@ void TGame::ReadInput() {
 void TGame::Frame(plat::Surface& surface) {
   ReadInput();
   switch (Phase) {
-    case PhaseClearing:
-      Clearing(surface);
-      break;
-    case PhaseArriving:
-      Arriving(surface);
-      break;
-    case PhaseBanner:
-      Banner(surface);
-      break;
-    case PhasePlaying:
-      Playing(surface);
-      break;
-    case PhaseOver:
-      Over(surface);
-      break;
-    default:
-      break;
+    case PhaseClearing: Clearing(surface); break;
+    case PhaseArriving: Arriving(surface); break;
+    case PhaseBanner: Banner(surface); break;
+    case PhasePlaying: Playing(surface); break;
+    case PhaseOver: Over(surface); break;
+    default: break;
   }
 }
 

@@ -41,10 +41,8 @@ TRegion TRegion::FromPolygon(const Corner* corners, int count) {
       const auto left = static_cast<int32_t>(std::ceil(cross[k] - 0.5));
       const auto right = static_cast<int32_t>(std::ceil(cross[k + 1] - 0.5));
       if (right <= left) continue;
-      if (!row.empty() && row.back().right >= left)
-        row.back().right = std::max(row.back().right, right);
-      else
-        row.push_back({left, right});
+      if (!row.empty() && row.back().right >= left) row.back().right = std::max(row.back().right, right);
+      else row.push_back({left, right});
     }
   }
   return r;

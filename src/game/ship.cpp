@@ -120,9 +120,7 @@ bool TBonus::Update(plat::Surface& surface) {
     const int16_t x = X;
     const uint8_t slot = Slot;
     switch (row.effect) {
-      case BonusEffect::Ammo:
-        game.Ammo[row.weapon] = static_cast<uint16_t>(game.Ammo[row.weapon] + row.amount);
-        break;
+      case BonusEffect::Ammo: game.Ammo[row.weapon] = static_cast<uint16_t>(game.Ammo[row.weapon] + row.amount); break;
       case BonusEffect::Repair: {
         int e = game.Energy + row.amount;
         if (e > 100 || e < 0) e = 100;
@@ -133,12 +131,8 @@ bool TBonus::Update(plat::Surface& surface) {
         game.Engine->Active = false;
         game.FreezeStart = game.Host().TickCount();
         break;
-      case BonusEffect::Points:
-        game.Score += row.amount;
-        break;
-      case BonusEffect::Ally:
-        game.Engine->AddAlly(x);
-        break;
+      case BonusEffect::Points: game.Score += row.amount; break;
+      case BonusEffect::Ally: game.Engine->AddAlly(x); break;
     }
     game.Bonuses[slot].reset();
     return true;

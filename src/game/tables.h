@@ -14,13 +14,13 @@ namespace brinwick {
 // Gun types (TGunner::GunType). Barrel pictures are SpritePics 19 + type for types 0-5; types 6
 // and 7 have no barrel and shoot from a fixed point (length 0).
 struct GunTypeRow {
-  uint8_t width, height;      // barrel picture, pixels
-  int32_t pivotX, pivotY;     // pivot of the barrel picture
-  int32_t length;             // barrel length, pixels
-  int32_t muzzleX, muzzleY;   // muzzle base (mx, my)
-  int32_t flashX, flashY;     // flash offset (fx, fy)
-  uint32_t delay;             // a shot needs more than this many ms since the last one
-  bool drawn;                 // has a barrel picture
+  uint8_t width, height;     // barrel picture, pixels
+  int32_t pivotX, pivotY;    // pivot of the barrel picture
+  int32_t length;            // barrel length, pixels
+  int32_t muzzleX, muzzleY;  // muzzle base (mx, my)
+  int32_t flashX, flashY;    // flash offset (fx, fy)
+  uint32_t delay;            // a shot needs more than this many ms since the last one
+  bool drawn;                // has a barrel picture
 };
 inline constexpr std::array<GunTypeRow, 8> kGunTypes = {{
     {16, 32, 8, 25, 60, 5, 20, 25, 10, 100, true},
@@ -35,53 +35,62 @@ inline constexpr std::array<GunTypeRow, 8> kGunTypes = {{
 
 // Where a shot's projectile starts.
 enum class ShotOrigin : uint8_t {
-  Muzzle,         // (MuzzleX, MuzzleY)
-  SecondBarrel,   // the second barrel of the double gun, 0.2 rad further round
-  MuzzleOffset,   // (MuzzleX + dx, MuzzleY + dy)
+  Muzzle,        // (MuzzleX, MuzzleY)
+  SecondBarrel,  // the second barrel of the double gun, 0.2 rad further round
+  MuzzleOffset,  // (MuzzleX + dx, MuzzleY + dy)
 };
 
 struct ShotRow {
-  uint8_t projectile;   // projectile kind 0-3
+  uint8_t projectile;  // projectile kind 0-3
   ShotOrigin origin;
-  int16_t dx, dy;       // for MuzzleOffset
-  bool straightDown;    // angle 0 instead of the gun's angle
-  double turn;          // added to the gun's angle
+  int16_t dx, dy;     // for MuzzleOffset
+  bool straightDown;  // angle 0 instead of the gun's angle
+  double turn;        // added to the gun's angle
 };
 
 // Weapon kinds (TGunner::WeaponKind): what one shot makes and which sound it plays, once, right
 // after the projectile numbered soundAfter (0 based) was made.
 struct WeaponKindRow {
-  uint8_t shots;        // projectiles made (0: none)
+  uint8_t shots;  // projectiles made (0: none)
   std::array<ShotRow, 3> shot;
-  int sound;            // effect id (sound/sound_effects.h), -1 none
+  int sound;  // effect id (sound/sound_effects.h), -1 none
   uint8_t soundAfter;
-  bool crate;           // makes a bonus crate at MuzzleX instead
-  bool flash;           // a muzzle flash is drawn
+  bool crate;  // makes a bonus crate at MuzzleX instead
+  bool flash;  // a muzzle flash is drawn
 };
 inline constexpr std::array<WeaponKindRow, 8> kWeaponKinds = {{
     {1, {{{0, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::Shot, 0, false, true},
     {1, {{{1, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::Snarad, 0, false, true},
     {2,
      {{{1, ShotOrigin::Muzzle, 0, 0, false, 0.0}, {1, ShotOrigin::SecondBarrel, 0, 0, false, 0.0}}},
-     effect::Snarad, 0, false, true},
+     effect::Snarad,
+     0,
+     false,
+     true},
     {1, {{{2, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::Snarad, 0, false, true},
     {3,
      {{{2, ShotOrigin::Muzzle, 0, 0, false, 0.0},
        {2, ShotOrigin::Muzzle, 0, 0, false, -0.5},
        {2, ShotOrigin::Muzzle, 0, 0, false, 0.5}}},
-     effect::Snarad, 0, false, true},
+     effect::Snarad,
+     0,
+     false,
+     true},
     {1, {{{3, ShotOrigin::Muzzle, 0, 0, true, 0.0}}}, effect::Bomba, 0, false, false},
     {0, {}, -1, 0, true, false},
     {2,
      {{{3, ShotOrigin::MuzzleOffset, -50, -80, true, 0.0}, {3, ShotOrigin::MuzzleOffset, -150, -80, true, 0.0}}},
-     effect::Bomba, 1, false, false},
+     effect::Bomba,
+     1,
+     false,
+     false},
 }};
 
 // Projectile kinds (TPulya::Kind); pictures SpritePics 36 + kind.
 struct ProjectileRow {
   int32_t width, height;
   int32_t pivotX, pivotY;
-  bool bomb;        // stays in place and spins
+  bool bomb;  // stays in place and spins
   int32_t damage;
   uint8_t hitKind;  // hit effect made where it hits
 };
@@ -95,13 +104,13 @@ inline constexpr std::array<ProjectileRow, 4> kProjectiles = {{
 // Unit kinds (TEnemyShip::Kind). Pictures SpritePics / MirroredPics slot kind, frames side by side.
 struct UnitKindRow {
   int32_t width, height;
-  int32_t hitPoints;     // also the bar's maximum and the points scored
+  int32_t hitPoints;  // also the bar's maximum and the points scored
   uint8_t frames;
   uint8_t gunType, weaponKind;
   uint8_t mountX, mountY;
   int16_t flippedMountX;
-  bool friendly;         // kinds 9 and 10: never hit, no bar, no points
-  int16_t verticalDY;    // kinds 7-10: straight down (+) or up (-) per frame; 0 for the others
+  bool friendly;       // kinds 9 and 10: never hit, no bar, no points
+  int16_t verticalDY;  // kinds 7-10: straight down (+) or up (-) per frame; 0 for the others
 };
 inline constexpr std::array<UnitKindRow, 11> kUnitKinds = {{
     {94, 29, 10, 1, 0, 0, 32, 36, 75, false, 0},
@@ -124,8 +133,8 @@ inline constexpr std::array<UnitKindRow, 11> kUnitKinds = {{
 enum class BonusEffect : uint8_t { Ammo, Repair, Freeze, Points, Ally };
 struct BonusKindRow {
   BonusEffect effect;
-  uint8_t weapon;   // for Ammo
-  int32_t amount;   // rounds, energy or points
+  uint8_t weapon;  // for Ammo
+  int32_t amount;  // rounds, energy or points
 };
 inline constexpr std::array<BonusKindRow, 8> kBonusKinds = {{
     {BonusEffect::Ammo, 3, 10},
@@ -171,8 +180,14 @@ inline constexpr std::array<LandOutline, 7> kLandOutlines = {{
     {0, 1, 9, {{{0, 0}, {800, 0}, {800, 141}, {752, 161}, {588, 220}, {522, 220}, {271, 147}, {97, 157}, {0, 148}}}},
     {1, 0, 6, {{{0, 0}, {191, 83}, {205, 102}, {187, 125}, {95, 150}, {0, 168}}}},
     {1, 1, 9, {{{0, 0}, {25, 16}, {58, 68}, {68, 126}, {66, 141}, {61, 146}, {49, 148}, {29, 146}, {0, 105}}}},
-    {2, 0, 10, {{{28, 4}, {50, 3}, {109, 21}, {155, 57}, {167, 72}, {167, 85}, {146, 95}, {122, 95}, {29, 71}, {20, 14}}}},
-    {2, 1, 10, {{{0, 35}, {17, 20}, {89, 0}, {104, 0}, {186, 48}, {197, 63}, {188, 77}, {122, 103}, {94, 102}, {0, 42}}}},
+    {2,
+     0,
+     10,
+     {{{28, 4}, {50, 3}, {109, 21}, {155, 57}, {167, 72}, {167, 85}, {146, 95}, {122, 95}, {29, 71}, {20, 14}}}},
+    {2,
+     1,
+     10,
+     {{{0, 35}, {17, 20}, {89, 0}, {104, 0}, {186, 48}, {197, 63}, {188, 77}, {122, 103}, {94, 102}, {0, 42}}}},
     {3, 0, 9, {{{0, 45}, {9, 25}, {65, 2}, {95, 0}, {207, 44}, {207, 145}, {127, 156}, {99, 156}, {46, 136}}}},
     {3, 1, 8, {{{38, 35}, {106, 4}, {106, 112}, {89, 129}, {32, 150}, {8, 151}, {0, 142}, {0, 130}}}},
 }};

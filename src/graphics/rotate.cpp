@@ -48,7 +48,8 @@ void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, cons
   const size_t dstStride = static_cast<size_t>(d.pitch) / 4;
   const int64_t second = fy * static_cast<int64_t>(dstStride) + fx;
   // Offsets from the pivot stay within the region grown by the pivot's distance from it.
-  const int64_t reach = std::max(std::abs(px), std::abs(width - 1 - px)) + std::max(std::abs(py), std::abs(height - 1 - py));
+  const int64_t reach =
+      std::max(std::abs(px), std::abs(width - 1 - px)) + std::max(std::abs(py), std::abs(height - 1 - py));
   const bool fast = reach <= kFastTurnReach;
   for (int32_t j = 0; j < height; ++j) {
     const uint32_t* srow = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(s.bits) +
@@ -105,13 +106,13 @@ plat::HResult ClippedDraw(plat::Surface* src, plat::Surface* dst, const plat::Re
   return dst->BltFast(x, y, src, &r, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_DONOTWAIT);
 }
 
-void RotateDraw(plat::Surface* src, plat::Surface* dst, TPoint pivot, long double angle, int32_t width,
-                int32_t height, uint16_t X0, uint16_t Y0) {
+void RotateDraw(plat::Surface* src, plat::Surface* dst, TPoint pivot, long double angle, int32_t width, int32_t height,
+                uint16_t X0, uint16_t Y0) {
   RotateRegion(src, dst, pivot, angle, nullptr, width, height, X0, Y0);
 }
 
-void RotateDrawPart(plat::Surface* src, plat::Surface* dst, TPoint pivot, long double angle, int32_t left,
-                    int32_t top, int32_t width, int32_t height, uint16_t X0, uint16_t Y0) {
+void RotateDrawPart(plat::Surface* src, plat::Surface* dst, TPoint pivot, long double angle, int32_t left, int32_t top,
+                    int32_t width, int32_t height, uint16_t X0, uint16_t Y0) {
   if (width <= 0 || height <= 0) return;
   const plat::Rect region{left, top, static_cast<int32_t>(int64_t{left} + width),
                           static_cast<int32_t>(int64_t{top} + height)};
@@ -131,8 +132,8 @@ void MirrorSurface(plat::Surface* src, plat::Surface* dst) {
     for (int32_t y = 0; y < H; ++y) {
       const uint32_t* srow = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(s.bits) +
                                                                static_cast<ptrdiff_t>(y) * s.pitch);
-      uint32_t* drow = reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(d.bits) +
-                                                   static_cast<ptrdiff_t>(y) * d.pitch);
+      uint32_t* drow =
+          reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(d.bits) + static_cast<ptrdiff_t>(y) * d.pitch);
       for (int32_t x = 0; x < W; ++x) drow[x] = srow[W - 1 - x];
     }
   }

@@ -12,7 +12,8 @@ namespace brinwick {
 struct Turn {
   long double S = 0, C = 1;
   double Sd = 0, Cd = 1;
-  explicit Turn(long double angle) : S(std::sin(angle)), C(std::cos(angle)), Sd(static_cast<double>(S)), Cd(static_cast<double>(C)) {}
+  explicit Turn(long double angle)
+      : S(std::sin(angle)), C(std::cos(angle)), Sd(static_cast<double>(S)), Cd(static_cast<double>(C)) {}
 };
 
 // The exact mapping: rx = round(dx * C - dy * S), ry = round(dx * S + dy * C), every product and

@@ -5,8 +5,8 @@
 
 namespace brinwick {
 
-void DrawShadowText(int32_t x, int32_t y, int32_t height, int32_t width, std::string_view text,
-                    plat::Surface* surface, plat::ColorRef colour) {
+void DrawShadowText(int32_t x, int32_t y, int32_t height, int32_t width, std::string_view text, plat::Surface* surface,
+                    plat::ColorRef colour) {
   plat::DeviceContext dc(surface);
   if (!dc.Valid()) return;
   // The font cache makes this a look-up after the first call with the same size.

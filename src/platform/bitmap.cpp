@@ -153,8 +153,7 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap& out, std::string* why) 
     } else {
       m = h + 40;
     }
-    if (!red.Set(U32(m)) || !green.Set(U32(m + 4)) || !blue.Set(U32(m + 8)))
-      return Fail(why, "broken bit mask", out);
+    if (!red.Set(U32(m)) || !green.Set(U32(m + 4)) || !blue.Set(U32(m + 8))) return Fail(why, "broken bit mask", out);
   } else if (bpp == 16) {
     red.Set(0x7C00);
     green.Set(0x03E0);

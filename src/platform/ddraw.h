@@ -70,8 +70,7 @@ class Surface {
   // stretching when the sizes differ. With DDBLT_COLORFILL, src is ignored and the destination
   // is filled with fillColor (a raw pixel). DDBLT_KEYSRC skips source pixels equal to the
   // source's colour key.
-  virtual HResult Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags,
-                      uint32_t fillColor = 0);
+  virtual HResult Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags, uint32_t fillColor = 0);
   // Copy of src's srcRect (whole source when null) to (x, y) at 1:1. DDBLTFAST_SRCCOLORKEY
   // skips pixels equal to the source's colour key. Fails with DDERR_INVALIDPARAMS when the
   // rectangle does not lie inside both surfaces.

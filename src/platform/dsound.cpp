@@ -142,7 +142,8 @@ int SoundDevice::PlayingCopies(int index) const {
   auto lock = Lock();
   const Item* item = Find(index);
   if (!item) return 0;
-  return static_cast<int>(std::count_if(item->copies.begin(), item->copies.end(), [](const Copy& c) { return c.playing; }));
+  return static_cast<int>(
+      std::count_if(item->copies.begin(), item->copies.end(), [](const Copy& c) { return c.playing; }));
 }
 
 std::vector<CopyState> SoundDevice::Copies(int index) const {

@@ -31,8 +31,8 @@ struct LogFont {
 };
 
 struct TextMetrics {
-  int32_t height = 0;   // cell height, ascent + descent
-  int32_t ascent = 0;   // from the top of the cell to the baseline
+  int32_t height = 0;  // cell height, ascent + descent
+  int32_t ascent = 0;  // from the top of the cell to the baseline
   int32_t descent = 0;
   int32_t aveCharWidth = 0;
 };

@@ -45,8 +45,7 @@ class FontCache {
   FontCache() {
     // A configuration of our own (not fontconfig's process-wide current one), with our rules.
     config = FcInitLoadConfigAndFonts();
-    if (config)
-      FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontRules), FcFalse);
+    if (config) FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontRules), FcFalse);
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
   }
   ~FontCache() {
@@ -75,7 +74,8 @@ MatchResult MatchLocked(FontCache& c, const LogFont& request) {
   if (auto it = c.matches.find(key); it != c.matches.end()) return it->second;
   MatchResult m;
   if (FcPattern* pat = FcPatternCreate()) {
-    if (!request.face.empty()) FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(request.face.c_str()));
+    if (!request.face.empty())
+      FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(request.face.c_str()));
     const int weight = request.weight <= 0 ? FW_NORMAL : std::min(request.weight, 1000);
     FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(pat, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);

@@ -45,8 +45,8 @@ class FontFace {
   void Render(uint8_t ch) const;
 
   FontCache* cache_ = nullptr;  // the cache that made the face and outlives it
-  void* ftFace_ = nullptr;  // FT_Face, owned by the font cache
-  void* ftSize_ = nullptr;  // FT_Size of this face at this size, owned here
+  void* ftFace_ = nullptr;      // FT_Face, owned by the font cache
+  void* ftSize_ = nullptr;      // FT_Size of this face at this size, owned here
   bool embolden_ = false;
   bool oblique_ = false;
   mutable std::array<Glyph, 256> glyphs_;

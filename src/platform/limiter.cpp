@@ -20,7 +20,9 @@ constexpr float kFloor = 1e-3f;
 }  // namespace
 
 Limiter::Limiter(uint32_t rate, LimiterSettings settings)
-    : settings_(settings), attack_(Coefficient(settings.attackMs, rate)), release_(Coefficient(settings.releaseMs, rate)) {
+    : settings_(settings),
+      attack_(Coefficient(settings.attackMs, rate)),
+      release_(Coefficient(settings.releaseMs, rate)) {
   settings_.ceiling = std::max(settings_.ceiling, settings_.threshold * 1.0001f);
 }
 

@@ -76,8 +76,9 @@ HResult Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_
   }
   const bool sameSize = s.Width() == d.Width() && s.Height() == d.Height();
   for (int32_t y = y0; y < y1; ++y) {
-    const int32_t sy = sameSize ? s.top + (y - d.top)
-                                : s.top + static_cast<int32_t>(static_cast<int64_t>(y - d.top) * s.Height() / d.Height());
+    const int32_t sy = sameSize
+                           ? s.top + (y - d.top)
+                           : s.top + static_cast<int32_t>(static_cast<int64_t>(y - d.top) * s.Height() / d.Height());
     const uint32_t* srow = src->Row(sy);
     uint32_t* drow = Row(y);
     if (sameSize && !keyed && src != this) {
@@ -85,8 +86,9 @@ HResult Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_
       continue;
     }
     for (int32_t x = x0; x < x1; ++x) {
-      const int32_t sx = sameSize ? s.left + (x - d.left)
-                                  : s.left + static_cast<int32_t>(static_cast<int64_t>(x - d.left) * s.Width() / d.Width());
+      const int32_t sx = sameSize
+                             ? s.left + (x - d.left)
+                             : s.left + static_cast<int32_t>(static_cast<int64_t>(x - d.left) * s.Width() / d.Width());
       const uint32_t p = srow[sx];
       if (keyed && p == key) continue;
       drow[x] = p;

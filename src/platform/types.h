@@ -47,11 +47,7 @@ constexpr ColorRef RGB(uint8_t r, uint8_t g, uint8_t b) {
 constexpr ColorRef CLR_INVALID = 0xFFFFFFFFu;
 
 // Surface pixels are 32-bit words 0x00RRGGBB (the display format).
-constexpr uint32_t PixelFromColorRef(ColorRef c) {
-  return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-constexpr ColorRef ColorRefFromPixel(uint32_t p) {
-  return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
-}
+constexpr uint32_t PixelFromColorRef(ColorRef c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
+constexpr ColorRef ColorRefFromPixel(uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); }
 
 }  // namespace plat

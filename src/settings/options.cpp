@@ -236,8 +236,8 @@ void ApplySettings(const Settings& settings, SettingsHooks& hooks) {
   hooks.SetNameField(settings.PlayerName, static_cast<int>(settings.PlayerName.size()));
 }
 
-bool InsertHighScore(const std::filesystem::path& path, Settings& settings, HighScoreTable& table,
-                     SettingsHooks& hooks, const std::string& name, int32_t score) {
+bool InsertHighScore(const std::filesystem::path& path, Settings& settings, HighScoreTable& table, SettingsHooks& hooks,
+                     const std::string& name, int32_t score) {
   PlaceHighScore(table, name, score);
   return WriteConfig(path, settings, table, hooks);
 }
@@ -257,7 +257,8 @@ std::vector<ScoreText> HighScoreTexts(const HighScoreTable& table) {
 }
 
 void DrawHighScores(plat::Surface& surface, const HighScoreTable& table) {
-  for (const ScoreText& t : HighScoreTexts(table)) DrawShadowText(t.x, t.y, t.height, t.width, t.text, &surface, t.colour);
+  for (const ScoreText& t : HighScoreTexts(table))
+    DrawShadowText(t.x, t.y, t.height, t.width, t.text, &surface, t.colour);
 }
 
 }  // namespace brinwick

@@ -75,8 +75,8 @@ bool WriteConfig(const std::filesystem::path& path, Settings& settings, const Hi
 void ApplySettings(const Settings& settings, SettingsHooks& hooks);
 
 // When the name entry is confirmed: inserts (name, score) into the table and writes the file.
-bool InsertHighScore(const std::filesystem::path& path, Settings& settings, HighScoreTable& table,
-                     SettingsHooks& hooks, const std::string& name, int32_t score);
+bool InsertHighScore(const std::filesystem::path& path, Settings& settings, HighScoreTable& table, SettingsHooks& hooks,
+                     const std::string& name, int32_t score);
 
 // The bytes of the file for these settings and this table (texts longer than 255 characters
 // are cut to 255).

@@ -40,24 +40,58 @@ struct NamedKey {
   uint8_t code;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Escape", plat::DIK_ESCAPE},     {"Enter", plat::DIK_RETURN},       {"Space", plat::DIK_SPACE},
-    {"Up", plat::DIK_UP},             {"Down", plat::DIK_DOWN},          {"Left", plat::DIK_LEFT},
-    {"Right", plat::DIK_RIGHT},       {"Backspace", plat::DIK_BACK},     {"LCtrl", plat::DIK_LCONTROL},
-    {"RCtrl", plat::DIK_RCONTROL},    {"LShift", plat::DIK_LSHIFT},      {"RShift", plat::DIK_RSHIFT},
-    {"LAlt", plat::DIK_LMENU},        {"RAlt", plat::DIK_RMENU},         {"Tab", plat::DIK_TAB},
+    {"Escape", plat::DIK_ESCAPE},
+    {"Enter", plat::DIK_RETURN},
+    {"Space", plat::DIK_SPACE},
+    {"Up", plat::DIK_UP},
+    {"Down", plat::DIK_DOWN},
+    {"Left", plat::DIK_LEFT},
+    {"Right", plat::DIK_RIGHT},
+    {"Backspace", plat::DIK_BACK},
+    {"LCtrl", plat::DIK_LCONTROL},
+    {"RCtrl", plat::DIK_RCONTROL},
+    {"LShift", plat::DIK_LSHIFT},
+    {"RShift", plat::DIK_RSHIFT},
+    {"LAlt", plat::DIK_LMENU},
+    {"RAlt", plat::DIK_RMENU},
+    {"Tab", plat::DIK_TAB},
     // SDL's names (SDL_GetKeyName) for the same and a few more keys.
-    {"Return", plat::DIK_RETURN},     {"Left Ctrl", plat::DIK_LCONTROL}, {"Right Ctrl", plat::DIK_RCONTROL},
-    {"Left Shift", plat::DIK_LSHIFT}, {"Right Shift", plat::DIK_RSHIFT}, {"Left Alt", plat::DIK_LMENU},
-    {"Right Alt", plat::DIK_RMENU},   {"CapsLock", plat::DIK_CAPITAL},   {"Home", plat::DIK_HOME},
-    {"End", plat::DIK_END},           {"PageUp", plat::DIK_PRIOR},       {"PageDown", plat::DIK_NEXT},
-    {"Insert", plat::DIK_INSERT},     {"Delete", plat::DIK_DELETE},      {"-", plat::DIK_MINUS},
-    {"=", plat::DIK_EQUALS},          {"[", plat::DIK_LBRACKET},         {"]", plat::DIK_RBRACKET},
-    {";", plat::DIK_SEMICOLON},       {"'", plat::DIK_APOSTROPHE},       {"`", plat::DIK_GRAVE},
-    {"\\", plat::DIK_BACKSLASH},      {",", plat::DIK_COMMA},            {".", plat::DIK_PERIOD},
-    {"/", plat::DIK_SLASH},           {"Keypad 0", plat::DIK_NUMPAD0},   {"Keypad 1", plat::DIK_NUMPAD1},
-    {"Keypad 2", plat::DIK_NUMPAD2},  {"Keypad 3", plat::DIK_NUMPAD3},   {"Keypad 4", plat::DIK_NUMPAD4},
-    {"Keypad 5", plat::DIK_NUMPAD5},  {"Keypad 6", plat::DIK_NUMPAD6},   {"Keypad 7", plat::DIK_NUMPAD7},
-    {"Keypad 8", plat::DIK_NUMPAD8},  {"Keypad 9", plat::DIK_NUMPAD9},   {"Keypad Enter", plat::DIK_NUMPADENTER},
+    {"Return", plat::DIK_RETURN},
+    {"Left Ctrl", plat::DIK_LCONTROL},
+    {"Right Ctrl", plat::DIK_RCONTROL},
+    {"Left Shift", plat::DIK_LSHIFT},
+    {"Right Shift", plat::DIK_RSHIFT},
+    {"Left Alt", plat::DIK_LMENU},
+    {"Right Alt", plat::DIK_RMENU},
+    {"CapsLock", plat::DIK_CAPITAL},
+    {"Home", plat::DIK_HOME},
+    {"End", plat::DIK_END},
+    {"PageUp", plat::DIK_PRIOR},
+    {"PageDown", plat::DIK_NEXT},
+    {"Insert", plat::DIK_INSERT},
+    {"Delete", plat::DIK_DELETE},
+    {"-", plat::DIK_MINUS},
+    {"=", plat::DIK_EQUALS},
+    {"[", plat::DIK_LBRACKET},
+    {"]", plat::DIK_RBRACKET},
+    {";", plat::DIK_SEMICOLON},
+    {"'", plat::DIK_APOSTROPHE},
+    {"`", plat::DIK_GRAVE},
+    {"\\", plat::DIK_BACKSLASH},
+    {",", plat::DIK_COMMA},
+    {".", plat::DIK_PERIOD},
+    {"/", plat::DIK_SLASH},
+    {"Keypad 0", plat::DIK_NUMPAD0},
+    {"Keypad 1", plat::DIK_NUMPAD1},
+    {"Keypad 2", plat::DIK_NUMPAD2},
+    {"Keypad 3", plat::DIK_NUMPAD3},
+    {"Keypad 4", plat::DIK_NUMPAD4},
+    {"Keypad 5", plat::DIK_NUMPAD5},
+    {"Keypad 6", plat::DIK_NUMPAD6},
+    {"Keypad 7", plat::DIK_NUMPAD7},
+    {"Keypad 8", plat::DIK_NUMPAD8},
+    {"Keypad 9", plat::DIK_NUMPAD9},
+    {"Keypad Enter", plat::DIK_NUMPADENTER},
 };
 
 std::string Trim(const std::string& s) {
@@ -171,7 +205,8 @@ std::string DefaultSettingsText() {
        "\n"
        "# Game keys, in play only (the menus keep theirs): one or more key names separated by commas,\n"
        "# as Left, Space, LCtrl, A, 7, an SDL key name such as \"Left Shift\" or \"Keypad 4\", or 0x.. codes.\n";
-  for (const GameKeyRow& row : GameKeyRows()) o << "# " << row.comment << "\n" << row.name << " = " << KeyList(row.defaults) << "\n";
+  for (const GameKeyRow& row : GameKeyRows())
+    o << "# " << row.comment << "\n" << row.name << " = " << KeyList(row.defaults) << "\n";
   o << "\n"
        "# Score server base URL (http://host:port); empty for the build's. BRINWICK_SCORE_SERVER in the\n"
        "# environment overrides it.\n"
@@ -284,7 +319,8 @@ PlayerSettings LoadSettings(const std::filesystem::path& path, std::vector<std::
       if (!out) problems->push_back(std::string(kSettingsFileName) + ": cannot be written; the defaults apply");
     }
     // Never over a file that appeared meanwhile (another copy of the game, the player).
-    if (std::filesystem::exists(temp, ec) && !std::filesystem::exists(path, ec)) std::filesystem::rename(temp, path, ec);
+    if (std::filesystem::exists(temp, ec) && !std::filesystem::exists(path, ec))
+      std::filesystem::rename(temp, path, ec);
     std::filesystem::remove(temp, ec);
     return PlayerSettings{};
   }

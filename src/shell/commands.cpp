@@ -42,27 +42,16 @@ void TForm1::StartGame() {
 
 void TForm1::MainMenuCommand(int item) {
   switch (item) {
-    case 0:
-      StartGame();
-      break;
-    case 1:
-      state_.ScreenState = ScreenOptions;
-      break;
-    case 2:
-      state_.ScreenState = ScreenHighScores;
-      break;
-    case 3:
-      state_.ScreenState = ScreenHelp1;
-      break;
-    case 4:
-      OpenWebPage(HomePageUrl(state_.WebBase));
-      break;
+    case 0: StartGame(); break;
+    case 1: state_.ScreenState = ScreenOptions; break;
+    case 2: state_.ScreenState = ScreenHighScores; break;
+    case 3: state_.ScreenState = ScreenHelp1; break;
+    case 4: OpenWebPage(HomePageUrl(state_.WebBase)); break;
     case 5:
       state_.ScreenState = ScreenExitConfirm;
       TakeSnapshot();
       break;
-    default:
-      return;
+    default: return;
   }
   PlayClick();
 }
@@ -72,9 +61,7 @@ void TForm1::OptionsCommand(TDDOptBtnCollection& group) {
   if (group.Hot) {
     switch (group.Position) {
       case OptWindowed:
-      case OptFullScreen:
-        SetWindowed(group.Position == OptWindowed);
-        break;
+      case OptFullScreen: SetWindowed(group.Position == OptWindowed); break;
       case OptMusicOn:
         group.Rows[1].FirstOn = true;
         state_.Config.MusicOn = true;
@@ -90,14 +77,9 @@ void TForm1::OptionsCommand(TDDOptBtnCollection& group) {
         group.Rows[2].FirstOn = group.Position == OptSoundOn;
         SetSoundEnabled(group.Position == OptSoundOn);
         break;
-      case OptName:
-        group.NameField.Editing = !group.NameField.Editing;
-        break;
-      case OptBack:
-        state_.ScreenState = ScreenMenu;
-        break;
-      default:
-        break;
+      case OptName: group.NameField.Editing = !group.NameField.Editing; break;
+      case OptBack: state_.ScreenState = ScreenMenu; break;
+      default: break;
     }
   }
   PlayClick();
@@ -151,8 +133,7 @@ void TForm1::DialogCommand(int32_t screen, bool choice) {
       state_.ScreenState = ScreenGame;
       ShowCursor(false);
       break;
-    default:
-      return;
+    default: return;
   }
   PlayClick();
 }
@@ -165,9 +146,7 @@ void TForm1::RunCommand() {
     return;
   }
   switch (screen) {
-    case ScreenIntro:
-      state_.ScreenState = ScreenMenu;
-      return;
+    case ScreenIntro: state_.ScreenState = ScreenMenu; return;
     case ScreenMenu:
       if (w.MainMenu && w.MainMenu->Hot) MainMenuCommand(w.MainMenu->ItemIndex);
       return;
@@ -181,19 +160,13 @@ void TForm1::RunCommand() {
           state_.ScreenState = ScreenClearScores;
           TakeSnapshot();
           break;
-        case 1:
-          OpenWebPage(WorldPageUrl(state_.WebBase));
-          break;
-        case 2:
-          state_.ScreenState = ScreenMenu;
-          break;
-        default:
-          return;
+        case 1: OpenWebPage(WorldPageUrl(state_.WebBase)); break;
+        case 2: state_.ScreenState = ScreenMenu; break;
+        default: return;
       }
       PlayClick();
       return;
-    default:
-      break;
+    default: break;
   }
   const int page = HelpPageIndex(screen);
   if (page < 0 || !w.HelpMenu || !w.HelpMenu->Hot) return;
@@ -206,11 +179,8 @@ void TForm1::RunCommand() {
       if (page == kHelpCount - 1) return;  // no page after the last
       state_.ScreenState = kHelpScreens[static_cast<size_t>(page + 1)];
       break;
-    case 2:
-      state_.ScreenState = ScreenMenu;
-      break;
-    default:
-      return;
+    case 2: state_.ScreenState = ScreenMenu; break;
+    default: return;
   }
   PlayClick();
 }

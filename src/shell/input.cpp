@@ -21,9 +21,7 @@ bool IsCharacterKey(uint8_t code) {
   return code >= kFirstCharacterKey && code <= kLastCharacterKey && code != plat::DIK_RETURN;
 }
 
-bool IsPlaying(const ProgramState& state) {
-  return state.CurrentGame && state.CurrentGame->Phase == PhasePlaying;
-}
+bool IsPlaying(const ProgramState& state) { return state.CurrentGame && state.CurrentGame->Phase == PhasePlaying; }
 
 }  // namespace
 
@@ -69,13 +67,9 @@ void TForm1::PollKeyboard() {
 void TForm1::MenuKey(TDDBtnCollection& menu, uint8_t code, int32_t escapeTo) {
   switch (code) {
     case plat::DIK_UP:
-    case plat::DIK_LEFT:
-      menu.SelectPrevious();
-      break;
+    case plat::DIK_LEFT: menu.SelectPrevious(); break;
     case plat::DIK_DOWN:
-    case plat::DIK_RIGHT:
-      menu.SelectNext();
-      break;
+    case plat::DIK_RIGHT: menu.SelectNext(); break;
     case plat::DIK_RETURN:
     case plat::DIK_SPACE:
       menu.Hot = true;
@@ -86,27 +80,21 @@ void TForm1::MenuKey(TDDBtnCollection& menu, uint8_t code, int32_t escapeTo) {
       if (escapeTo == ScreenExitConfirm) platform_.app.Close();
       else state_.ScreenState = escapeTo;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
 void TForm1::DialogKey(TDDTextBtnCollection& pair, uint8_t code, bool yesNo) {
   const int32_t screen = state_.ScreenState;
   switch (code) {
-    case plat::DIK_LEFT:
-      pair.SetChoice(true);
-      return;
-    case plat::DIK_RIGHT:
-      pair.SetChoice(false);
-      return;
+    case plat::DIK_LEFT: pair.SetChoice(true); return;
+    case plat::DIK_RIGHT: pair.SetChoice(false); return;
     case plat::DIK_RETURN:
     case plat::DIK_SPACE:
       pair.Hot = true;
       RunCommand();
       return;
-    default:
-      break;
+    default: break;
   }
   if (yesNo && code == plat::DIK_Y) {
     // Y presses whichever choice is selected, as Enter does.
@@ -123,12 +111,8 @@ void TForm1::DialogKey(TDDTextBtnCollection& pair, uint8_t code, bool yesNo) {
 
 void TForm1::OptionsKey(TDDOptBtnCollection& group, uint8_t code) {
   switch (code) {
-    case plat::DIK_UP:
-      group.FocusPrevious();
-      break;
-    case plat::DIK_DOWN:
-      group.FocusNext();
-      break;
+    case plat::DIK_UP: group.FocusPrevious(); break;
+    case plat::DIK_DOWN: group.FocusNext(); break;
     case plat::DIK_LEFT:
     case plat::DIK_RIGHT:
       if (group.Position >= 0 && group.Position <= OptSoundOff) {
@@ -138,9 +122,7 @@ void TForm1::OptionsKey(TDDOptBtnCollection& group, uint8_t code) {
       }
       break;
     case plat::DIK_RETURN:
-    case plat::DIK_SPACE:
-      group.FlipFocusedRow();
-      break;
+    case plat::DIK_SPACE: group.FlipFocusedRow(); break;
     case plat::DIK_ESCAPE:
       group.Hot = true;
       group.Position = OptBack;
@@ -156,9 +138,7 @@ bool TForm1::HandleKey(uint8_t code) {
   const ScreenRow& row = FindScreen(state_.ScreenState);
   // Only the intro and three keys of the game screen end the batch.
   switch (row.screen) {
-    case ScreenIntro:
-      state_.ScreenState = row.escapeTo;
-      return true;
+    case ScreenIntro: state_.ScreenState = row.escapeTo; return true;
     case ScreenGame: {
       // The weapon and pause keys are settings.ini's; Escape is always Escape.
       GameKey key = GameKey::Left;
@@ -200,8 +180,7 @@ bool TForm1::HandleKey(uint8_t code) {
         state_.ScreenState = row.escapeTo;
       return false;
     }
-    default:
-      break;
+    default: break;
   }
   // The waiting screen and the intro's second phase have no group and ignore the keyboard.
   WithGroup(state_.Widgets, row.group,

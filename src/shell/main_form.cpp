@@ -224,12 +224,8 @@ void TForm1::FormCloseQuery(bool& canClose) {
     case ScreenGame:
     case ScreenPause:
     case ScreenNameEntry:
-    case ScreenSendScore:
-      canClose = false;
-      return;
-    default:
-      canClose = state_.ExitConfirmed;
-      state_.ScreenState = ScreenExitConfirm;
+    case ScreenSendScore: canClose = false; return;
+    default: canClose = state_.ExitConfirmed; state_.ScreenState = ScreenExitConfirm;
   }
 }
 
@@ -253,7 +249,8 @@ void TForm1::SetupInput() {
     FKeyboard->Acquire();
   }
   playKeyboard_.reset();
-  if (FKeyboard && !state_.Player.DefaultKeys()) playKeyboard_ = std::make_unique<BoundKeyboard>(*FKeyboard, state_.Player);
+  if (FKeyboard && !state_.Player.DefaultKeys())
+    playKeyboard_ = std::make_unique<BoundKeyboard>(*FKeyboard, state_.Player);
   FDirectInput->CreateDevice(plat::DeviceKind::SysMouse, &FMouse);
   if (FMouse) {
     FMouse->SetDataFormat(plat::DataFormat::Mouse);

@@ -115,8 +115,8 @@ void TForm1::FinishRecording(const char* end) {
   h.end = end;
   const bool madeTable = state_.HighScores[kHighScoreCount - 1].Score < game.Score;
   std::string error;
-  const std::filesystem::path saved = SaveReplay(state_.WorkingFolder / kReplayFolder,
-                                                 ReplayFileName(now, game.Score, madeTable), r->writer.Finish(h), &error);
+  const std::filesystem::path saved = SaveReplay(
+      state_.WorkingFolder / kReplayFolder, ReplayFileName(now, game.Score, madeTable), r->writer.Finish(h), &error);
   if (saved.empty()) std::fprintf(stderr, "brinwick: the replay was not saved: %s\n", error.c_str());
   state_.LastReplaySaved = saved;
 }

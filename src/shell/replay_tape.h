@@ -40,7 +40,8 @@ class BoundKeyboard final : public plat::InputDevice {
   plat::HResult Acquire() override { return inner_.Acquire(); }
   plat::HResult Unacquire() override { return inner_.Unacquire(); }
   plat::HResult GetDeviceState(uint32_t size, void* data) override;
-  plat::HResult GetDeviceData(uint32_t objectSize, plat::DeviceObjectData* data, uint32_t* inOut, uint32_t flags) override {
+  plat::HResult GetDeviceData(uint32_t objectSize, plat::DeviceObjectData* data, uint32_t* inOut,
+                              uint32_t flags) override {
     return inner_.GetDeviceData(objectSize, data, inOut, flags);
   }
 

@@ -19,11 +19,10 @@ constexpr plat::ColorRef kFailureColour = 0x0000FF;
 // Intro: the maker's name falls from the top while "presents" rises; then both slide apart.
 constexpr plat::ColorRef kMakerColour = 0x16A2FF;
 constexpr plat::ColorRef kPresentsColour = 0xFF0000;
-constexpr uint32_t kIntroDropEnd = 286;    // the first phase ends when the counter reaches this
-constexpr uint32_t kIntroSlideEnd = 699;   // the second when it passes this
+constexpr uint32_t kIntroDropEnd = 286;   // the first phase ends when the counter reaches this
+constexpr uint32_t kIntroSlideEnd = 699;  // the second when it passes this
 constexpr uint32_t kIntroDropPauseMs = 1700;
 constexpr uint32_t kIntroSlidePauseMs = 1000;
-
 
 }  // namespace
 
@@ -45,7 +44,8 @@ void TForm1::DrawSea() {
 
 void TForm1::DrawSnapshot(bool checked) {
   if (!FFrame || !FSnapshot) return;
-  const plat::HResult r = FFrame->BltFast(0, 0, FSnapshot.get(), nullptr, plat::DDBLTFAST_NOCOLORKEY | plat::DDBLTFAST_WAIT);
+  const plat::HResult r =
+      FFrame->BltFast(0, 0, FSnapshot.get(), nullptr, plat::DDBLTFAST_NOCOLORKEY | plat::DDBLTFAST_WAIT);
   if (plat::Failed(r) && checked) RestoreSurfaces();
 }
 
@@ -89,7 +89,8 @@ void TForm1::NoticeScreenChange() {
   noticedScreen_ = state_.ScreenState;
   // The pair keeps its choice between dialogs; a Cancel left over from the clear dialog must
   // not be what an Enter on a new high score presses.
-  if (noticedScreen_ == ScreenNameEntry && state_.Widgets.OkCancelButtons) state_.Widgets.OkCancelButtons->Choice = true;
+  if (noticedScreen_ == ScreenNameEntry && state_.Widgets.OkCancelButtons)
+    state_.Widgets.OkCancelButtons->Choice = true;
 }
 
 void TForm1::DrawScreen() {
@@ -98,12 +99,8 @@ void TForm1::DrawScreen() {
   plat::Surface& frame = *FFrame;
   WidgetSet& w = state_.Widgets;
   switch (state_.ScreenState) {
-    case ScreenIntro:
-      DrawIntro();
-      break;
-    case ScreenIntroSlide:
-      DrawIntroSlide();
-      break;
+    case ScreenIntro: DrawIntro(); break;
+    case ScreenIntroSlide: DrawIntroSlide(); break;
     case ScreenMenu:
       DrawBackground(true);
       if (w.MainMenu) w.MainMenu->Draw(frame);

@@ -14,8 +14,8 @@ void TForm1::SendScore() {
     state_.ScreenState = ScreenConnectFailed;
     return;
   }
-  const SubmitResult r = SubmitScore(platform_.http, state_.WebBase, EnteredName(), state_.CurrentGame->Score,
-                                     state_.Config.PlayerName);
+  const SubmitResult r =
+      SubmitScore(platform_.http, state_.WebBase, EnteredName(), state_.CurrentGame->Score, state_.Config.PlayerName);
   if (r.sent) {
     state_.ScreenState = ScreenHighScores;
   } else {

@@ -7,10 +7,10 @@ namespace brinwick {
 
 // One recording: 8-bit unsigned mono PCM (128 is silence).
 struct EffectRecording {
-  const char* name;         // "CheckMenu", "Win", ... in wave-list order
+  const char* name;  // "CheckMenu", "Win", ... in wave-list order
   const uint8_t* samples;
-  uint32_t length;          // in samples
-  uint32_t rate;            // samples per second: 8000 or 11025
+  uint32_t length;  // in samples
+  uint32_t rate;    // samples per second: 8000 or 11025
 };
 
 constexpr int kEffectCount = 10;

@@ -17,9 +17,7 @@ namespace {
 // recording are not heard apart.
 constexpr int kCopyLimits[kEffectCount] = {0, 1, 0, 2, 0, 0, 0, 1, 0, 0};
 
-int32_t ToInt32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t ToInt32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -52,7 +50,8 @@ void SoundEffects::PlayEffect(int index) {
 
 void SoundEffects::SetSoundEnabled(bool on) {
   soundOn_ = on;
-  for (int i = 0; i < kEffectCount; ++i) device_.SetVolume(DeviceItem(i), on ? plat::DSBVOLUME_MAX : plat::DSBVOLUME_MIN);
+  for (int i = 0; i < kEffectCount; ++i)
+    device_.SetVolume(DeviceItem(i), on ? plat::DSBVOLUME_MAX : plat::DSBVOLUME_MIN);
 }
 
 }  // namespace brinwick

@@ -111,7 +111,8 @@ void TDDTextBtnCollection::SetChoice(bool first) {
 }
 
 void TDDTextBtnCollection::UpdateHot() {
-  Hot = Contains(Rects[0], host_.PointerX(), host_.PointerY()) || Contains(Rects[1], host_.PointerX(), host_.PointerY());
+  Hot =
+      Contains(Rects[0], host_.PointerX(), host_.PointerY()) || Contains(Rects[1], host_.PointerX(), host_.PointerY());
 }
 
 bool TDDTextBtnCollection::SelectAtPointer() {

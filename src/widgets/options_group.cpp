@@ -66,9 +66,12 @@ void TDDOptBtnCollection::FlipFocusedRow() {
 void TDDOptBtnCollection::FocusNext() {
   MouseMoved = false;
   switch (Position) {
-    case 0: case 1: Position = InForce(Rows[1], 1); break;
-    case 2: case 3: Position = InForce(Rows[2], 2); break;
-    case 4: case 5: Position = OptName; break;
+    case 0:
+    case 1: Position = InForce(Rows[1], 1); break;
+    case 2:
+    case 3: Position = InForce(Rows[2], 2); break;
+    case 4:
+    case 5: Position = OptName; break;
     case OptName: Position = OptBack; break;
     case OptBack: Position = InForce(Rows[0], 0); break;
     default: break;
@@ -79,9 +82,12 @@ void TDDOptBtnCollection::FocusNext() {
 void TDDOptBtnCollection::FocusPrevious() {
   MouseMoved = false;
   switch (Position) {
-    case 0: case 1: Position = OptBack; break;
-    case 2: case 3: Position = InForce(Rows[0], 0); break;
-    case 4: case 5: Position = InForce(Rows[1], 1); break;
+    case 0:
+    case 1: Position = OptBack; break;
+    case 2:
+    case 3: Position = InForce(Rows[0], 0); break;
+    case 4:
+    case 5: Position = InForce(Rows[1], 1); break;
     case OptName: Position = InForce(Rows[2], 2); break;
     case OptBack: Position = OptName; break;
     default: break;

@@ -14,8 +14,8 @@
 namespace brinwick {
 
 // Focus positions: the two halves of each row, the name field, the back button.
-constexpr int8_t OptWindowed = 0, OptFullScreen = 1, OptMusicOn = 2, OptMusicOff = 3, OptSoundOn = 4,
-                 OptSoundOff = 5, OptName = 6, OptBack = 7;
+constexpr int8_t OptWindowed = 0, OptFullScreen = 1, OptMusicOn = 2, OptMusicOff = 3, OptSoundOn = 4, OptSoundOff = 5,
+                 OptName = 6, OptBack = 7;
 
 // The options name field's box.
 constexpr plat::Rect kOptionsNameBox{284, 420, 562, 455};

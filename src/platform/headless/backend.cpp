@@ -12,7 +12,6 @@ namespace plat::headless {
 
 namespace {
 
-
 std::string Hex(uint32_t v) {
   char buf[16];
   std::snprintf(buf, sizeof buf, "0x%X", v);
@@ -285,8 +284,8 @@ class HeadlessDraw final : public DirectDraw {
       out->reset();
       return DDERR_INVALIDPARAMS;
     }
-    *out = std::make_unique<Recorded<Surface>>(
-        s_, std::to_string(desc.width) + "x" + std::to_string(desc.height), desc.width, desc.height);
+    *out = std::make_unique<Recorded<Surface>>(s_, std::to_string(desc.width) + "x" + std::to_string(desc.height),
+                                               desc.width, desc.height);
     (*out)->ShareFonts(Fonts());
     return DD_OK;
   }
@@ -341,7 +340,9 @@ void Backend::State::Dispatch(const char*, const std::function<void(FormEvents&)
 Backend::Backend(const Options& options) : s_(std::make_unique<State>(options)) {}
 Backend::~Backend() = default;
 
-Platform Backend::platform() { return Platform{*s_->app, *s_->system, *s_->ddraw, *s_->input, *s_->sound, *s_->music, *s_->http}; }
+Platform Backend::platform() {
+  return Platform{*s_->app, *s_->system, *s_->ddraw, *s_->input, *s_->sound, *s_->music, *s_->http};
+}
 App& Backend::app() { return *s_->app; }
 System& Backend::system() { return *s_->system; }
 DirectDraw& Backend::ddraw() { return *s_->ddraw; }

@@ -67,12 +67,12 @@ class Backend {
   void RunFor(uint32_t ms);
 
   // Window and application events, delivered as the message loop would.
-  void Close();       // the close button
-  void Activate();    // the application gains the focus
-  void Deactivate();  // the application loses the focus
-  void Minimize();    // the user minimises (deactivation first when active)
-  void Restore();     // back from minimised (the restore notification, then activation)
-  void Maximize();    // the maximise button (a system command)
+  void Close();                                // the close button
+  void Activate();                             // the application gains the focus
+  void Deactivate();                           // the application loses the focus
+  void Minimize();                             // the user minimises (deactivation first when active)
+  void Restore();                              // back from minimised (the restore notification, then activation)
+  void Maximize();                             // the maximise button (a system command)
   void MoveWindow(int32_t left, int32_t top);  // the user drags the window there
   // Key messages and the keyboard device: a key goes down or up (modifiers as they are held).
   void KeyDown(uint8_t dik);

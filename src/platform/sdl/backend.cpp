@@ -403,9 +403,7 @@ Rect SdlApp::Fit() const {
 
 void SdlApp::HandleWindowEvent(const SDL_WindowEvent& e) {
   switch (e.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-      Close();
-      break;
+    case SDL_WINDOWEVENT_CLOSE: Close(); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       if (!active_) {
         active_ = true;
@@ -419,9 +417,7 @@ void SdlApp::HandleWindowEvent(const SDL_WindowEvent& e) {
         Dispatch([](FormEvents& f) { f.ApplicationEvents1Deactivate(); });
       }
       break;
-    case SDL_WINDOWEVENT_MINIMIZED:
-      minimized_ = true;
-      break;
+    case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
     case SDL_WINDOWEVENT_MAXIMIZED: {
       // Leaving full screen can hand back a window the window manager still remembers as
       // maximised; that is not the player pressing the button.
@@ -448,8 +444,7 @@ void SdlApp::HandleWindowEvent(const SDL_WindowEvent& e) {
       if (!resize) SDL_SetWindowSize(b_.window, b_.clientWidth, b_.clientHeight);
       break;
     }
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -462,16 +457,14 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       const uint8_t dik = DikFromScancode(e.key.keysym.scancode);
       if (!e.key.repeat) b_.input.KeyDown(dik);
       uint16_t vk = VirtualKeyFromDik(dik);
-      const ShiftState shift = ShiftFromMods(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr)) |
-                               (e.key.repeat ? ssRepeat : 0);
+      const ShiftState shift =
+          ShiftFromMods(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr)) | (e.key.repeat ? ssRepeat : 0);
       if (vk != 0) Dispatch([&](FormEvents& f) { f.FormKeyDown(vk, shift); });
       // Alt+F4 asks the window to close, as the window manager's shortcut does.
       if (!e.key.repeat && (shift & ssAlt) && e.key.keysym.scancode == SDL_SCANCODE_F4) Close();
       break;
     }
-    case SDL_KEYUP:
-      b_.input.KeyUp(DikFromScancode(e.key.keysym.scancode));
-      break;
+    case SDL_KEYUP: b_.input.KeyUp(DikFromScancode(e.key.keysym.scancode)); break;
     case SDL_MOUSEMOTION: {
       if (b_.warpPending && e.motion.x == b_.warpTarget.x && e.motion.y == b_.warpTarget.y) {
         b_.warpPending = false;  // our own warp: not the player's motion
@@ -486,8 +479,10 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const bool down = e.type == SDL_MOUSEBUTTONDOWN;
-      const int index = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                        : e.button.button == SDL_BUTTON_MIDDLE ? 2 : 3;
+      const int index = e.button.button == SDL_BUTTON_LEFT     ? 0
+                        : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                        : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                               : 3;
       b_.input.MouseButton(index, down);
       // The window's press message knows the left, right and middle buttons only; the side
       // buttons reach the mouse device alone.
@@ -566,7 +561,10 @@ HResult SdlDraw::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>
   if (desc.caps & DDSCAPS_PRIMARYSURFACE) {
     SdlBackend& b = b_;
     *out = std::make_unique<PrimarySurface>(
-        kFrameWidth, kFrameHeight, [&b] { return b.app.ClientToScreen({0, 0}); },
+        kFrameWidth, kFrameHeight,
+        [&b] {
+          return b.app.ClientToScreen({0, 0});
+        },
         [&b](const Surface& s) { b.presenter->Submit(s); });
     return DD_OK;
   }

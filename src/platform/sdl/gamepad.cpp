@@ -75,8 +75,7 @@ SdlGamepads::Result SdlGamepads::Handle(const SDL_Event& e) {
       if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) keys_.Axis(e.caxis.which, PadAxis::LeftX, e.caxis.value);
       else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) keys_.Axis(e.caxis.which, PadAxis::LeftY, e.caxis.value);
       return Result::Handled;
-    default:
-      return Result::Ignored;
+    default: return Result::Ignored;
   }
 }
 

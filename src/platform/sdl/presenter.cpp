@@ -39,7 +39,8 @@ uint64_t Presenter::Submit(const Surface& surface) {
   const int32_t rows = std::min(height_, surface.Height());
   const size_t bytes = static_cast<size_t>(std::clamp(surface.Width(), 0, width_)) * 4;
   SDL_LockMutex(lock_);
-  for (int32_t y = 0; y < rows; ++y) std::memcpy(pending_.data() + static_cast<size_t>(y) * width_, surface.Row(y), bytes);
+  for (int32_t y = 0; y < rows; ++y)
+    std::memcpy(pending_.data() + static_cast<size_t>(y) * width_, surface.Row(y), bytes);
   const uint64_t serial = ++submitted_;
   SDL_UnlockMutex(lock_);
   // The one signal of each handed-over frame (the speed figures' probe counts these).
