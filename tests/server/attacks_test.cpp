@@ -157,7 +157,8 @@ TEST_P(Attack, SlowAndIdleConnectionsLeaveAnotherClientServed) {
   IdleClients idle(idleFrom, port, 3000);
   // The slow ones inside their header, and a round of reopening.
   ASSERT_TRUE(UnderWay(slow, idle, 3)) << "within a minute the slow clients sent " << slow.rounds()
-                                       << " bytes each and the idle ones were looked over " << idle.rounds() << " times";
+                                       << " bytes each and the idle ones were looked over " << idle.rounds()
+                                       << " times";
   double worst = 0;
   for (int round = 0; round < 5; ++round) {
     for (const char* target : {"/", kWorld}) {
@@ -296,7 +297,8 @@ TEST_P(Attack, SigtermAnswersWhatArrivedAndLeavesSlowClientsBehind) {
   ASSERT_TRUE(SendAll(fd, request));
   ASSERT_EQ(ReadAnswer(fd, 60, Clock::now()).status, 200);
   ASSERT_TRUE(UnderWay(slow, idle, 2)) << "within a minute the slow clients sent " << slow.rounds()
-                                       << " bytes each and the idle ones were looked over " << idle.rounds() << " times";
+                                       << " bytes each and the idle ones were looked over " << idle.rounds()
+                                       << " times";
   // While the database is frozen, the request in hand waits on it.
   if (Postgres()) {
     ASSERT_TRUE(postgres->pg.Freeze(true));

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -205,6 +205,7 @@ TEST(Replays, NumbersThatAreNotTheGamesAreNamed) {
   }
 }
 
+#if BRINWICK_WINDOW_PICTURES
 // xdotool's key down and up on the display, held for `ms`.
 void Press(const std::string& xdotool, const std::string& key, int ms) {
   std::system(("'" + xdotool + "' keydown " + key).c_str());
@@ -212,7 +213,6 @@ void Press(const std::string& xdotool, const std::string& key, int ms) {
   std::system(("'" + xdotool + "' keyup " + key).c_str());
 }
 
-#if BRINWICK_WINDOW_PICTURES
 using shell_test::Picture;
 using shell_test::Rect;
 using Clock = std::chrono::steady_clock;
@@ -252,8 +252,8 @@ bool DrawScreens(const fs::path& data, Screens* screens, std::string* error) {
   fs::copy(data / "Data", dir / "Data", fs::copy_options::recursive);
   const std::string menu = (dir / "menu.png").string(), game = (dir / "game.png").string(),
                     quit = (dir / "quit.png").string();
-  std::ofstream(dir / "screens.script") << "key Space\nwait 100\nshot " << menu << "\nkey Enter\nwait 3200\nshot " << game
-                                        << "\nkey Escape\nwait 100\nshot " << quit << "\n";
+  std::ofstream(dir / "screens.script") << "key Space\nwait 100\nshot " << menu << "\nkey Enter\nwait 3200\nshot "
+                                        << game << "\nkey Escape\nwait 100\nshot " << quit << "\n";
   const RunResult r = Runner("-C '" + dir.string() + "' '" + (dir / "screens.script").string() + "'", dir);
   if (r.status != 0) {
     *error = "the runner did not draw the screens: " + r.err;
@@ -264,14 +264,14 @@ bool DrawScreens(const fs::path& data, Screens* screens, std::string* error) {
 }
 
 // Watches the game's window: captures it until a picture passes `seen`, the game ends or
-// `limit` passes. The last picture is kept, and written beside the test when it failed.
+// `limit` passes. The last picture is kept for the failure message.
 struct Watch {
   shell_test::WindowCapture& window;
   pid_t pid;
   Picture last;
   std::string ended;
 
-  bool Until(const std::function<bool(const Picture&)>& seen, Clock::duration limit, const std::string& name) {
+  bool Until(const std::function<bool(const Picture&)>& seen, Clock::duration limit) {
     const Clock::time_point end = Clock::now() + limit;
     do {
       if (window.Capture(&last) && seen(last)) return true;
@@ -284,8 +284,13 @@ struct Watch {
       if (pid < 0) return false;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     } while (Clock::now() < end);
-    shell_test::WritePng((fs::current_path() / ("window-game." + name + ".png")).string(), last);
     return false;
+  }
+  // What the window showed last, written beside the test as NAME.png, and where.
+  std::string Kept(const Screens& screens, const std::string& name) const {
+    const fs::path file = fs::current_path() / ("window-game." + name + ".png");
+    const bool written = shell_test::WritePng(file.string(), last);
+    return ended + screens.Seen(last) + (written ? " (the last picture is " + file.string() + ")" : "");
   }
 };
 #endif
@@ -339,22 +344,22 @@ TEST(Replays, AGamePlayedInTheRealWindowVerifiesHeadless) {
   const auto quit = [&](const Picture& p) { return screens.Quit(p); };
 
   // The intro runs its course (its second half ignores keys); the start button, once it shows.
-  ASSERT_TRUE(watch.Until(menu, std::chrono::minutes(2), "menu"))
-      << "no main menu within two minutes of the window: " << watch.ended << screens.Seen(watch.last);
+  ASSERT_TRUE(watch.Until(menu, std::chrono::minutes(2)))
+      << "no main menu within two minutes of the window: " << watch.Kept(screens, "menu");
   // The server's pointer sits in the middle of the screen, over "High scores", and the menu
   // follows it when the window maps there: Up until "Start game" is chosen.
   const auto startChosen = [&](const Picture& p) { return screens.StartChosen(p); };
-  bool chosen = watch.Until(startChosen, std::chrono::seconds(1), "start");
+  bool chosen = watch.Until(startChosen, std::chrono::seconds(1));
   for (const Clock::time_point begin = Clock::now(); !chosen && Clock::now() - begin < std::chrono::minutes(2);) {
     Press(xdotool, "Up", 100);
-    chosen = watch.Until(startChosen, std::chrono::seconds(5), "start");
+    chosen = watch.Until(startChosen, std::chrono::seconds(5));
     if (!watch.ended.empty()) break;
   }
-  ASSERT_TRUE(chosen) << "\"Start game\" not chosen within two minutes of pressing Up on the menu: " << watch.ended
-                      << screens.Seen(watch.last);
+  ASSERT_TRUE(chosen) << "\"Start game\" not chosen within two minutes of pressing Up on the menu: "
+                      << watch.Kept(screens, "start");
   Press(xdotool, "Return", 100);
-  ASSERT_TRUE(watch.Until(playing, std::chrono::minutes(1), "game"))
-      << "no game within a minute of Return on the menu: " << watch.ended << screens.Seen(watch.last);
+  ASSERT_TRUE(watch.Until(playing, std::chrono::minutes(1)))
+      << "no game within a minute of Return on the menu: " << watch.Kept(screens, "game");
   // A few seconds of play: sailing, aiming and firing, a weapon change and a pause.
   std::system(("'" + xdotool + "' keydown Control_L").c_str());
   Press(xdotool, "Left", 800);
@@ -370,11 +375,12 @@ TEST(Replays, AGamePlayedInTheRealWindowVerifiesHeadless) {
   bool asked = false;
   for (const Clock::time_point begin = Clock::now(); !asked && Clock::now() - begin < std::chrono::minutes(2);) {
     Press(xdotool, "Escape", 100);
-    asked = watch.Until(quit, std::chrono::seconds(5), "quit");
+    asked = watch.Until(quit, std::chrono::seconds(5));
     if (!watch.ended.empty()) break;
   }
-  ASSERT_TRUE(asked) << "no quit dialog within two minutes of pressing Escape in the game: " << watch.ended
-                     << screens.Seen(watch.last);
+  ASSERT_TRUE(asked) << "no quit dialog within two minutes of pressing Escape in the game: "
+                     << watch.Kept(screens, "quit");
+  std::printf("the quit dialog: %s\n", screens.Seen(watch.last).c_str());
   Press(xdotool, "y", 100);
   // "Game Over" hands back to the menu, and the replay is written then.
   std::vector<fs::path> found;
@@ -383,13 +389,13 @@ TEST(Replays, AGamePlayedInTheRealWindowVerifiesHeadless) {
         found = Replays(work);
         return !found.empty() && screens.Menu(p);
       },
-      std::chrono::minutes(2), "over"))
+      std::chrono::minutes(2)))
       << "no replay and menu within two minutes of leaving the game: " << found.size() << " replay(s), "
-      << watch.ended << screens.Seen(watch.last);
+      << watch.Kept(screens, "over");
   ASSERT_EQ(found.size(), 1u);
   const brinwick::ReplayHeader h = Open(ReadFile(found[0])).Header();
   EXPECT_EQ(h.end, "menu");
-  EXPECT_GT(h.frames, 100u);
+  EXPECT_GT(h.frames, 100u) << "a game from the start button to the quit dialog's Yes and its end";
   const RunResult v = Verify(work, found[0]);
   EXPECT_EQ(v.status, 0) << v.out << v.err;
   std::printf("the window game ran %llu frames\n", static_cast<unsigned long long>(h.frames));

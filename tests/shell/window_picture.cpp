@@ -51,16 +51,19 @@ bool WritePng(const std::string& path, const Picture& picture) {
 
 double Match(const Picture& a, const Picture& b, const Rect& r, int tolerance) {
   auto covers = [&](const Picture& p) {
-    return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && r.x + r.width <= p.width && r.y + r.height <= p.height;
+    return r.x >= 0 && r.y >= 0 && r.width > 0 && r.height > 0 && r.x + r.width <= p.width &&
+           r.y + r.height <= p.height;
   };
   if (!covers(a) || !covers(b)) return 0;
   long same = 0;
   for (int y = r.y; y < r.y + r.height; ++y)
     for (int x = r.x; x < r.x + r.width; ++x) {
-      const uint32_t p = a.pixels[static_cast<size_t>(y * a.width + x)], q = b.pixels[static_cast<size_t>(y * b.width + x)];
+      const uint32_t p = a.pixels[static_cast<size_t>(y * a.width + x)],
+                     q = b.pixels[static_cast<size_t>(y * b.width + x)];
       bool close = true;
       for (int shift = 0; shift < 24; shift += 8)
-        close = close && std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) <= tolerance;
+        close = close &&
+                std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((q >> shift) & 0xFF)) <= tolerance;
       same += close;
     }
   return static_cast<double>(same) / (static_cast<double>(r.width) * r.height);
@@ -152,7 +155,9 @@ std::string WindowCapture::Describe(const std::string& title) {
     XWindowAttributes a{};
     if (!XGetWindowAttributes(impl_->dpy, w, &a)) continue;
     s += "; " + std::to_string(a.width) + "x" + std::to_string(a.height) +
-         (a.map_state == IsViewable ? " viewable" : a.map_state == IsUnmapped ? " unmapped" : " unviewable");
+         (a.map_state == IsViewable   ? " viewable"
+          : a.map_state == IsUnmapped ? " unmapped"
+                                      : " unviewable");
   }
   return s;
 }
