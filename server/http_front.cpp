@@ -75,6 +75,8 @@ struct HttpFront::Connection {
   // Between the request's header and the end of its answer.
   std::atomic<bool> busy{false};
   bool cut = false;  // shut down by the server (under the registry's lock)
+  // The stop's looks in a row that found it idle (under the registry's lock).
+  int idleLooks = 0;
 };
 
 // One request, from its first line to the end of its answer.
@@ -352,14 +354,22 @@ bool HttpFront::Stop(std::chrono::steady_clock::time_point until) {
     }
   }
   // Until every connection is gone: one with nothing unread and no request in hand (idle, or a
-  // request header that is still coming) is closed; one with a request is answered first.
+  // request header that is still coming) is closed; one with a request is answered first. A
+  // request the library has just read but not yet handed over looks idle for that moment, so a
+  // connection is closed only when it looked idle several times in a row.
+  constexpr int kIdleLooks = 5;
   for (;;) {
     {
       std::lock_guard<std::mutex> lock(state_->mutex);
       if (state_->open.empty() || std::chrono::steady_clock::now() >= until) break;
       for (Connection* c : state_->open) {
         int unread = 0;
-        if (c->cut || c->busy || (ioctl(c->fd, FIONREAD, &unread) == 0 && unread > 0)) continue;
+        if (c->cut) continue;
+        if (c->busy || (ioctl(c->fd, FIONREAD, &unread) == 0 && unread > 0)) {
+          c->idleLooks = 0;
+          continue;
+        }
+        if (++c->idleLooks < kIdleLooks) continue;
         shutdown(c->fd, SHUT_RDWR);
         c->cut = true;
       }

@@ -77,6 +77,7 @@ class SlowClients {
         ++at;
         for (int fd : fds_)
           if (fd >= 0) (void)send(fd, &c, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ++rounds_;
         for (int i = 0; i < 10 && !stop_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
       }
     });
@@ -87,10 +88,13 @@ class SlowClients {
     for (int fd : fds_)
       if (fd >= 0) close(fd);
   }
+  // The bytes sent to each connection so far.
+  long rounds() const { return rounds_; }
 
  private:
   std::vector<int> fds_;
   std::atomic<bool> stop_{false};
+  std::atomic<long> rounds_{0};
   std::thread thread_;
 };
 
@@ -111,6 +115,7 @@ class IdleClients {
             ++reopened_;
           }
         }
+        ++rounds_;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
       }
     });
@@ -122,13 +127,25 @@ class IdleClients {
       if (fd >= 0) close(fd);
   }
   long reopened() const { return reopened_; }
+  // The passes over all connections so far.
+  long rounds() const { return rounds_; }
 
  private:
   std::vector<int> fds_;
   std::atomic<bool> stop_{false};
   std::atomic<long> reopened_{0};
+  std::atomic<long> rounds_{0};
   std::thread thread_;
 };
+
+// Waits until the slow clients are `bytes` bytes into their header and the idle ones have been
+// looked over twice (a round of reopening): a few seconds, a minute at most on a loaded machine.
+bool UnderWay(const SlowClients& slow, const IdleClients& idle, long bytes) {
+  const auto until = Clock::now() + std::chrono::seconds(60);
+  while ((slow.rounds() < bytes || idle.rounds() < 2) && Clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  return slow.rounds() >= bytes && idle.rounds() >= 2;
+}
 
 TEST_P(Attack, SlowAndIdleConnectionsLeaveAnotherClientServed) {
   auto server = Start();
@@ -138,8 +155,10 @@ TEST_P(Attack, SlowAndIdleConnectionsLeaveAnotherClientServed) {
   std::vector<std::string> idleFrom;
   for (int i = 1; i <= 10; ++i) idleFrom.push_back("127.0.1." + std::to_string(i));
   IdleClients idle(idleFrom, port, 3000);
-  // Long enough for the slow ones to be inside their header and for a round of reopening.
-  std::this_thread::sleep_for(std::chrono::seconds(3));
+  // The slow ones inside their header, and a round of reopening.
+  ASSERT_TRUE(UnderWay(slow, idle, 3)) << "within a minute the slow clients sent " << slow.rounds()
+                                       << " bytes each and the idle ones were looked over " << idle.rounds()
+                                       << " times";
   double worst = 0;
   for (int round = 0; round < 5; ++round) {
     for (const char* target : {"/", kWorld}) {
@@ -277,7 +296,9 @@ TEST_P(Attack, SigtermAnswersWhatArrivedAndLeavesSlowClientsBehind) {
   const std::string request = std::string("GET ") + kWorld + " HTTP/1.1\r\nHost: s\r\n\r\n";
   ASSERT_TRUE(SendAll(fd, request));
   ASSERT_EQ(ReadAnswer(fd, 60, Clock::now()).status, 200);
-  std::this_thread::sleep_for(std::chrono::seconds(2));
+  ASSERT_TRUE(UnderWay(slow, idle, 2)) << "within a minute the slow clients sent " << slow.rounds()
+                                       << " bytes each and the idle ones were looked over " << idle.rounds()
+                                       << " times";
   // While the database is frozen, the request in hand waits on it.
   if (Postgres()) {
     ASSERT_TRUE(postgres->pg.Freeze(true));

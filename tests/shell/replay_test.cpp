@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 #include "shell/game_folder.h"
 #include "shell/headless_run.h"
 #include "shell/own_xvfb.h"
+#include "shell/window_picture.h"
 
 namespace {
 
@@ -202,14 +205,103 @@ TEST(Replays, NumbersThatAreNotTheGamesAreNamed) {
   }
 }
 
-// xdotool's key down and up on the display, with a pause between.
+#if BRINWICK_WINDOW_PICTURES
+// xdotool's key down and up on the display, held for `ms`.
 void Press(const std::string& xdotool, const std::string& key, int ms) {
   std::system(("'" + xdotool + "' keydown " + key).c_str());
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   std::system(("'" + xdotool + "' keyup " + key).c_str());
 }
 
+using shell_test::Picture;
+using shell_test::Rect;
+using Clock = std::chrono::steady_clock;
+
+constexpr Rect kWhole{0, 0, 800, 600};
+constexpr Rect kTopPanel{0, 0, 800, 72};
+constexpr Rect kDialog{210, 200, 380, 200};
+
+// The screens the real window goes through, as the headless runner draws them from the same
+// data: the main menu with "Start game" chosen, the game's first frames and the quit dialog over
+// them. The window shows the same frame pixel for pixel, so a screen is told by how much of a
+// part of it the window shares with these.
+struct Screens {
+  Picture menu, game, quit;
+
+  // The main menu, whatever item is chosen (another one lights up 3 to 5% of the frame).
+  bool Menu(const Picture& p) const { return shell_test::Match(p, menu, kWhole) >= 0.9; }
+  bool StartChosen(const Picture& p) const { return shell_test::Match(p, menu, kWhole) >= 0.99; }
+  // The top panel at the start of a game: level 1, no score, three ships, full energy.
+  bool Game(const Picture& p) const { return shell_test::Match(p, game, kTopPanel) >= 0.9; }
+  // The dialog box over the game (the menu's exit dialog has the same box, not the panel); the
+  // score and the ammunition in the panel may have changed by then.
+  bool Quit(const Picture& p) const {
+    return shell_test::Match(p, quit, kDialog) >= 0.9 && shell_test::Match(p, game, kTopPanel) >= 0.6;
+  }
+  std::string Seen(const Picture& p) const {
+    return "the window shares " + std::to_string(shell_test::Match(p, menu, kWhole)) + " of the menu, " +
+           std::to_string(shell_test::Match(p, game, kTopPanel)) + " of the game's top panel and " +
+           std::to_string(shell_test::Match(p, quit, kDialog)) + " of the quit dialog";
+  }
+};
+
+bool DrawScreens(const fs::path& data, Screens* screens, std::string* error) {
+  const fs::path dir = fs::current_path() / "window-game.reference";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy(data / "Data", dir / "Data", fs::copy_options::recursive);
+  const std::string menu = (dir / "menu.png").string(), game = (dir / "game.png").string(),
+                    quit = (dir / "quit.png").string();
+  std::ofstream(dir / "screens.script") << "key Space\nwait 100\nshot " << menu << "\nkey Enter\nwait 3200\nshot "
+                                        << game << "\nkey Escape\nwait 100\nshot " << quit << "\n";
+  const RunResult r = Runner("-C '" + dir.string() + "' '" + (dir / "screens.script").string() + "'", dir);
+  if (r.status != 0) {
+    *error = "the runner did not draw the screens: " + r.err;
+    return false;
+  }
+  return shell_test::ReadPng(menu, &screens->menu, error) && shell_test::ReadPng(game, &screens->game, error) &&
+         shell_test::ReadPng(quit, &screens->quit, error);
+}
+
+// Watches the game's window: captures it until a picture passes `seen`, the game ends or
+// `limit` passes. The last picture is kept for the failure message.
+struct Watch {
+  shell_test::WindowCapture& window;
+  pid_t pid;
+  Picture last;
+  std::string ended;
+
+  bool Until(const std::function<bool(const Picture&)>& seen, Clock::duration limit) {
+    const Clock::time_point end = Clock::now() + limit;
+    do {
+      if (window.Capture(&last) && seen(last)) return true;
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        ended = "the game ended (status " + std::to_string(status) + "); ";
+        pid = -1;
+        return false;
+      }
+      if (pid < 0) return false;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    } while (Clock::now() < end);
+    return false;
+  }
+  // What the window showed last, written beside the test as NAME.png, and where.
+  std::string Kept(const Screens& screens, const std::string& name) const {
+    const fs::path file = fs::current_path() / ("window-game." + name + ".png");
+    const bool written = shell_test::WritePng(file.string(), last);
+    return ended + screens.Seen(last) + (written ? " (the last picture is " + file.string() + ")" : "");
+  }
+};
+#endif
+
+// The real game in a window on its own X server, played with xdotool: each step waits until the
+// window shows what the step needs (the menu, the game, the quit dialog), however slowly the
+// machine starts or draws, and the replay it writes verifies headless.
 TEST(Replays, AGamePlayedInTheRealWindowVerifiesHeadless) {
+#if !BRINWICK_WINDOW_PICTURES
+  GTEST_SKIP() << "built without Xlib";
+#else
   const std::string xdotool = shell_test::FindOnPath("xdotool");
   if (xdotool.empty()) GTEST_SKIP() << "xdotool is not installed";
   const auto server = shell_test::OwnDisplay();
@@ -218,6 +310,9 @@ TEST(Replays, AGamePlayedInTheRealWindowVerifiesHeadless) {
   fs::remove_all(work);
   const char* game = std::getenv("BRINWICK_GAME_DIR");
   ASSERT_TRUE(game && fs::exists(fs::path(game) / "Data/Data.pp"));
+  Screens screens;
+  std::string error;
+  ASSERT_TRUE(DrawScreens(game, &screens, &error)) << error;
   fs::create_directories(work);
   fs::copy(fs::path(game) / "Data", work / "Data", fs::copy_options::recursive);
   fs::copy(fs::path(game) / "sound", work / "sound", fs::copy_options::recursive);
@@ -237,16 +332,35 @@ TEST(Replays, AGamePlayedInTheRealWindowVerifiesHeadless) {
       waitpid(pid, nullptr, 0);
     }
   } killer{pid};
-  // The window is up once the program wrote its first Config.cfg.
-  for (int i = 0; i < 1200 && !fs::exists(work / "Config.cfg"); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  ASSERT_TRUE(fs::exists(work / "Config.cfg")) << "the game did not start within a minute";
-  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
-  // Past the intro, the start button, then a few seconds of play and leaving by Escape and Yes.
-  Press(xdotool, "space", 100);
-  std::this_thread::sleep_for(std::chrono::milliseconds(700));
+  shell_test::WindowCapture window(server->Display());
+  ASSERT_TRUE(window.Connected());
+  const Clock::time_point start = Clock::now();
+  while (!window.Find("Brinwick") && Clock::now() - start < std::chrono::minutes(2))
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_TRUE(window.Find("Brinwick")) << "no viewable game window within two minutes: " << window.Describe("Brinwick");
+  Watch watch{window, pid, {}, {}};
+  const auto menu = [&](const Picture& p) { return screens.Menu(p); };
+  const auto playing = [&](const Picture& p) { return screens.Game(p); };
+  const auto quit = [&](const Picture& p) { return screens.Quit(p); };
+
+  // The intro runs its course (its second half ignores keys); the start button, once it shows.
+  ASSERT_TRUE(watch.Until(menu, std::chrono::minutes(2)))
+      << "no main menu within two minutes of the window: " << watch.Kept(screens, "menu");
+  // The server's pointer sits in the middle of the screen, over "High scores", and the menu
+  // follows it when the window maps there: Up until "Start game" is chosen.
+  const auto startChosen = [&](const Picture& p) { return screens.StartChosen(p); };
+  bool chosen = watch.Until(startChosen, std::chrono::seconds(1));
+  for (const Clock::time_point begin = Clock::now(); !chosen && Clock::now() - begin < std::chrono::minutes(2);) {
+    Press(xdotool, "Up", 100);
+    chosen = watch.Until(startChosen, std::chrono::seconds(5));
+    if (!watch.ended.empty()) break;
+  }
+  ASSERT_TRUE(chosen) << "\"Start game\" not chosen within two minutes of pressing Up on the menu: "
+                      << watch.Kept(screens, "start");
   Press(xdotool, "Return", 100);
-  std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+  ASSERT_TRUE(watch.Until(playing, std::chrono::minutes(1)))
+      << "no game within a minute of Return on the menu: " << watch.Kept(screens, "game");
+  // A few seconds of play: sailing, aiming and firing, a weapon change and a pause.
   std::system(("'" + xdotool + "' keydown Control_L").c_str());
   Press(xdotool, "Left", 800);
   Press(xdotool, "Up", 300);
@@ -257,21 +371,35 @@ TEST(Replays, AGamePlayedInTheRealWindowVerifiesHeadless) {
   Press(xdotool, "p", 100);
   Press(xdotool, "Down", 300);
   std::system(("'" + xdotool + "' keyup Control_L").c_str());
-  Press(xdotool, "Escape", 100);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  Press(xdotool, "y", 100);
-  // "Game Over" hands back to the menu after 4 s, and the replay is written then.
-  std::vector<fs::path> found;
-  for (int i = 0; i < 1200 && found.empty(); ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    found = Replays(work);
+  // Escape asks only once the level's banner has gone: pressed again while the game still shows.
+  bool asked = false;
+  for (const Clock::time_point begin = Clock::now(); !asked && Clock::now() - begin < std::chrono::minutes(2);) {
+    Press(xdotool, "Escape", 100);
+    asked = watch.Until(quit, std::chrono::seconds(5));
+    if (!watch.ended.empty()) break;
   }
-  ASSERT_EQ(found.size(), 1u) << "no replay within a minute of leaving the game";
+  ASSERT_TRUE(asked) << "no quit dialog within two minutes of pressing Escape in the game: "
+                     << watch.Kept(screens, "quit");
+  std::printf("the quit dialog: %s\n", screens.Seen(watch.last).c_str());
+  Press(xdotool, "y", 100);
+  // "Game Over" hands back to the menu, and the replay is written then.
+  std::vector<fs::path> found;
+  ASSERT_TRUE(watch.Until(
+      [&](const Picture& p) {
+        found = Replays(work);
+        return !found.empty() && screens.Menu(p);
+      },
+      std::chrono::minutes(2)))
+      << "no replay and menu within two minutes of leaving the game: " << found.size() << " replay(s), "
+      << watch.Kept(screens, "over");
+  ASSERT_EQ(found.size(), 1u);
   const brinwick::ReplayHeader h = Open(ReadFile(found[0])).Header();
   EXPECT_EQ(h.end, "menu");
-  EXPECT_GT(h.frames, 100u);
+  EXPECT_GT(h.frames, 100u) << "a game from the start button to the quit dialog's Yes and its end";
   const RunResult v = Verify(work, found[0]);
   EXPECT_EQ(v.status, 0) << v.out << v.err;
+  std::printf("the window game ran %llu frames\n", static_cast<unsigned long long>(h.frames));
+#endif
 }
 
 }  // namespace
