@@ -135,15 +135,26 @@ TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
     };
     auto screenIs = [&state](int32_t screen) { return [&state, screen] { return state.ScreenState == screen; }; };
     std::vector<Step> steps = {
-        {"the menu", [&] { state.ScreenState = ScreenMenu; }, nullptr, nullptr},
+        // The menu follows a pointer that moves in the window, and the X server's pointer may sit
+        // over any item: it goes to a corner with no item, and "Start game" is chosen once the
+        // pad has been opened (the move has been read by then).
+        {"the menu",
+         [&] {
+           state.ScreenState = ScreenMenu;
+           SDL_WarpMouseInWindow(shell_test::SdlProgram::Window(), 20, 580);
+         },
+         nullptr, nullptr},
         {"plug in", [&] { ASSERT_TRUE(pad.Plug()) << SDL_GetError(); }, [&] { return pad.OpenedAsController(); },
-         nullptr},
+         [&] {
+           ASSERT_NE(state.Widgets.MainMenu, nullptr);
+           state.Widgets.MainMenu->SetSelected(0);
+         }},
         {"A down on the start button", [&] { pad.Button(SDL_CONTROLLER_BUTTON_A, true); }, screenIs(ScreenGame),
          [&] { ASSERT_NE(state.CurrentGame, nullptr); }},
         {"A up", [&] { pad.Button(SDL_CONTROLLER_BUTTON_A, false); }, [&] { return !sees(plat::DIK_RETURN); },
          [&] {
            // The session has its own phases; this one is put straight into play.
-           state.CurrentGame->Phase = PhasePlaying;
+           if (state.CurrentGame) state.CurrentGame->Phase = PhasePlaying;
          }},
         {"stick left and fire", [&] {
            pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
@@ -165,6 +176,7 @@ TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
         {"unplug mid-game", [&] { pad.Unplug(); }, screenIs(ScreenPause),
          [&] {
            EXPECT_FALSE(sees(plat::DIK_LCONTROL));
+           ASSERT_NE(state.CurrentGame, nullptr);
            EXPECT_EQ(state.CurrentGame->Phase, PhasePlaying);
          }},
         {"plug in again", [&] { ASSERT_TRUE(pad.Plug()) << SDL_GetError(); },
