@@ -24,6 +24,10 @@ import wave
 
 import numpy as np
 
+# The speed figures' Xvfb start, shared.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools", "figures"))
+import figures  # noqa: E402
+
 BANDS = [(0, 150), (150, 1000), (1000, 2500), (2500, 6000), (60, 120), (300, 800), (1000, 3000), (2000, 6000)]
 BLOCK = 512             # frames the mixer mixes per pass
 THRESHOLD_DB = -3.0     # the limiter's threshold
@@ -123,19 +127,9 @@ def record(game, probe, seconds, out):
     folder = os.path.join(work, "game")
     shutil.copytree(game, folder, ignore=shutil.ignore_patterns("Config.cfg"))
     raw = os.path.join(work, "heard.raw")
-    r, w = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            sys.exit("Xvfb did not start")
-        number += chunk
-    os.close(r)
+    xvfb, display = figures.start_xvfb()
     try:
-        env = dict(os.environ, DISPLAY=":" + number.decode().strip(), LD_PRELOAD=probe, PROBE_OUT=os.path.join(work, "presents.txt"),
+        env = dict(os.environ, DISPLAY=display, LD_PRELOAD=probe, PROBE_OUT=os.path.join(work, "presents.txt"),
                    PROBE_SECONDS=str(seconds), PROBE_INPUT=";".join("%d %s %d" % e for e in sorted(events)),
                    SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=raw)
         subprocess.run([os.path.join(folder, "brinwick")], cwd=folder, env=env, check=True,
