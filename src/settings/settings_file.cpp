@@ -137,17 +137,12 @@ bool PlayerSettings::KeyFor(uint8_t code, GameKey* key) const {
 
 const char* GameKeyName(GameKey key) { return GameKeyRows()[static_cast<size_t>(key)].name; }
 
-bool KeyFromName(const std::string& name, uint8_t* code) {
-  for (const NamedKey& k : kNamedKeys)
-    if (SameText(name, k.name)) {
-      *code = k.code;
-      return true;
-    }
-  if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0]))) {
+bool KeyFromLetterDigitOrCode(const std::string& name, uint8_t* code) {
+  if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
+    // The letters in the order of their DIK codes, row by row from Q.
     static constexpr char kRows[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
-    const char ch = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
     for (size_t i = 0; i < sizeof kRows - 1; ++i)
-      if (kRows[i] == ch) {
+      if (kRows[i] == name[0]) {
         *code = static_cast<uint8_t>(plat::DIK_Q + i);
         return true;
       }
@@ -156,6 +151,22 @@ bool KeyFromName(const std::string& name, uint8_t* code) {
     *code = name[0] == '0' ? plat::DIK_0 : static_cast<uint8_t>(plat::DIK_1 + (name[0] - '1'));
     return true;
   }
+  if (name.size() > 2 && name.size() <= 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(name.c_str() + 2, &end, 16);
+    if (*end != '\0' || v == 0 || v > 0xFF) return false;
+    *code = static_cast<uint8_t>(v);
+    return true;
+  }
+  return false;
+}
+
+bool KeyFromName(const std::string& name, uint8_t* code) {
+  for (const NamedKey& k : kNamedKeys)
+    if (SameText(name, k.name)) {
+      *code = k.code;
+      return true;
+    }
   if ((name.size() == 2 || name.size() == 3) && (name[0] == 'F' || name[0] == 'f')) {
     const int n = std::atoi(name.c_str() + 1);
     if (n >= 1 && n <= 10 && std::to_string(n) == name.substr(1)) {
@@ -167,14 +178,11 @@ bool KeyFromName(const std::string& name, uint8_t* code) {
       return true;
     }
   }
-  if (name.size() > 2 && name.size() <= 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(name.c_str() + 2, &end, 16);
-    if (*end != '\0' || v == 0 || v > 0xFF) return false;
-    *code = static_cast<uint8_t>(v);
-    return true;
-  }
-  return false;
+  // Letters in either case.
+  if (name.size() == 1 && std::isalpha(static_cast<unsigned char>(name[0])))
+    return KeyFromLetterDigitOrCode(
+        std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])))), code);
+  return KeyFromLetterDigitOrCode(name, code);
 }
 
 std::string KeyName(uint8_t code) {

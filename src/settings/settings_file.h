@@ -38,6 +38,9 @@ const char* GameKeyName(GameKey key);
 // Left, Right, Backspace, LCtrl, RCtrl, A-Z, 0-9, 0x..) or an SDL key name ("Left Ctrl",
 // "Return", "Keypad 4", ...), letters in either case; false when unknown.
 bool KeyFromName(const std::string& name, uint8_t* code);
+// The DIK code of a key written as one character or a number: an upper-case letter A-Z, a digit
+// 0-9, or a code 0x01-0xFF; false for anything else. The runner's key names end here too.
+bool KeyFromLetterDigitOrCode(const std::string& name, uint8_t* code);
 // The name a DIK code is written with (the runner's where it has one); empty when it has none.
 std::string KeyName(uint8_t code);
 

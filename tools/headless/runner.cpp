@@ -12,6 +12,7 @@
 #include "common/web_address.h"
 #include "platform/headless/headless.h"
 #include "png_writer.h"
+#include "settings/settings_file.h"
 #include "shell/main_form.h"
 #include "shell/program_state.h"
 
@@ -70,34 +71,7 @@ bool KeyCodeFromName(const std::string& name, uint8_t* code) {
     *code = it->second;
     return true;
   }
-  if (name.size() == 1) {
-    static constexpr char kLetters[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
-    const char ch = name[0];
-    if (ch >= 'A' && ch <= 'Z') {
-      for (size_t i = 0; i < sizeof kLetters - 1; ++i)
-        if (kLetters[i] == ch) {
-          *code = static_cast<uint8_t>(plat::DIK_Q + i);
-          return true;
-        }
-    }
-    if (ch == '0') {
-      *code = plat::DIK_0;
-      return true;
-    }
-    if (ch >= '1' && ch <= '9') {
-      *code = static_cast<uint8_t>(plat::DIK_1 + (ch - '1'));
-      return true;
-    }
-    return false;
-  }
-  if (name.size() > 2 && name.size() <= 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(name.c_str() + 2, &end, 16);
-    if (*end != '\0' || v == 0 || v > 0xFF) return false;
-    *code = static_cast<uint8_t>(v);
-    return true;
-  }
-  return false;
+  return KeyFromLetterDigitOrCode(name, code);
 }
 
 bool PadButtonFromName(const std::string& name, plat::PadButton* button) {
