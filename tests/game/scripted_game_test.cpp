@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -36,9 +35,7 @@ fs::path GameFolder(const std::string& name) {
   settings.PlayerName = "Ada";
   brinwick::HighScoreTable table;
   for (int i = 0; i < brinwick::kHighScoreCount; ++i) table[i] = {"Low", 50 - 5 * i};
-  const std::vector<uint8_t> bytes = brinwick::EncodeConfig(settings, table);
-  std::ofstream(dir / "Config.cfg", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  shell_test::WriteConfigFile(dir, settings, table);
   return dir;
 }
 

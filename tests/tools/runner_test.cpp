@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -266,9 +265,7 @@ TEST_P(RunnerScoreServer, NameEntryAndWebButtons) {
   settings.SoundOn = false;
   brinwick::HighScoreTable table;
   for (int i = 0; i < brinwick::kHighScoreCount; ++i) table[i] = {"Low", -1 - i};
-  const std::vector<uint8_t> bytes = brinwick::EncodeConfig(settings, table);
-  std::ofstream(dir / "Config.cfg", std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  shell_test::WriteConfigFile(dir, settings, table);
 
   std::string script =
       "wait 100\nkey Enter\nexpect screen 1\n"
