@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, playing and testing need, when any is missing.
-# Usage: scripts/deps.sh [play|test]   (test adds the packages only the test run needs)
+# Usage: scripts/deps.sh [play|all|test]
+#   play: the game's build (packages-build.txt); all: also the score server and the Debian
+#   packages (packages-server.txt); test: all of that and what only the test run needs
+#   (packages-test.txt).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mode=${1:-play}
 
-pkgs=$(grep -v '^#' "$here/packages-build.txt" | tr '\n' ' ')
-if [ "$mode" = test ]; then
-  pkgs="$pkgs $(grep -v '^#' "$here/packages-test.txt" | tr '\n' ' ')"
-fi
+case $mode in
+  play) lists=(build) ;;
+  all) lists=(build server) ;;
+  test) lists=(build server test) ;;
+  *)
+    echo "usage: scripts/deps.sh [play|all|test]" >&2
+    exit 2
+    ;;
+esac
+pkgs=
+for list in "${lists[@]}"; do
+  pkgs="$pkgs $(grep -v '^#' "$here/packages-$list.txt" | tr '\n' ' ')"
+done
 
 missing=()
 for p in $pkgs; do

@@ -39,6 +39,11 @@ std::string WebBaseFromHost(const std::string& hostPort) {
   return Trimmed("http://" + hostPort);
 }
 
+std::string UnopenedAddressMessage(const std::string& url) {
+  return "No web browser could be started to open this page. Its address is:\n\n" + url +
+         "\n\nCopy it into a browser to see the page.";
+}
+
 std::string HomePageUrl(const std::string& base) { return base + "/"; }
 
 std::string WorldPageUrl(const std::string& base) { return base + "/cgi/version.pl?prg=Brinwick&show&type=0"; }

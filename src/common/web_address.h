@@ -28,6 +28,9 @@ inline constexpr const char* kNoScoreServerMessage =
     "This copy of Brinwick has no score server set, so there is no web page to open.\n"
     "Set BRINWICK_SCORE_SERVER to the server's address (http://host:port) to use one.";
 
+// The text of the message that gives the address when no browser could be asked to open it.
+std::string UnopenedAddressMessage(const std::string& url);
+
 std::string HomePageUrl(const std::string& base);
 std::string WorldPageUrl(const std::string& base);
 std::string VersionQueryUrl(const std::string& base);

@@ -78,6 +78,9 @@ class FormEvents {
   virtual void FormKeyDown(uint16_t& key, ShiftState shift) = 0;
   virtual void FormMouseDown(MouseButton button, ShiftState shift, int32_t x, int32_t y) = 0;
   virtual void FormMouseMove(ShiftState shift, int32_t x, int32_t y) = 0;
+  // The pointer is at (x, y) without the player having moved it: the window opened or came
+  // up under it, or the program moved it there. Nothing follows it.
+  virtual void FormMousePlaced(int32_t /*x*/, int32_t /*y*/) {}
   // One wheel notch; mousePos in frame pixels. handled starts false.
   virtual void FormMouseWheelDown(ShiftState shift, Point mousePos, bool& handled) = 0;
   virtual void FormMouseWheelUp(ShiftState shift, Point mousePos, bool& handled) = 0;

@@ -22,8 +22,10 @@ class System {
   virtual int32_t ShowCursor(bool show) = 0;
   // Moves the pointer to a point in screen coordinates (see App for what they are).
   virtual bool SetCursorPos(int32_t x, int32_t y) = 0;
-  // Opens `url` in the user's default browser; nothing is reported back.
-  virtual void OpenUrl(const std::string& url) = 0;
+  // Hands `url` to the user's default browser. False when it could not be handed over (no
+  // program to open addresses, or it could not be started); what the browser does with it
+  // afterwards is not reported.
+  virtual bool OpenUrl(const std::string& url) = 0;
 };
 
 }  // namespace plat

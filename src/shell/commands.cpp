@@ -27,7 +27,8 @@ void TForm1::OpenWebPage(const std::string& url) {
     platform_.app.MessageBox(kNoScoreServerMessage, "Brinwick");
     return;
   }
-  platform_.system.OpenUrl(url);
+  // With no browser to hand it to, the address is shown, so that the player can copy it.
+  if (!platform_.system.OpenUrl(url)) platform_.app.MessageBox(UnopenedAddressMessage(url), "Brinwick");
 }
 
 void TForm1::StartGame() {

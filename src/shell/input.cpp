@@ -211,6 +211,13 @@ void TForm1::FormMouseMove(plat::ShiftState, int32_t x, int32_t y) {
   state_.MouseY = y;
 }
 
+// The pointer's position, for the next press, but no move: the item chosen stays.
+void TForm1::FormMousePlaced(int32_t x, int32_t y) {
+  if (!FActive) return;
+  state_.MouseX = x;
+  state_.MouseY = y;
+}
+
 void TForm1::FormMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t) {
   // The game reads the mouse buttons itself.
   if (state_.ScreenState == ScreenGame) return;

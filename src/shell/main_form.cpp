@@ -177,7 +177,8 @@ void TForm1::TakeSnapshot() {
 
 void TForm1::ApplicationEvents1Activate() {
   FActive = true;
-  MouseUsed = true;
+  // The pointer leads the widget groups only once it moves: coming back to the window is no
+  // move, and a pointer resting over an item must not choose it.
   if (FKeyboard) FKeyboard->Acquire();
 }
 

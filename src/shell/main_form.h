@@ -44,6 +44,7 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   void FormKeyDown(uint16_t& key, plat::ShiftState shift) override;
   void FormMouseDown(plat::MouseButton button, plat::ShiftState shift, int32_t x, int32_t y) override;
   void FormMouseMove(plat::ShiftState shift, int32_t x, int32_t y) override;
+  void FormMousePlaced(int32_t x, int32_t y) override;
   void FormMouseWheelDown(plat::ShiftState shift, plat::Point mousePos, bool& handled) override;
   void FormMouseWheelUp(plat::ShiftState shift, plat::Point mousePos, bool& handled) override;
   bool FormSysCommand(uint32_t command) override;

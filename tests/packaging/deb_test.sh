@@ -1,6 +1,6 @@
 #!/bin/sh
 # The Debian packages built from debian/ in a copy of the source tree: their build dependencies
-# match scripts/packages-build.txt, each holds its own files, lintian --pedantic finds no error
+# match scripts/packages-build.txt and packages-server.txt, each holds its own files, lintian --pedantic finds no error
 # or warning, the service unit passes systemd-analyze verify, and the three install into a
 # scratch dpkg root, answer from there and purge without leaving a file.
 # Usage: deb_test.sh SOURCE_DIR
@@ -19,10 +19,10 @@ version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 # has: the compiler, make, dpkg-dev) and debhelper (named as debhelper-compat).
 sed -n '/^Build-Depends:/,/^$/p' "$source/debian/control" | sed '1d; s/^ *//; s/,$//; s/ .*//' | grep -v '^$' |
   sed 's/^debhelper-compat$/debhelper/' | sort >"$work/build-depends"
-grep -v '^#' "$source/scripts/packages-build.txt" | grep -v -x -e g++ -e make -e build-essential -e dpkg-dev |
+cat "$source/scripts/packages-build.txt" "$source/scripts/packages-server.txt" | grep -v '^#' | grep -v -x -e g++ -e make -e build-essential -e dpkg-dev |
   sort >"$work/packages-build"
 diff "$work/packages-build" "$work/build-depends" >"$work/deps.diff" ||
-  fail "debian/control's Build-Depends (>) differ from scripts/packages-build.txt (<): $(cat "$work/deps.diff")"
+  fail "debian/control's Build-Depends (>) differ from scripts/packages-build.txt and packages-server.txt (<): $(cat "$work/deps.diff")"
 
 # The build, in a copy: the source tree is left as it was, build folders and all.
 mkdir "$work/src"

@@ -38,7 +38,12 @@ struct PressLog : FormEvents {
     log += button == MouseButton::Left ? "left " : button == MouseButton::Right ? "right " : "middle ";
     log += std::to_string(x) + "," + std::to_string(y) + ";";
   }
-  void FormMouseMove(ShiftState, int32_t, int32_t) override {}
+  void FormMouseMove(ShiftState, int32_t x, int32_t y) override {
+    pointer += "move " + std::to_string(x) + "," + std::to_string(y) + ";";
+  }
+  void FormMousePlaced(int32_t x, int32_t y) override {
+    pointer += "placed " + std::to_string(x) + "," + std::to_string(y) + ";";
+  }
   void FormMouseWheelDown(ShiftState, Point, bool&) override {}
   void FormMouseWheelUp(ShiftState, Point, bool&) override {}
   bool FormSysCommand(uint32_t) override { return false; }
@@ -47,6 +52,7 @@ struct PressLog : FormEvents {
   App& app;
   std::string log;
   std::string keys;
+  std::string pointer;
 };
 
 TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
@@ -76,6 +82,32 @@ TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
   EXPECT_EQ(platform.app.Run(), 0);
   // The window is 800 x 600: window points are frame pixels.
   EXPECT_EQ(form.log, "left 30,40;right 50,60;middle 70,80;");
+}
+
+// SDL's first position of the pointer, which comes without relative motion when the window
+// opens or comes up under it, is no move of the player's; a motion is.
+TEST(SdlEvents, APositionWithoutMotionIsNoMove) {
+  shell_test::SdlProgram program;
+  if (!program.Started()) return;
+  const Platform platform = program.platform();
+  PressLog form(platform.app);
+  platform.app.CreateForm(form);
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  struct Motion {
+    int x, y, xrel, yrel;
+  } motions[] = {{300, 305, 0, 0}, {301, 305, 1, 0}, {301, 300, 0, -5}, {250, 250, 0, 0}};
+  for (const Motion& m : motions) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = m.x;
+    e.motion.y = m.y;
+    e.motion.xrel = m.xrel;
+    e.motion.yrel = m.yrel;
+    ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+  }
+  EXPECT_EQ(platform.app.Run(), 0);
+  EXPECT_EQ(form.pointer, "placed 300,305;move 301,305;move 301,300;placed 250,250;");
 }
 
 // A held key's auto-repeat reaches the key handler marked, so that one press acts once.

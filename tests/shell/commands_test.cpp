@@ -219,6 +219,54 @@ TEST(RunCommand, ScreensAndItems) {
   }
 }
 
+// The two web buttons always answer: the page opens in the browser, or, when no browser can be
+// asked, a message box gives the address; without a server the box says so. The screen stays.
+TEST(RunCommand, TheWebButtonsOpenThePageOrGiveItsAddress) {
+  struct Case {
+    const char* name;
+    int32_t screen;
+    Step press;
+    bool server, opener;
+  };
+  const Case cases[] = {
+      {"home page, opened", ScreenMenu, Menu(4), true, true},
+      {"home page, no browser", ScreenMenu, Menu(4), true, false},
+      {"home page, no server", ScreenMenu, Menu(4), false, true},
+      {"world table, opened", ScreenHighScores, Scores(1), true, true},
+      {"world table, no browser", ScreenHighScores, Scores(1), true, false},
+      {"world table, no server", ScreenHighScores, Scores(1), false, false},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellProgram p(c.screen, /*tracks=*/false, ".web" + std::to_string(i++));
+    if (!c.server) p.state.WebBase.clear();
+    p.backend.SetUrlOpener(c.opener);
+    const std::string url = c.screen == ScreenMenu ? HomePageUrl(p.state.WebBase) : WorldPageUrl(p.state.WebBase);
+    c.press(p);
+    p.backend.ClearCalls();
+    const int64_t clicks = p.Clicks();
+    p.form->RunCommand();
+    EXPECT_EQ(p.state.ScreenState, c.screen);
+    EXPECT_EQ(p.Clicks() - clicks, 1);
+    const std::vector<std::string>& boxes = p.backend.MessageBoxes();
+    if (!c.server) {
+      EXPECT_EQ(p.Count("system.OpenUrl"), 0);
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(boxes[0], kNoScoreServerMessage);
+    } else if (c.opener) {
+      EXPECT_EQ(p.Count("system.OpenUrl " + url), 1);
+      EXPECT_TRUE(boxes.empty()) << boxes[0];
+    } else {
+      EXPECT_EQ(p.Count("system.OpenUrl " + url), 1);
+      ASSERT_EQ(boxes.size(), 1u);
+      // The whole address, on a line of its own, so that it can be copied as it stands.
+      EXPECT_NE(boxes[0].find("\n" + url + "\n"), std::string::npos) << boxes[0];
+      EXPECT_EQ(boxes[0], UnopenedAddressMessage(url));
+    }
+  }
+}
+
 TEST(RunCommand, TheWaitingScreenIsOnScreenBeforeTheRequest) {
   ShellProgram p(ScreenSendScore);
   YesNo(true)(p);

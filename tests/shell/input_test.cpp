@@ -193,6 +193,58 @@ TEST(PollKeyboard, AKeyHandsTheWidgetsToTheKeyboard) {
   EXPECT_FALSE(p.form->MouseUsed);
 }
 
+// The menu item under the pointer is chosen only when the pointer moves: not when the window
+// opens under it, and not when the window comes back with the pointer where it was.
+TEST(PointerChoice, OnlyAMoveChoosesTheItemUnderThePointer) {
+  constexpr int32_t kX = 300, kHighScoresY = 305, kOptionsY = 250;
+  // The sanity of the fixture: a move there chooses "High scores".
+  {
+    ShellProgram p(ScreenMenu, false, ".moved");
+    p.backend.MouseMove(kX, kHighScoresY);
+    p.backend.RunFor(20);
+    ASSERT_EQ(p.W().MainMenu->ItemIndex, 2);
+  }
+  // The window opens with the pointer resting over "High scores": Enter starts a game.
+  {
+    ShellProgram p(ScreenMenu, false, ".placed");
+    p.backend.MousePlace(kX, kHighScoresY);
+    p.backend.RunFor(50);
+    EXPECT_FALSE(p.form->MouseUsed);
+    EXPECT_EQ(p.W().MainMenu->ItemIndex, 0);
+    p.Keys({kEnter});
+    EXPECT_EQ(p.state.ScreenState, ScreenGame);
+  }
+  // A press without a move still takes what lies under the pointer.
+  {
+    ShellProgram p(ScreenMenu, false, ".placed-press");
+    p.backend.MousePlace(kX, kHighScoresY);
+    p.backend.RunFor(20);
+    p.backend.MouseDown(kX, kHighScoresY);
+    EXPECT_EQ(p.state.ScreenState, ScreenHighScores);
+  }
+  // The keys chose "Options" after the pointer went over "High scores"; the window loses the
+  // focus and gets it back without the pointer moving: the keys' choice stays.
+  {
+    ShellProgram p(ScreenMenu, false, ".back");
+    p.backend.MouseMove(kX, kHighScoresY);
+    p.backend.RunFor(20);
+    p.Keys({kUp});
+    ASSERT_EQ(p.W().MainMenu->ItemIndex, 1);
+    p.backend.Deactivate();
+    p.backend.RunFor(20);
+    p.backend.Activate();
+    p.backend.MousePlace(kX, kHighScoresY);
+    p.backend.RunFor(50);
+    EXPECT_EQ(p.W().MainMenu->ItemIndex, 1);
+    // A real move hands the choice to the pointer again.
+    p.backend.MouseMove(kX, kOptionsY + 1);
+    p.backend.MouseMove(kX, kHighScoresY);
+    p.backend.RunFor(20);
+    EXPECT_TRUE(p.form->MouseUsed);
+    EXPECT_EQ(p.W().MainMenu->ItemIndex, 2);
+  }
+}
+
 TEST(PollKeyboard, AtMostEightEventsATurn) {
   ShellProgram p(ScreenMenu);
   // Twelve presses without releases: the buffer keeps eight, one poll reads them all.

@@ -415,7 +415,7 @@ TEST(TForm1, ActivationSetsFlagsAndKeyboard) {
   EXPECT_TRUE(p.backend.input().MouseAcquired());  // the mouse stays acquired
   p.backend.Activate();
   EXPECT_TRUE(p.form->FActive);
-  EXPECT_TRUE(p.form->MouseUsed);
+  EXPECT_FALSE(p.form->MouseUsed);  // the pointer leads again only once it moves
   EXPECT_TRUE(p.backend.input().KeyboardAcquired());
 }
 

@@ -319,6 +319,26 @@ TEST(Runner, AKeyInTheIntroGoesStraightToTheMenu) {
   EXPECT_LE(frames, 34);
 }
 
+// The window opens with the pointer resting over "High scores": Enter starts a game, where a
+// move over the same item would have chosen it. The screen numbers: 2 the game, 3 options, 4
+// the table.
+TEST(Runner, APointerThatHasNotMovedChoosesNothing) {
+  struct Case {
+    const char* pointer;
+    const char* screen;
+  } cases[] = {{"place 300 305", "2"},
+               {"move 300 305", "4"},
+               // The keys choose "Options" after the pointer went over "High scores"; the window
+               // loses the focus and comes back with the pointer where it was.
+               {"move 300 305\nwait 50\nkey Up\nevent deactivate\nwait 50\nevent activate\nplace 300 305", "3"}};
+  for (const Case& c : cases) {
+    const std::string script = std::string("wait 100\nkey Enter\nexpect screen 1\nwait 500\n") + c.pointer +
+                               "\nwait 50\nkey Enter\nwait 20\nexpect screen " + c.screen + "\n";
+    const Result r = RunScript(script);
+    EXPECT_EQ(r.status, 0) << script << r.err;
+  }
+}
+
 }  // namespace
 
 // --help lists every kind of script line, and each one it lists runs: a command the interpreter
@@ -340,6 +360,7 @@ TEST(Runner, HelpListsEveryScriptLine) {
       {"alt NAME", "alt Enter"},
       {"move X Y", "move 10 10"},
       {"click X Y", "click 10 10"},
+      {"place X Y", "place 10 10"},
       {"mouse DX DY", "mouse 3 -2"},
       {"wheel up|down", "wheel down"},
       {"button down|up", "button up"},

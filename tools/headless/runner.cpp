@@ -211,6 +211,8 @@ int Pointer(Line& l) {
     return l.Fail("needs two numbers");
   if (l.w[0] == "mouse") {
     l.b.MouseMotion(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  } else if (l.w[0] == "place") {
+    l.b.MousePlace(static_cast<int32_t>(x), static_cast<int32_t>(y));
   } else {
     l.b.MouseMove(static_cast<int32_t>(x), static_cast<int32_t>(y));
     if (l.w[0] == "click") l.b.MouseDown(static_cast<int32_t>(x), static_cast<int32_t>(y));
@@ -319,14 +321,14 @@ constexpr Command kCommands[] = {
     {"alt", "NAME", Key, "the key pressed with Alt held, as a window key message (alt Enter switches the display)"},
     {"move", "X Y", Pointer, "the pointer moved to frame pixel (X, Y)"},
     {"click", "X Y", Pointer, "the pointer moved to (X, Y), then a left-button press"},
+    {"place", "X Y", Pointer, "the pointer at (X, Y) without a move, as when the window opens under it"},
     {"mouse", "DX DY", Pointer, "relative motion, read by the next game frame"},
     {"wheel", "up|down", Wheel, "one wheel notch"},
     {"button", "down|up", Button, "the left button in the mouse's immediate state"},
     {"pad", "BUTTON | hold BUTTON | release BUTTON | stick X Y | unplug", Pad,
      "a game pad's button pressed, held or released (A B X Y Back Start LB RB Up Down Left Right), its left stick "
      "(-32768 to 32767), or the pad unplugged"},
-    {"event", "close|deactivate|activate|minimize|restore|maximize|moved X Y", Event,
-     "a window or application event"},
+    {"event", "close|deactivate|activate|minimize|restore|maximize|moved X Y", Event, "a window or application event"},
     {"seed", "N", Seed, "seeds the program's random generator"},
     {"shot", "FILE", Shot, "writes the last presented frame as PNG"},
     {"state", "", State,

@@ -61,6 +61,7 @@ struct Backend::State {
   int nextId = 1;
   int32_t cursorCount = 0;
   Point pointer;  // last pointer position in frame pixels
+  bool urlOpener = true;  // whether addresses can be handed to a browser
 
   std::unique_ptr<App> app;
   std::unique_ptr<System> system;
@@ -221,7 +222,10 @@ class HeadlessSystem final : public System {
     s_.Log("system.SetCursorPos " + std::to_string(x) + "," + std::to_string(y));
     return true;
   }
-  void OpenUrl(const std::string& url) override { s_.Log("system.OpenUrl " + url); }
+  bool OpenUrl(const std::string& url) override {
+    s_.Log("system.OpenUrl " + url);
+    return s_.urlOpener;
+  }
 
  private:
   Backend::State& s_;
@@ -432,6 +436,11 @@ void Backend::MouseMove(int32_t x, int32_t y) {
   s_->Dispatch("MouseMove", [&](FormEvents& f) { f.FormMouseMove(0, x, y); });
 }
 
+void Backend::MousePlace(int32_t x, int32_t y) {
+  s_->pointer = {x, y};
+  s_->Dispatch("MousePlaced", [&](FormEvents& f) { f.FormMousePlaced(x, y); });
+}
+
 void Backend::MouseDown(int32_t x, int32_t y) {
   s_->Dispatch("MouseDown", [&](FormEvents& f) { f.FormMouseDown(MouseButton::Left, ssLeft, x, y); });
 }
@@ -470,6 +479,7 @@ bool Backend::FullScreen() const { return s_->fullScreen; }
 bool Backend::Minimized() const { return s_->minimized; }
 int Backend::ExitStatus() const { return s_->status; }
 const std::vector<std::string>& Backend::MessageBoxes() const { return s_->messageBoxes; }
+void Backend::SetUrlOpener(bool present) { s_->urlOpener = present; }
 int32_t Backend::CursorCount() const { return s_->cursorCount; }
 
 }  // namespace plat::headless

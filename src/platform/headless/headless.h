@@ -79,6 +79,8 @@ class Backend {
   void KeyUp(uint8_t dik);
   // Pointer messages in frame pixels; wheel notches up (+1) or down (-1).
   void MouseMove(int32_t x, int32_t y);
+  // The pointer is at (x, y) without a move: the window opened or came up under it.
+  void MousePlace(int32_t x, int32_t y);
   void MouseDown(int32_t x, int32_t y);
   void MouseWheel(int notches);
   // Relative motion and the left button of the mouse device.
@@ -107,6 +109,8 @@ class Backend {
   int ExitStatus() const;
   // The text of every message box shown.
   const std::vector<std::string>& MessageBoxes() const;
+  // Whether the system has a program to open web addresses with (it has by default).
+  void SetUrlOpener(bool present);
   int32_t CursorCount() const;
 
   struct State;

@@ -17,6 +17,7 @@
 #include "platform/sdl/idle_wait.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/letterbox.h"
+#include "platform/sdl/open_url.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_backend.h"
 #include "platform/system.h"
@@ -117,7 +118,7 @@ class SdlSystem final : public System {
     return count_;
   }
   bool SetCursorPos(int32_t x, int32_t y) override;
-  void OpenUrl(const std::string& url) override { SDL_OpenURL(url.c_str()); }
+  bool OpenUrl(const std::string& url) override { return OpenUrlWith(kUrlOpener, url); }
 
  private:
   SdlBackend& b_;
@@ -466,14 +467,19 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     }
     case SDL_KEYUP: b_.input.KeyUp(DikFromScancode(e.key.keysym.scancode)); break;
     case SDL_MOUSEMOTION: {
+      // SDL's first position of the pointer (when the window opens or comes up under it) has no
+      // relative motion; our own warp is no motion of the player's either.
+      bool placed = e.motion.xrel == 0 && e.motion.yrel == 0;
       if (b_.warpPending && e.motion.x == b_.warpTarget.x && e.motion.y == b_.warpTarget.y) {
-        b_.warpPending = false;  // our own warp: not the player's motion
+        b_.warpPending = false;
+        placed = true;
       } else {
         b_.input.MouseMotion(e.motion.xrel, e.motion.yrel);
       }
       const Point p = WindowToFrame(Fit(), kFrameWidth, kFrameHeight, e.motion.x, e.motion.y);
       const ShiftState shift = ShiftFromMods(SDL_GetModState(), e.motion.state);
-      Dispatch([&](FormEvents& f) { f.FormMouseMove(shift, p.x, p.y); });
+      if (placed) Dispatch([&](FormEvents& f) { f.FormMousePlaced(p.x, p.y); });
+      else Dispatch([&](FormEvents& f) { f.FormMouseMove(shift, p.x, p.y); });
       break;
     }
     case SDL_MOUSEBUTTONDOWN:

@@ -1,0 +1,172 @@
+// The main window on the real backend under an X server of its own, which starts with its
+// pointer in the middle of the screen: the window opens under it, over "High scores". The menu
+// keeps "Start game" until the pointer really moves; then it follows the pointer.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/app.h"
+#include "shell/game_folder.h"
+#include "shell/main_form.h"
+#include "shell/sdl_program.h"
+
+// The session bus library keeps a buffer for the life of the process; not ours to free.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace brinwick;
+
+// Something done, then idle turns until `done` holds (for at most a minute), then the checks.
+struct Step {
+  const char* name;
+  std::function<void()> act;
+  std::function<bool()> done;
+  std::function<void()> check;
+};
+constexpr Uint32 kStepLimitMs = 60000;
+
+class Driver final : public plat::FormEvents {
+ public:
+  Driver(TForm1& form, plat::App& app, std::vector<Step> steps) : form_(form), app_(app), steps_(std::move(steps)) {}
+
+  void FormCreate() override { form_.FormCreate(); }
+  void ApplicationEvents1Idle(bool& done) override {
+    form_.ApplicationEvents1Idle(done);
+    if (app_.Terminated()) return;
+    if (next_ == steps_.size()) {
+      app_.Terminate(0);
+      return;
+    }
+    Step& s = steps_[next_];
+    if (turns_ == 0) {
+      started_ = SDL_GetTicks();
+      if (s.act) s.act();
+    }
+    ++turns_;
+    const bool reached = !s.done || s.done();
+    const Uint32 waited = SDL_GetTicks() - started_;
+    if (!reached && waited < kStepLimitMs) return;
+    EXPECT_TRUE(reached) << s.name << ": not reached after " << turns_ << " turns in " << waited << " ms";
+    if (s.check) {
+      SCOPED_TRACE(s.name);
+      s.check();
+    }
+    ++next_;
+    turns_ = 0;
+  }
+  void ApplicationEvents1Activate() override { form_.ApplicationEvents1Activate(); }
+  void ApplicationEvents1Deactivate() override { form_.ApplicationEvents1Deactivate(); }
+  void ApplicationEvents1Restore() override { form_.ApplicationEvents1Restore(); }
+  void FormCloseQuery(bool& canClose) override { form_.FormCloseQuery(canClose); }
+  void FormCanResize(int32_t& w, int32_t& h, bool& resize) override { form_.FormCanResize(w, h, resize); }
+  void FormKeyDown(uint16_t& key, plat::ShiftState shift) override { form_.FormKeyDown(key, shift); }
+  void FormMouseDown(plat::MouseButton b, plat::ShiftState s, int32_t x, int32_t y) override {
+    form_.FormMouseDown(b, s, x, y);
+  }
+  void FormMouseMove(plat::ShiftState s, int32_t x, int32_t y) override {
+    ++moves;
+    form_.FormMouseMove(s, x, y);
+  }
+  void FormMousePlaced(int32_t x, int32_t y) override {
+    ++placements;
+    form_.FormMousePlaced(x, y);
+  }
+  void FormMouseWheelDown(plat::ShiftState s, plat::Point p, bool& h) override { form_.FormMouseWheelDown(s, p, h); }
+  void FormMouseWheelUp(plat::ShiftState s, plat::Point p, bool& h) override { form_.FormMouseWheelUp(s, p, h); }
+  bool FormSysCommand(uint32_t command) override { return form_.FormSysCommand(command); }
+  void FormWindowMoved() override { form_.FormWindowMoved(); }
+
+  size_t StepsRun() const { return next_; }
+  int moves = 0;
+  int placements = 0;
+
+ private:
+  TForm1& form_;
+  plat::App& app_;
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  int turns_ = 0;
+  Uint32 started_ = 0;
+};
+
+// The frame pixel under the X server's pointer, or (-1, -1) when it is not over the window.
+SDL_Point PointerInWindow() {
+  SDL_Window* w = shell_test::SdlProgram::Window();
+  int gx = 0, gy = 0, wx = 0, wy = 0, ww = 0, wh = 0;
+  SDL_GetGlobalMouseState(&gx, &gy);
+  SDL_GetWindowPosition(w, &wx, &wy);
+  SDL_GetWindowSize(w, &ww, &wh);
+  if (gx < wx || gy < wy || gx >= wx + ww || gy >= wy + wh) return {-1, -1};
+  return {gx - wx, gy - wy};
+}
+
+TEST(SdlPointer, TheMenuFollowsThePointerOnlyOnceItMoves) {
+  shell_test::SdlProgram program;
+  if (!program.Started()) return;
+
+  const fs::path dir = fs::current_path() / "pointer";
+  fs::remove_all(dir);
+  shell_test::WriteSmallPack(dir);
+
+  const plat::Platform platform = program.platform();
+  platform.app.SetTitle("Brinwick");
+  ProgramState state;
+  state.WorkingFolder = dir;
+  {
+    TForm1 form(platform, state);
+    const TDDBtnCollection* menu = nullptr;
+    uint64_t frames = 0;
+    Driver* driver = nullptr;
+    std::vector<Step> steps = {
+        {"the menu, the pointer where the X server started it",
+         [&] {
+           state.ScreenState = ScreenMenu;
+           menu = state.Widgets.MainMenu.get();
+           frames = form.FramesDrawn();
+         },
+         // The window has heard where the pointer is, and has drawn the menu a while since.
+         [&] { return driver->placements > 0 && form.FramesDrawn() >= frames + 30; },
+         [&] {
+           ASSERT_NE(menu, nullptr);
+           const SDL_Point at = PointerInWindow();
+           // The fixture: the pointer rests over the window, on another item than the first.
+           ASSERT_GE(at.x, 0) << "the X server's pointer is not over the window";
+           EXPECT_EQ(state.MouseX, at.x);
+           EXPECT_EQ(state.MouseY, at.y);
+           EXPECT_EQ(driver->moves, 0);
+           EXPECT_FALSE(form.MouseUsed);
+           EXPECT_EQ(menu->ItemIndex, 0) << "the pointer at " << at.x << "," << at.y << " chose an item";
+         }},
+        {"a real move to \"Options\"",
+         [&] {
+           int wx = 0, wy = 0;
+           SDL_GetWindowPosition(shell_test::SdlProgram::Window(), &wx, &wy);
+           SDL_WarpMouseGlobal(wx + 300, wy + 250);
+         },
+         [&] { return menu->ItemIndex == 1; }, [&] { EXPECT_TRUE(form.MouseUsed); }},
+        {"and on to \"High scores\"",
+         [&] {
+           int wx = 0, wy = 0;
+           SDL_GetWindowPosition(shell_test::SdlProgram::Window(), &wx, &wy);
+           SDL_WarpMouseGlobal(wx + 300, wy + 305);
+         },
+         [&] { return menu->ItemIndex == 2; }, nullptr},
+    };
+    const size_t total = steps.size();
+    Driver d(form, platform.app, std::move(steps));
+    driver = &d;
+    platform.app.CreateForm(d);
+    ASSERT_FALSE(platform.app.Terminated());
+    EXPECT_EQ(platform.app.Run(), 0);
+    EXPECT_EQ(d.StepsRun(), total);
+  }
+}
+
+}  // namespace
