@@ -1,5 +1,6 @@
 // Program start in the browser: the page's options, the player's folder, the web backend and the
 // message loop, on the worker thread the page runs main() in.
+#include <emscripten/emscripten.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -86,5 +87,6 @@ int main(int argc, char** argv) {
     status = platform.app.Run();
   }
   std::fprintf(stderr, "brinwick: the program ended with status %d\n", status);
+  MAIN_THREAD_EM_ASM({ if (Module.brinwickEnded) Module.brinwickEnded($0); }, status);
   return status;
 }

@@ -51,18 +51,12 @@ void WaitForPageEvent(double ms) {
 }
 
 void PublishFrame(const uint32_t* pixels, int32_t pitch) {
-  uint8_t* dst = slots[back];
-  for (int32_t y = 0; y < kFrameHeight; ++y) {
-    const uint32_t* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-    for (int32_t x = 0; x < kFrameWidth; ++x) {
-      const uint32_t p = row[x];
-      dst[0] = static_cast<uint8_t>(p >> 16);
-      dst[1] = static_cast<uint8_t>(p >> 8);
-      dst[2] = static_cast<uint8_t>(p);
-      dst[3] = 255;
-      dst += 4;
-    }
-  }
+  // The surface's 0x00RRGGBB words as they are: the page turns them into canvas bytes when it
+  // shows a frame (at the display's pace, on its own thread), not at every frame of the loop.
+  auto* dst = reinterpret_cast<uint32_t*>(slots[back]);
+  for (int32_t y = 0; y < kFrameHeight; ++y)
+    std::memcpy(dst + static_cast<size_t>(y) * kFrameWidth, pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch),
+                static_cast<size_t>(kFrameWidth) * 4);
   back = latest.exchange(back | 4, std::memory_order_acq_rel) & 3;
   framesPublished.fetch_add(1, std::memory_order_relaxed);
 }
@@ -91,7 +85,7 @@ EMSCRIPTEN_KEEPALIVE int brinwick_post(int32_t type, int32_t a, int32_t b, int32
   return 1;
 }
 
-// The newest finished frame as 800 x 600 RGBA bytes, or 0 when none came since the last call.
+// The newest finished frame as 800 x 600 words 0x00RRGGBB, or 0 when none came since the last call.
 // The bytes stay as they are until the next call.
 EMSCRIPTEN_KEEPALIVE uint8_t* brinwick_take_frame() {
   if (!(latest.load(std::memory_order_acquire) & 4)) return nullptr;
