@@ -17,6 +17,8 @@
     frames: 0,     // game frames stepped
     ticks: 0,      // the program's tick count
     shown: 0,      // frames put on the canvas
+    shownFrame: 0, // the number of the frame on the canvas among those the program finished
+    published: 0,  // frames the program finished
     started: false,
     ended: null,   // the program's exit status once it ended
     saved: 0,      // player files written to storage
@@ -45,8 +47,19 @@
       request.onerror = () => reject(request.error);
     });
   }
+  // The program's calls may name files relative to its working folder (/game).
+  function absolute(path) {
+    const parts = [];
+    for (const part of (path.startsWith('/') ? path : FS.cwd() + '/' + path).split('/')) {
+      if (part === '..') parts.pop();
+      else if (part && part !== '.') parts.push(part);
+    }
+    return '/' + parts.join('/');
+  }
   function playerName(path) {
-    if (typeof path !== 'string' || !path.startsWith(kFolder)) return null;
+    if (typeof path !== 'string') return null;
+    path = absolute(path);
+    if (!path.startsWith(kFolder)) return null;
     const name = path.slice(kFolder.length);
     if (name === 'Config.cfg' || name === 'settings.ini') return name;
     if (/^replays\/[^/.][^/]*\.replay$/.test(name)) return name;
@@ -103,10 +116,12 @@
         }
         context.putImageData(image, 0, 0);
         status.shown++;
+        status.shownFrame = Module._brinwick_frame_serial();
       }
       status.screen = Module._brinwick_status_screen();
       status.frames = Module._brinwick_status_frames();
       status.ticks = Module._brinwick_status_ticks();
+      status.published = Module._brinwick_frames_published();
     }
     requestAnimationFrame(show);
   }

@@ -297,7 +297,6 @@ int WebApp::Run() {
     bool done = true;
     Dispatch([&](FormEvents& f) { f.ApplicationEvents1Idle(done); });
     if (!done) {
-      cost += NowMs() - t0; late += t0 - anchor; if (++n % 500 == 0) { std::fprintf(stderr, "PROBE frame cost %.3f interval-start %.3f\n", cost / 500, late / 500); cost = late = 0; }
       // A frame was drawn: the idle waits count whole milliseconds from its end, as in the
       // window (the tick counter and this clock are the same clock).
       anchor = NowMs();

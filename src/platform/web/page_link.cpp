@@ -26,6 +26,8 @@ std::atomic<uint32_t> latest{1};
 uint32_t back = 0;   // loop thread
 uint32_t front = 2;  // page thread
 std::atomic<uint32_t> framesPublished{0};
+// The number of each slot's frame among those published (1 for the first).
+uint32_t slotSerial[3] = {0, 0, 0};
 
 SoundRing ring;
 
@@ -57,8 +59,8 @@ void PublishFrame(const uint32_t* pixels, int32_t pitch) {
   for (int32_t y = 0; y < kFrameHeight; ++y)
     std::memcpy(dst + static_cast<size_t>(y) * kFrameWidth, pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch),
                 static_cast<size_t>(kFrameWidth) * 4);
+  slotSerial[back] = framesPublished.fetch_add(1, std::memory_order_relaxed) + 1;
   back = latest.exchange(back | 4, std::memory_order_acq_rel) & 3;
-  framesPublished.fetch_add(1, std::memory_order_relaxed);
 }
 
 SoundRing& Ring() { return ring; }
@@ -94,6 +96,8 @@ EMSCRIPTEN_KEEPALIVE uint8_t* brinwick_take_frame() {
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t brinwick_frames_published() { return framesPublished.load(std::memory_order_relaxed); }
+// The number among those published of the frame brinwick_take_frame gave last (1 for the first).
+EMSCRIPTEN_KEEPALIVE uint32_t brinwick_frame_serial() { return slotSerial[front]; }
 
 EMSCRIPTEN_KEEPALIVE int32_t brinwick_status_screen() { return statusScreen.load(std::memory_order_relaxed); }
 EMSCRIPTEN_KEEPALIVE double brinwick_status_frames() { return statusFrames.load(std::memory_order_relaxed); }
