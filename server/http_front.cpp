@@ -1,7 +1,6 @@
 // The HTTP side on libmicrohttpd: the callbacks of the library, the per-address count, the
 // watch that ends requests past their deadline, and the stop.
 #include "http_front.h"
-#include "web_root.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -23,6 +22,8 @@
 #include <set>
 #include <strings.h>
 #include <thread>
+
+#include "web_root.h"
 
 namespace scores {
 
@@ -194,10 +195,10 @@ struct Callbacks {
   static MHD_Result Send(HttpFront& f, MHD_Connection* connection, const HttpFront::Exchange& e, const Response& r,
                          bool close) {
     MHD_Response* response =
-        r.fixedBody ? MHD_create_response_from_buffer(r.fixedBody->size(), const_cast<char*>(r.fixedBody->data()),
-                                                      MHD_RESPMEM_PERSISTENT)
-                    : MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()),
-                                                      MHD_RESPMEM_MUST_COPY);
+        r.fixedBody
+            ? MHD_create_response_from_buffer(r.fixedBody->size(), const_cast<char*>(r.fixedBody->data()),
+                                              MHD_RESPMEM_PERSISTENT)
+            : MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
     if (response == nullptr) return MHD_NO;
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, r.contentType.c_str());
     for (const auto& [name, value] : r.headers) MHD_add_response_header(response, name.c_str(), value.c_str());

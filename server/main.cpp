@@ -14,9 +14,9 @@
 #include "client_address.h"
 #include "deadline_pool.h"
 #include "http_front.h"
-#include "web_root.h"
 #include "service.h"
 #include "store.h"
+#include "web_root.h"
 
 #ifndef BRINWICK_VERSION
 #define BRINWICK_VERSION "unknown"

@@ -176,6 +176,7 @@ Response WebRoot::Answer(const std::string& target, const std::string& acceptEnc
     r.headers.emplace_back("Location", path_ + (path.size() < target.size() ? target.substr(path.size()) : ""));
     return r;
   }
+  if (path.rfind(path_, 0) != 0) return Text(404, "no such file");
   std::string name = path.substr(path_.size());
   if (name.empty()) name = "index.html";
   const auto it = files_.find(name);

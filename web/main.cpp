@@ -87,6 +87,10 @@ int main(int argc, char** argv) {
     status = platform.app.Run();
   }
   std::fprintf(stderr, "brinwick: the program ended with status %d\n", status);
-  MAIN_THREAD_EM_ASM({ if (Module.brinwickEnded) Module.brinwickEnded($0); }, status);
+  MAIN_THREAD_EM_ASM(
+      {
+        if (Module.brinwickEnded) Module.brinwickEnded($0);
+      },
+      status);
   return status;
 }

@@ -73,10 +73,14 @@ TEST(WebType, ByEnding) {
     const char* name;
     const char* type;
   } cases[] = {
-      {"index.html", "text/html; charset=utf-8"},       {"brinwick.js", "text/javascript; charset=utf-8"},
-      {"brinwick.worker.js", "text/javascript; charset=utf-8"}, {"page.css", "text/css; charset=utf-8"},
-      {"brinwick.wasm", "application/wasm"},            {"BRINWICK.WASM", "application/wasm"},
-      {"brinwick.data", "application/octet-stream"},    {"README", "application/octet-stream"},
+      {"index.html", "text/html; charset=utf-8"},
+      {"brinwick.js", "text/javascript; charset=utf-8"},
+      {"brinwick.worker.js", "text/javascript; charset=utf-8"},
+      {"page.css", "text/css; charset=utf-8"},
+      {"brinwick.wasm", "application/wasm"},
+      {"BRINWICK.WASM", "application/wasm"},
+      {"brinwick.data", "application/octet-stream"},
+      {"README", "application/octet-stream"},
   };
   for (const auto& c : cases) EXPECT_EQ(scores::WebType(c.name), c.type) << c.name;
 }
@@ -86,8 +90,8 @@ TEST(WebHeaders, AcceptEncodingAndIfNoneMatch) {
     const char* accept;
     bool gzip;
   } encodings[] = {
-      {"gzip, deflate, br", true}, {"br;q=1.0, gzip;q=0.8", true}, {"GZIP", true},       {"*", true},
-      {"gzip;q=0", false},         {"deflate, br", false},          {"", false},           {"x-gzip2", false},
+      {"gzip, deflate, br", true}, {"br;q=1.0, gzip;q=0.8", true}, {"GZIP", true}, {"*", true},
+      {"gzip;q=0", false},         {"deflate, br", false},         {"", false},    {"x-gzip2", false},
   };
   for (const auto& c : encodings) EXPECT_EQ(scores::AcceptsGzip(c.accept), c.gzip) << c.accept;
   const std::string tag = "\"1a-00ff\"";
@@ -95,8 +99,9 @@ TEST(WebHeaders, AcceptEncodingAndIfNoneMatch) {
     const char* header;
     bool match;
   } tags[] = {
-      {"\"1a-00ff\"", true}, {"W/\"1a-00ff\"", true}, {"\"x\", \"1a-00ff\"", true}, {"*", true},
-      {"\"1a-00fe\"", false}, {"1a-00ff", false},     {"", false},
+      {"\"1a-00ff\"", true}, {"W/\"1a-00ff\"", true}, {"\"x\", \"1a-00ff\"", true},
+      {"*", true},           {"\"1a-00fe\"", false},  {"1a-00ff", false},
+      {"", false},
   };
   for (const auto& c : tags) EXPECT_EQ(scores::MatchesEtag(c.header, tag), c.match) << c.header;
 }

@@ -23,16 +23,32 @@
 // The page's side of a few calls, run on the page's own thread (the worker has no document) while
 // the loop waits for it.
 static void PageFullScreen(bool on) {
-  MAIN_THREAD_EM_ASM({ if (Module.brinwickFullScreen) Module.brinwickFullScreen(!!$0); }, on ? 1 : 0);
+  MAIN_THREAD_EM_ASM(
+      {
+        if (Module.brinwickFullScreen) Module.brinwickFullScreen(!!$0);
+      },
+      on ? 1 : 0);
 }
 static void PageCursor(bool show) {
-  MAIN_THREAD_EM_ASM({ if (Module.brinwickCursor) Module.brinwickCursor(!!$0); }, show ? 1 : 0);
+  MAIN_THREAD_EM_ASM(
+      {
+        if (Module.brinwickCursor) Module.brinwickCursor(!!$0);
+      },
+      show ? 1 : 0);
 }
 static void PageOpen(const char* url) {
-  MAIN_THREAD_EM_ASM({ if (Module.brinwickOpen) Module.brinwickOpen(UTF8ToString($0)); }, url);
+  MAIN_THREAD_EM_ASM(
+      {
+        if (Module.brinwickOpen) Module.brinwickOpen(UTF8ToString($0));
+      },
+      url);
 }
 static void PageMessage(const char* text) {
-  MAIN_THREAD_EM_ASM({ if (Module.brinwickMessage) Module.brinwickMessage(UTF8ToString($0)); }, text);
+  MAIN_THREAD_EM_ASM(
+      {
+        if (Module.brinwickMessage) Module.brinwickMessage(UTF8ToString($0));
+      },
+      text);
 }
 
 // A blocking GET from the worker (synchronous requests are allowed there). Returns the body as a
@@ -46,11 +62,11 @@ EM_JS(char*, brinwick_http_get, (const char* url, int timeoutMs, int* status), {
     request.setRequestHeader('Accept', 'text/html, */*');
     request.send();
   } catch (e) {
-    HEAP32[status >> 2] = (e && e.name === 'TimeoutError') ? -1 : 0;
+    HEAP32[status >> 2] = (e&& e.name == = 'TimeoutError') ? -1 : 0;
     return 0;
   }
   HEAP32[status >> 2] = request.status;
-  if (request.status === 0) return 0;
+  if (request.status == = 0) return 0;
   return allocateUTF8(request.responseText);
 });
 
@@ -408,10 +424,12 @@ HResult WebDraw::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>
   if (desc.caps & DDSCAPS_PRIMARYSURFACE) {
     WebBackend& b = b_;
     *out = std::make_unique<PrimarySurface>(
-        kFrameWidth, kFrameHeight, [&b] { return b.app.ClientToScreen({0, 0}); },
+        kFrameWidth, kFrameHeight,
+        [&b] {
+          return b.app.ClientToScreen({0, 0});
+        },
         [](const Surface& s) {
-          if (s.Width() >= kFrameWidth && s.Height() >= kFrameHeight)
-            PublishFrame(s.Row(0), s.Pitch() / 4);
+          if (s.Width() >= kFrameWidth && s.Height() >= kFrameHeight) PublishFrame(s.Row(0), s.Pitch() / 4);
         });
     (*out)->ShareFonts(Fonts());
     return DD_OK;

@@ -57,8 +57,8 @@ void PublishFrame(const uint32_t* pixels, int32_t pitch) {
   // shows a frame (at the display's pace, on its own thread), not at every frame of the loop.
   auto* dst = reinterpret_cast<uint32_t*>(slots[back]);
   for (int32_t y = 0; y < kFrameHeight; ++y)
-    std::memcpy(dst + static_cast<size_t>(y) * kFrameWidth, pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch),
-                static_cast<size_t>(kFrameWidth) * 4);
+    std::memcpy(dst + static_cast<size_t>(y) * kFrameWidth,
+                pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch), static_cast<size_t>(kFrameWidth) * 4);
   slotSerial[back] = framesPublished.fetch_add(1, std::memory_order_relaxed) + 1;
   back = latest.exchange(back | 4, std::memory_order_acq_rel) & 3;
 }

@@ -10,15 +10,15 @@ namespace plat::web {
 
 // One event of the page, as the page posts it.
 enum class PageEventType : int32_t {
-  KeyDown = 1,    // a: key code (DIK), b: modifier bits (1 Shift, 2 Alt, 4 Ctrl), c: 1 when a repeat
-  KeyUp = 2,      // a: key code
-  MouseMove = 3,  // a, b: frame pixel; c, d: relative motion in page pixels
-  MouseDown = 4,  // a, b: frame pixel; c: button (0 left, 1 right, 2 middle, 3 and on others)
-  MouseUp = 5,    // c: button
-  Wheel = 6,      // a, b: frame pixel; c: notches, up positive
-  Focus = 7,      // a: 1 gained, 0 lost (the tab hidden, another window in front)
-  FullScreen = 8, // a: 1 when the page shows the canvas full screen, 0 when it left it
-  AudioRunning = 9, // a: 1 when the page's audio worklet plays the sound ring
+  KeyDown = 1,       // a: key code (DIK), b: modifier bits (1 Shift, 2 Alt, 4 Ctrl), c: 1 when a repeat
+  KeyUp = 2,         // a: key code
+  MouseMove = 3,     // a, b: frame pixel; c, d: relative motion in page pixels
+  MouseDown = 4,     // a, b: frame pixel; c: button (0 left, 1 right, 2 middle, 3 and on others)
+  MouseUp = 5,       // c: button
+  Wheel = 6,         // a, b: frame pixel; c: notches, up positive
+  Focus = 7,         // a: 1 gained, 0 lost (the tab hidden, another window in front)
+  FullScreen = 8,    // a: 1 when the page shows the canvas full screen, 0 when it left it
+  AudioRunning = 9,  // a: 1 when the page's audio worklet plays the sound ring
 };
 
 struct PageEvent {
