@@ -4,7 +4,8 @@
 # game, and leaves the page in build-web/ (or OUT).
 #
 # Usage: scripts/web.sh [OUT]         the page into OUT (default build-web/)
-#        scripts/web.sh test-deps     what the browser suite needs beside it: npm and puppeteer-core
+#        scripts/web.sh test-deps DIR what the browser suite needs beside it: npm, and puppeteer-core
+#                                     installed into DIR
 #
 # Environment: BRINWICK_WEB_CACHE  the cache folder (default ~/.cache/brinwick-web)
 #              BRINWICK_NATIVE     a native build folder that has the forge's outputs already
@@ -35,10 +36,13 @@ if [ "${1:-}" = test-deps ]; then
   # Debian's npm, unless the machine's node already brings one (nodesource's does, and conflicts
   # with Debian's package).
   command -v npm >/dev/null 2>&1 || apt_install npm
-  cd "$root/tests/web"
-  if [ ! -d node_modules/puppeteer-core ] || [ package-lock.json -nt node_modules/.package-lock.json ]; then
+  # The suite's modules in a folder of the caller's (a build folder), never in the source tree.
+  dir=${2:?usage: scripts/web.sh test-deps FOLDER}
+  mkdir -p "$dir"
+  if ! cmp -s "$root/tests/web/package-lock.json" "$dir/package-lock.json" || [ ! -d "$dir/node_modules/puppeteer-core" ]; then
+    cp "$root/tests/web/package.json" "$root/tests/web/package-lock.json" "$dir/"
     # puppeteer-core never downloads a browser; the suite drives the system's chromium.
-    npm ci --no-audit --no-fund --loglevel=error
+    (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
   fi
   exit 0
 fi

@@ -1,12 +1,18 @@
 // Measures the browser page (not a test): the size of each file as brinwick-scores sends it
 // (gzip) and plain, and the time from navigation to the first frame on the canvas in headless
 // Chromium over loopback, a fresh profile each load (nothing cached), median of five.
-// Usage: node tests/web/measure.mjs PAGE-DIR BRINWICK-SCORES
+// Usage: BRINWICK_NODE_MODULES=DIR node tests/web/measure.mjs PAGE-DIR BRINWICK-SCORES
+// (DIR: where scripts/web.sh test-deps DIR installed puppeteer-core)
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import puppeteer from 'puppeteer-core';
+import { createRequire } from 'node:module';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+// puppeteer-core from the folder scripts/web.sh test-deps installed it into (never the source tree).
+const modules = process.env.BRINWICK_NODE_MODULES || path.dirname(fileURLToPath(import.meta.url));
+const puppeteer = (await import(pathToFileURL(createRequire(path.join(modules, 'package.json')).resolve('puppeteer-core')).href)).default;
 
 const [pageDir, scoresProgram] = process.argv.slice(2);
 if (!pageDir || !scoresProgram) {

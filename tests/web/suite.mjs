@@ -11,7 +11,12 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import puppeteer from 'puppeteer-core';
+import { createRequire } from 'node:module';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+// puppeteer-core from the folder scripts/web.sh test-deps installed it into (never the source tree).
+const modules = process.env.BRINWICK_NODE_MODULES || path.dirname(fileURLToPath(import.meta.url));
+const puppeteer = (await import(pathToFileURL(createRequire(path.join(modules, 'package.json')).resolve('puppeteer-core')).href)).default;
 
 const env = (name) => {
   const v = process.env[name];
@@ -194,10 +199,13 @@ async function main() {
   const config = [1, 1, 1, ...masked('Browser')];
   for (let i = 0; i < 10; ++i) config.push(...masked('Nobody'), 255 - i, 255, 255, 255);
   configBytes = config;
-  await page.goto(play + '?seed=1');
-  await until('the page to start', async () => { const s = await status(); return { ok: s.started, seen: s }; });
+  // Written from a page of the same origin that runs no game, so that no save of the game's own
+  // can land after it.
+  await page.goto(base + '/play/no-game-here');
   await page.evaluate((bytes) => new Promise((resolve, reject) => {
     const open = indexedDB.open('brinwick', 1);
+    open.onupgradeneeded = () => open.result.createObjectStore('files');
+    open.onerror = () => reject(open.error);
     open.onsuccess = () => {
       const tx = open.result.transaction('files', 'readwrite');
       tx.objectStore('files').put(new Uint8Array(bytes), 'Config.cfg');
@@ -206,7 +214,7 @@ async function main() {
     };
   }), config);
 
-  await page.reload();
+  await page.goto(play + '?seed=1');
   const started = await until('the page to start again with the stored file', async () => {
     const s = await status();
     return { ok: s.started && s.screen === 0 && s.shownFrame >= 20, seen: s };
