@@ -273,6 +273,14 @@ async function main() {
   check(after.audio.state === 'running' && after.audio.frames > before.audio.frames && after.audio.peak > 0.01,
         'the sound graph runs and plays the mix', JSON.stringify(after.audio));
 
+  // Leaving the page pauses the game, as leaving the window does; P goes on with it.
+  await page.evaluate(() => window.dispatchEvent(new Event('blur')));
+  const paused = await waitScreen(33, 'the pause after the page lost the focus');
+  await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+  await page.keyboard.press('KeyP');
+  const resumed = await waitScreen(2, 'the game again after P');
+  check(paused.frames <= resumed.frames, 'losing the focus pauses the game, P goes on', `${paused.screen} then ${resumed.screen}`);
+
   // Leave the game: the name entry (the score beats the table), the name, the offer to send.
   const savedBefore = after.saved;
   await page.keyboard.press('Escape');
