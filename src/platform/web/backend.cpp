@@ -54,6 +54,8 @@ static void PageMessage(const char* text) {
 // A blocking GET from the worker (synchronous requests are allowed there). Returns the body as a
 // malloc'd string (the caller frees it) or 0 when no answer came; *status gets the HTTP status,
 // 0 for none, -1 for a time limit.
+// The body is JavaScript, which the formatter would break.
+// clang-format off
 EM_JS(char*, brinwick_http_get, (const char* url, int timeoutMs, int* status), {
   var request = new XMLHttpRequest();
   try {
@@ -62,13 +64,14 @@ EM_JS(char*, brinwick_http_get, (const char* url, int timeoutMs, int* status), {
     request.setRequestHeader('Accept', 'text/html, */*');
     request.send();
   } catch (e) {
-    HEAP32[status >> 2] = (e&& e.name == = 'TimeoutError') ? -1 : 0;
+    HEAP32[status >> 2] = (e && e.name === 'TimeoutError') ? -1 : 0;
     return 0;
   }
   HEAP32[status >> 2] = request.status;
-  if (request.status == = 0) return 0;
+  if (request.status === 0) return 0;
   return allocateUTF8(request.responseText);
 });
+// clang-format on
 
 namespace plat::web {
 
