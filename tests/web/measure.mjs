@@ -11,7 +11,7 @@ import { createRequire } from 'node:module';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 // puppeteer-core from the folder scripts/web.sh test-deps installed it into (never the source tree).
-const modules = process.env.BRINWICK_NODE_MODULES || path.dirname(fileURLToPath(import.meta.url));
+const modules = path.resolve(process.env.BRINWICK_NODE_MODULES || path.dirname(fileURLToPath(import.meta.url)));
 const puppeteer = (await import(pathToFileURL(createRequire(path.join(modules, 'package.json')).resolve('puppeteer-core')).href)).default;
 
 const [pageDir, scoresProgram] = process.argv.slice(2);
