@@ -61,12 +61,13 @@ for f in /usr/share/fonts/truetype/comfortaa/Comfortaa-Regular.ttf:fonts-comfort
 done
 # Debian's emcc runs its JavaScript tools with node's system modules.
 export NODE_PATH=/usr/share/nodejs
-export EM_CACHE_FROZEN=1
 
 # --- the three source packages ---------------------------------------------------------------
 mkdir -p "$cache/src"
+fetched() { ls -d "$cache/src/$1"-[0-9]*/ >/dev/null 2>&1; }
 have_sources() { (cd "$cache/src" && apt-get source --print-uris zlib >/dev/null 2>&1); }
-if ! have_sources; then
+# Once the three are in the cache, apt is not asked again.
+if ! { fetched zlib && fetched libxmp && fetched freetype; } && ! have_sources; then
   list=/etc/apt/sources.list.d/brinwick-web-src.sources
   if [ ! -e "$list" ]; then
     # A deb-src entry for the mirror and suites the machine's own deb entries name.
@@ -80,7 +81,7 @@ if ! have_sources; then
   as_root apt-get -o DPkg::Lock::Timeout=600 update -q
 fi
 for pkg in zlib libxmp freetype; do
-  if ! ls -d "$cache/src/$pkg"-[0-9]*/ >/dev/null 2>&1; then
+  if ! fetched "$pkg"; then
     echo "web.sh: fetching the source package $pkg"
     (cd "$cache/src" && apt-get source -q "$pkg" >/dev/null)
   fi
