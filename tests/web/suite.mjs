@@ -214,19 +214,18 @@ async function main() {
     };
   }), config);
 
-  await page.goto(play + '?seed=1');
+  await page.goto(play + '?seed=1&capture=20');
   const started = await until('the page to start again with the stored file', async () => {
     const s = await status();
-    return { ok: s.started && s.screen === 0 && s.shownFrame >= 20, seen: s };
+    return { ok: s.started && s.shownFrame >= 20, seen: s };
   });
   check(started.stored.includes('Config.cfg'), 'the stored Config.cfg was loaded at the start', JSON.stringify(started.stored));
   check(await page.evaluate(() => window.crossOriginIsolated), 'the page runs cross-origin isolated');
 
   // The intro: one frame of it, by its number, against the runner's frame of that number.
   const intro = await page.evaluate(() => {
-    const c = document.getElementById('screen');
-    return { frame: window.brinwickStatus.shownFrame, screen: window.brinwickStatus.screen,
-             pixels: Array.from(c.getContext('2d').getImageData(0, 0, 800, 600).data) };
+    const c = window.brinwickCapture;
+    return c ? { frame: c.frame, screen: c.screen, pixels: Array.from(c.pixels) } : { frame: 0, screen: -1, pixels: [] };
   });
   if (intro.screen === 0) compare(`intro-frame-${intro.frame}`, Uint8Array.from(intro.pixels), runnerFrame(intro.frame, 'intro').rgba, 50);
   else check(false, 'an intro frame was caught', JSON.stringify({ frame: intro.frame, screen: intro.screen }));

@@ -30,6 +30,10 @@
 
   const params = new URLSearchParams(location.search);
   const args = ['--origin', location.origin];
+  // ?capture=N keeps the first frame numbered N or later that reaches the canvas, with its number
+  // and screen, in window.brinwickCapture (for the page's tests, which compare it with the
+  // headless runner's frame of that number).
+  const capture = Number(params.get('capture') || 0);
   if (params.get('seed')) args.push('--seed', params.get('seed'));
   if (params.get('replay')) args.push('--replay', params.get('replay'));
 
@@ -117,6 +121,8 @@
         context.putImageData(image, 0, 0);
         status.shown++;
         status.shownFrame = Module._brinwick_frame_serial();
+        if (capture && !window.brinwickCapture && status.shownFrame >= capture)
+          window.brinwickCapture = { frame: status.shownFrame, screen: Module._brinwick_status_screen(), pixels: image.data.slice() };
       }
       status.screen = Module._brinwick_status_screen();
       status.frames = Module._brinwick_status_frames();
