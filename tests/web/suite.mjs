@@ -160,6 +160,7 @@ let serverText = '';
 server.stdout.on('data', (d) => { serverText += d; fs.appendFileSync(serverLog, d); });
 server.stderr.on('data', (d) => { serverText += d; fs.appendFileSync(serverLog, d); });
 let browser = null;
+let profile = null;
 
 async function main() {
   const listening = await until('the score server to listen', async () => {
@@ -178,7 +179,7 @@ async function main() {
   const again = await fetch(play + 'brinwick.wasm', { headers: { 'If-None-Match': tag } });
   check(again.status === 304, 'a second fetch with the ETag is answered 304', String(again.status));
 
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'brinwick-chromium-'));
+  profile = fs.mkdtempSync(path.join(os.tmpdir(), 'brinwick-chromium-'));
   const args = ['--headless', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', `--user-data-dir=${profile}`,
                 // No window of its own to focus: the page's sound may start without a gesture.
@@ -360,6 +361,7 @@ try {
   console.log('FAIL ' + (e && e.stack || e));
 } finally {
   if (browser) await browser.close().catch(() => {});
+  if (profile) fs.rmSync(profile, { recursive: true, force: true });
   server.kill('SIGTERM');
   fs.rmSync(work, { recursive: true, force: true });
 }
