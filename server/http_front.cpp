@@ -23,6 +23,8 @@
 #include <strings.h>
 #include <thread>
 
+#include "web_root.h"
+
 namespace scores {
 
 namespace {
@@ -193,16 +195,20 @@ struct Callbacks {
   static MHD_Result Send(HttpFront& f, MHD_Connection* connection, const HttpFront::Exchange& e, const Response& r,
                          bool close) {
     MHD_Response* response =
-        MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
+        r.fixedBody
+            ? MHD_create_response_from_buffer(r.fixedBody->size(), const_cast<char*>(r.fixedBody->data()),
+                                              MHD_RESPMEM_PERSISTENT)
+            : MHD_create_response_from_buffer(r.body.size(), const_cast<char*>(r.body.data()), MHD_RESPMEM_MUST_COPY);
     if (response == nullptr) return MHD_NO;
     MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, r.contentType.c_str());
+    for (const auto& [name, value] : r.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
     if (r.status == 405) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
     if (close || f.state_->stopping) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(r.status), response);
     MHD_destroy_response(response);
     if (f.options_.logRequests) {
       std::printf("%s %s %s %s %d %zu\n", Timestamp().c_str(), LogText(e.client).c_str(), LogText(e.method).c_str(),
-                  LogText(e.target).c_str(), r.status, r.body.size());
+                  LogText(e.target).c_str(), r.status, r.fixedBody ? r.fixedBody->size() : r.body.size());
       std::fflush(stdout);
     }
     return queued;
@@ -227,6 +233,11 @@ struct Callbacks {
       // The header is complete and there is no body: the answer now. (Queued on the first call,
       // the library would take it as an early answer and close the connection after it.)
       const Request request{e->method, e->target, e->client};
+      if (f.options_.web != nullptr && f.options_.web->Serves(e->target)) {
+        const char* accept = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Accept-Encoding");
+        const char* tag = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "If-None-Match");
+        return Send(f, connection, *e, f.options_.web->Answer(e->target, accept ? accept : "", tag ? tag : ""), false);
+      }
       if (!Service::NeedsDatabase(e->target)) return Send(f, connection, *e, f.service_.Handle(request), false);
       // The event loop goes on with other connections while the database answers this one.
       e->dispatched = true;

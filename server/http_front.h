@@ -16,6 +16,8 @@ struct MHD_Daemon;
 
 namespace scores {
 
+class WebRoot;
+
 struct FrontOptions {
   std::string listen = "127.0.0.1";
   int port = 8080;
@@ -33,6 +35,8 @@ struct FrontOptions {
   int backlog = 1024;
   std::vector<Network> trustedProxies;
   bool logRequests = true;
+  // The browser page served beside the score requests (not owned; null for none).
+  const WebRoot* web = nullptr;
 };
 
 class HttpFront {

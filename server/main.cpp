@@ -16,6 +16,7 @@
 #include "http_front.h"
 #include "service.h"
 #include "store.h"
+#include "web_root.h"
 
 #ifndef BRINWICK_VERSION
 #define BRINWICK_VERSION "unknown"
@@ -39,6 +40,8 @@ constexpr const char* kUsage =
     "  --threads N               threads serving connections (default 4)\n"
     "  --backlog N               connections waiting to be accepted (default 1024)\n"
     "  --log-level LEVEL         error or info (default info: one line a request)\n"
+    "  --web-root DIR            serve the browser page built in DIR (scripts/web.sh) under the web path\n"
+    "  --web-path PATH           where the page is served (default /play/)\n"
     "  --version                 the version\n"
     "  --help                    this text\n";
 
@@ -47,6 +50,8 @@ struct Options {
   std::string database = "sqlite:scores.db";
   int tokensPerMinute = 30;
   int databaseMs = 2000;
+  std::string webRoot;
+  std::string webPath = "/play/";
 };
 
 bool ParseNumber(const std::string& text, int low, int high, int* out) {
@@ -103,6 +108,10 @@ int Parse(int argc, char** argv, Options* o) {
       ok = ParseNumber(value, 1, 256, &f.threads);
     } else if (arg == "--backlog") {
       ok = ParseNumber(value, 1, 65535, &f.backlog);
+    } else if (arg == "--web-root") {
+      o->webRoot = value;
+    } else if (arg == "--web-path") {
+      o->webPath = value;
     } else if (arg == "--log-level") {
       ok = value == "error" || value == "info";
       f.logRequests = value == "info";
@@ -134,6 +143,15 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   std::string error;
+  std::unique_ptr<scores::WebRoot> web;
+  if (!options.webRoot.empty()) {
+    web = scores::WebRoot::Load(options.webRoot, options.webPath, &error);
+    if (!web) {
+      std::fprintf(stderr, "brinwick-scores: %s\n", error.c_str());
+      return 1;
+    }
+    options.front.web = web.get();
+  }
   std::unique_ptr<scores::Store> store = scores::OpenStore(options.database, &error);
   if (!store) {
     std::fprintf(stderr, "brinwick-scores: %s\n", error.c_str());

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "store.h"
 
@@ -27,6 +28,10 @@ struct Response {
   int status = 200;
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
+  // Headers beside the type, and a body kept elsewhere for the server's life (sent without a
+  // copy, in place of `body`): the page's files.
+  std::vector<std::pair<std::string, std::string>> headers;
+  const std::string* fixedBody = nullptr;
 };
 
 struct ServiceOptions {

@@ -1,5 +1,7 @@
 // Fonts for the GDI stand-in: fontconfig matching, FreeType faces and a glyph cache per size.
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
@@ -12,11 +14,13 @@
 #include <mutex>
 #include <tuple>
 
+#include "platform/font_table.h"
 #include "platform/gdi_font.h"
 
 namespace plat {
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // The program asks for its text face by the name "Cranberry Cyr"; this rule lets fontconfig
 // answer with Comfortaa, the rounded face the game ships with (Bold for the heavy weights).
 // A machine without Comfortaa falls through to fontconfig's default face.
@@ -29,6 +33,7 @@ constexpr const char* kFontRules = R"(<?xml version="1.0"?>
   </match>
 </fontconfig>
 )";
+#endif
 
 struct MatchResult {
   std::string path;
@@ -43,9 +48,11 @@ struct MatchResult {
 class FontCache {
  public:
   FontCache() {
+#ifndef __EMSCRIPTEN__
     // A configuration of our own (not fontconfig's process-wide current one), with our rules.
     config = FcInitLoadConfigAndFonts();
     if (config) FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontRules), FcFalse);
+#endif
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
   }
   ~FontCache() {
@@ -54,13 +61,17 @@ class FontCache {
     for (auto& [key, face] : faces)
       if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
+#ifndef __EMSCRIPTEN__
     if (config) FcConfigDestroy(config);
+#endif
   }
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
 
   std::mutex mu;
+#ifndef __EMSCRIPTEN__
   FcConfig* config = nullptr;
+#endif
   FT_Library library = nullptr;
   std::map<std::tuple<std::string, int32_t, bool>, MatchResult> matches;
   std::map<std::pair<std::string, int>, FT_Face> faces;
@@ -73,6 +84,13 @@ MatchResult MatchLocked(FontCache& c, const LogFont& request) {
   const auto key = std::make_tuple(request.face, request.weight, request.italic);
   if (auto it = c.matches.find(key); it != c.matches.end()) return it->second;
   MatchResult m;
+#ifdef __EMSCRIPTEN__
+  // No fontconfig in the browser: the page's few font files stand in, chosen by a table.
+  const TableFont f = MatchFontTable(request.face, request.weight <= 0 ? FW_NORMAL : request.weight);
+  m.path = f.path;
+  m.family = f.family;
+  m.oblique = request.italic;
+#else
   if (FcPattern* pat = FcPatternCreate()) {
     if (!request.face.empty())
       FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(request.face.c_str()));
@@ -99,6 +117,7 @@ MatchResult MatchLocked(FontCache& c, const LogFont& request) {
     }
     FcPatternDestroy(pat);
   }
+#endif
   c.matches.emplace(key, m);
   return m;
 }
