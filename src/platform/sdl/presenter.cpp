@@ -81,6 +81,14 @@ uint64_t Presenter::Shown() {
   return shown;
 }
 
+uint64_t Presenter::Drawn() {
+  if (!thread_) return 0;
+  SDL_LockMutex(lock_);
+  const uint64_t drawn = drawn_;
+  SDL_UnlockMutex(lock_);
+  return drawn;
+}
+
 int Presenter::ThreadMain(void* self) {
   static_cast<Presenter*>(self)->Run();
   return 0;
@@ -112,19 +120,22 @@ void Presenter::Run() {
     const bool redraw = std::exchange(redraw_, false);
     const uint64_t serial = taken_ = submitted_;
     SDL_UnlockMutex(lock_);
+    bool drew = false;
     if (frame) {
       const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
       const bool same =
           !redraw && shownFrame_ &&
           (frame.get() == shownFrame_.get() || std::memcmp(frame.Pixels(), shownFrame_.Pixels(), bytes) == 0);
       if (redraw) target_ = nullptr;
-      if (!same || !SurfaceUnchanged()) {
+      drew = !same || !SurfaceUnchanged();
+      if (drew) {
         lastPresent_ = SDL_GetPerformanceCounter();
         Show(frame.Pixels());
       }
       shownFrame_ = std::move(frame);
     }
     SDL_LockMutex(lock_);
+    if (drew) ++drawn_;
     shown_ = serial;
     SDL_CondBroadcast(shownCond_);
   }

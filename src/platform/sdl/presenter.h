@@ -43,6 +43,8 @@ class Presenter {
   bool WaitShown(uint64_t serial, uint32_t timeoutMs);
   // The serial of the newest frame in the window (0 before the first).
   uint64_t Shown();
+  // How many times a frame was drawn into the window; a frame equal to the one there is not.
+  uint64_t Drawn();
 
  private:
   static int ThreadMain(void* self);
@@ -70,6 +72,7 @@ class Presenter {
   uint64_t submitted_ = 0;
   uint64_t taken_ = 0;
   uint64_t shown_ = 0;
+  uint64_t drawn_ = 0;
   bool stop_ = false;
   // The presenter thread's own.
   uint64_t period_;                // performance-counter ticks between two presents
