@@ -99,10 +99,12 @@ void Presenter::WaitForRefresh() {
   while (!stop_ && lastPresent_ != 0) {
     const uint64_t since = SDL_GetPerformanceCounter() - lastPresent_;
     if (since >= period_) return;
-    // Rounded up, so that the wait never ends before the refresh; a frame handed over meanwhile
-    // wakes it, and it waits again for the rest.
+    // Rounded up, so that the wait never ends before the refresh. Frames handed over meanwhile
+    // do not wake it (the newest is taken after it); a stop waits for its end.
     const uint64_t ms = ((period_ - since) * 1000 + frequency - 1) / frequency;
-    SDL_CondWaitTimeout(handedOver_, lock_, static_cast<uint32_t>(ms));
+    SDL_UnlockMutex(lock_);
+    SDL_Delay(static_cast<uint32_t>(ms));
+    SDL_LockMutex(lock_);
   }
 }
 
