@@ -217,8 +217,9 @@ void PaintPattern(plat::Surface& frame) {
 }
 
 // Handing a frame over (the main thread's part of a present), and handing it over and waiting
-// until the presenter thread has drawn it into the window's surface (the whole present), for an
-// 800 x 600 window and for a full screen of 1920 x 1080 (scaled with bars).
+// until the presenter thread has it in the window, for an 800 x 600 window and for a full screen
+// of 1920 x 1080 (scaled with bars). The frame is the same every time, so after the first the
+// wait is the presenter's pace (one refresh) and not its drawing: BM_PresentScale is that.
 void BM_SdlPresenter(benchmark::State& st) {
   const bool wait = st.range(0) != 0;
   const int w = static_cast<int>(st.range(1)), h = static_cast<int>(st.range(2));
