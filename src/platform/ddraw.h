@@ -2,10 +2,12 @@
 // and the display object that creates them (the DirectDraw stand-in).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/pixel_block.h"
 #include "platform/types.h"
 
 namespace plat {
@@ -109,10 +111,20 @@ class Surface {
   void ShareFonts(std::shared_ptr<FontCache> fonts) { fonts_ = std::move(fonts); }
 
   // Direct pixel access for platform code (presenting, GDI, tests). Program code locks.
-  uint32_t* Row(int32_t y) { return pixels_.data() + static_cast<size_t>(y) * (pitch_ / 4); }
-  const uint32_t* Row(int32_t y) const { return pixels_.data() + static_cast<size_t>(y) * (pitch_ / 4); }
+  uint32_t* Row(int32_t y) {
+    if (shared_ || pendingFill_) PrepareRow(y, 0, width_, false);
+    return data_ + static_cast<size_t>(y) * (pitch_ / 4);
+  }
+  const uint32_t* Row(int32_t y) const {
+    if (pendingFill_) FillPendingRow(y);
+    return data_ + static_cast<size_t>(y) * (pitch_ / 4);
+  }
   uint32_t Pixel(int32_t x, int32_t y) const { return Row(y)[x]; }
   void SetPixel(int32_t x, int32_t y, uint32_t p) { Row(y)[x] = p; }
+
+  // A counted reference to the surface's picture as it stands, for a reader on another thread;
+  // the surface's next write goes to memory of its own. Platform side (the presenter).
+  PixelRef SharePixels() const;
 
  protected:
   // Called after a successful Blt or BltFast into this surface; the primary surface presents.
@@ -121,10 +133,42 @@ class Surface {
  private:
   HResult CheckUsable(const Surface* src) const;
 
+  // The memory behind the pixels is shared between surfaces that copied a whole picture from
+  // one another, and a fill of the whole surface waits until a pixel is wanted: a row keeps its
+  // real pixels up to validTo_[y] and stands for the fill colour beyond. The first write that
+  // covers a span opaquely does not fill it first, so a picture drawn over the whole surface
+  // costs no clear before it.
+  //
+  // Makes the block the surface's own (copying what is real in it when `keep`).
+  void Own(bool keep) const;
+  // Readies row y for a write of columns [x0, x1); `covers` says the write sets every one of
+  // them without reading them.
+  uint32_t* PrepareRow(int32_t y, int32_t x0, int32_t x1, bool covers);
+  uint32_t* WritableRow(int32_t y, int32_t x0, int32_t x1, bool covers) {
+    if (shared_ || pendingFill_) return PrepareRow(y, x0, x1, covers);
+    return data_ + static_cast<size_t>(y) * (pitch_ / 4);
+  }
+  void FillPendingRow(int32_t y) const;
+  void FillAllPending() const;
+  // Every pixel real and the memory the surface's own: before a lock hands out the memory.
+  void MakeAllWritable();
+  // A fill of the whole surface, kept for later.
+  void DeferFill(uint32_t color);
+  // This surface takes the whole picture of src (of the same size) without a copy.
+  void Adopt(const Surface& src);
+  size_t PixelCount() const { return static_cast<size_t>(std::max(width_, 1)) * std::max(height_, 1); }
+
   int32_t width_;
   int32_t height_;
   int32_t pitch_;
-  std::vector<uint32_t> pixels_;
+  mutable PixelBlock* block_;
+  mutable uint32_t* data_;
+  // Someone else may hold block_: a write first checks and takes a block of its own.
+  mutable bool shared_ = false;
+  mutable bool pendingFill_ = false;
+  uint32_t fillColor_ = 0;
+  mutable int32_t pendingRows_ = 0;
+  mutable std::vector<int32_t> validTo_;
   bool hasColorKey_ = false;
   uint32_t colorKey_ = 0;
   bool locked_ = false;

@@ -33,15 +33,103 @@ void RowFill(uint32_t* dst, int32_t w, uint32_t color) {
   else std::fill_n(dst, w, color);
 }
 
+// A copy of the whole of a source as large as the destination, to the destination's origin.
+bool WholePicture(const Surface& src, const Rect& s, int32_t x, int32_t y, int32_t width, int32_t height) {
+  return x == 0 && y == 0 && s.left == 0 && s.top == 0 && s.right == width && s.bottom == height &&
+         src.Width() == width && src.Height() == height;
+}
+
 }  // namespace
 
 Surface::Surface(int32_t width, int32_t height)
-    : width_(std::max(width, 0)),
-      height_(std::max(height, 0)),
-      pitch_(std::max(width, 1) * 4),
-      pixels_(static_cast<size_t>(std::max(width, 1)) * std::max(height, 1), 0) {}
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), pitch_(std::max(width, 1) * 4) {
+  block_ = PixelBlock::NewZeroed(PixelCount());
+  data_ = block_->Pixels();
+}
 
-Surface::~Surface() = default;
+Surface::~Surface() { block_->Release(); }
+
+void Surface::Own(bool keep) const {
+  if (!shared_) return;
+  shared_ = false;
+  if (block_->Unique()) return;
+  PixelBlock* own = PixelBlock::Recycled(PixelCount());
+  uint32_t* to = own->Pixels();
+  const size_t stride = static_cast<size_t>(pitch_ / 4);
+  if (keep && !pendingFill_) {
+    std::memcpy(to, data_, PixelCount() * 4);
+  } else if (keep) {
+    // Only what is real: the rest stands for the fill and is written when wanted.
+    for (int32_t y = 0; y < height_; ++y)
+      if (validTo_[y] > 0) std::memcpy(to + y * stride, data_ + y * stride, static_cast<size_t>(validTo_[y]) * 4);
+  }
+  block_->Release();
+  block_ = own;
+  data_ = to;
+}
+
+void Surface::FillPendingRow(int32_t y) const {
+  if (y < 0 || y >= height_ || validTo_[y] >= width_) return;
+  Own(true);
+  uint32_t* row = data_ + static_cast<size_t>(y) * (pitch_ / 4);
+  RowFill(row + validTo_[y], width_ - validTo_[y], fillColor_);
+  validTo_[y] = width_;
+  if (--pendingRows_ == 0) pendingFill_ = false;
+}
+
+void Surface::FillAllPending() const {
+  for (int32_t y = 0; pendingFill_ && y < height_; ++y) FillPendingRow(y);
+}
+
+uint32_t* Surface::PrepareRow(int32_t y, int32_t x0, int32_t x1, bool covers) {
+  Own(true);
+  uint32_t* row = data_ + static_cast<size_t>(y) * (pitch_ / 4);
+  if (pendingFill_ && y >= 0 && y < height_ && validTo_[y] < width_) {
+    int32_t& valid = validTo_[y];
+    // The columns before the write, or under it when it reads them, take the fill now.
+    const int32_t need = std::min(covers ? x0 : x1, width_);
+    if (need > valid) {
+      RowFill(row + valid, need - valid, fillColor_);
+      valid = need;
+    }
+    if (covers && x0 <= valid) valid = std::max(valid, std::min(x1, width_));
+    if (valid >= width_ && --pendingRows_ == 0) pendingFill_ = false;
+  }
+  return row;
+}
+
+void Surface::MakeAllWritable() {
+  FillAllPending();
+  Own(true);
+}
+
+void Surface::DeferFill(uint32_t color) {
+  if (width_ == 0 || height_ == 0) return;
+  pendingFill_ = true;
+  fillColor_ = color;
+  pendingRows_ = height_;
+  validTo_.assign(static_cast<size_t>(height_), 0);
+}
+
+void Surface::Adopt(const Surface& src) {
+  src.FillAllPending();
+  pendingFill_ = false;
+  pendingRows_ = 0;
+  if (block_ != src.block_) {
+    src.block_->AddRef();
+    block_->Release();
+    block_ = src.block_;
+    data_ = block_->Pixels();
+  }
+  shared_ = src.shared_ = true;
+}
+
+PixelRef Surface::SharePixels() const {
+  FillAllPending();
+  block_->AddRef();
+  shared_ = true;
+  return PixelRef(block_);
+}
 
 HResult Surface::CheckUsable(const Surface* src) const {
   if (lost_ || (src && src->lost_)) return DDERR_SURFACELOST;
@@ -56,7 +144,11 @@ HResult Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_
     if (HResult r = CheckUsable(nullptr); Failed(r)) return r;
     const int32_t l = std::max(d.left, 0), t = std::max(d.top, 0);
     const int32_t rr = std::min(d.right, width_), b = std::min(d.bottom, height_);
-    for (int32_t y = t; y < b; ++y) RowFill(Row(y) + l, rr - l, fillColor);
+    if (l == 0 && t == 0 && rr == width_ && b == height_) {
+      DeferFill(fillColor);
+    } else if (l < rr) {
+      for (int32_t y = t; y < b; ++y) RowFill(WritableRow(y, l, rr, true) + l, rr - l, fillColor);
+    }
     Written();
     return DD_OK;
   }
@@ -75,12 +167,20 @@ HResult Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_
     return DD_OK;
   }
   const bool sameSize = s.Width() == d.Width() && s.Height() == d.Height();
+  if (sameSize && !keyed && src != this && WholePicture(*src, s, d.left, d.top, width_, height_) && d.right == width_ &&
+      d.bottom == height_) {
+    Adopt(*src);
+    Written();
+    return DD_OK;
+  }
+  if (src == this) MakeAllWritable();
+  const Surface& from = *src;
   for (int32_t y = y0; y < y1; ++y) {
     const int32_t sy = sameSize
                            ? s.top + (y - d.top)
                            : s.top + static_cast<int32_t>(static_cast<int64_t>(y - d.top) * s.Height() / d.Height());
-    const uint32_t* srow = src->Row(sy);
-    uint32_t* drow = Row(y);
+    uint32_t* drow = WritableRow(y, x0, x1, !keyed);
+    const uint32_t* srow = from.Row(sy);
     if (sameSize && !keyed && src != this) {
       RowCopy(srow + s.left + (x0 - d.left), drow + x0, x1 - x0, false);
       continue;
@@ -108,9 +208,16 @@ HResult Surface::BltFast(int32_t x, int32_t y, Surface* src, const Rect* srcRect
   const bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && src->hasColorKey_;
   const uint32_t key = src->colorKey_;
   const int32_t w = s.Width();
+  if (!keyed && src != this && WholePicture(*src, s, x, y, width_, height_)) {
+    Adopt(*src);
+    Written();
+    return DD_OK;
+  }
+  if (src == this) MakeAllWritable();
+  const Surface& from = *src;
   for (int32_t j = 0; j < s.Height(); ++j) {
-    const uint32_t* srow = src->Row(s.top + j) + s.left;
-    uint32_t* drow = Row(y + j) + x;
+    uint32_t* drow = WritableRow(y + j, x, x + w, !keyed) + x;
+    const uint32_t* srow = from.Row(s.top + j) + s.left;
     if (!keyed) {
       RowCopy(srow, drow, w, src == this);
       continue;
@@ -148,6 +255,7 @@ HResult Surface::Lock(const Rect* rect, LockedRect* out, uint32_t /*flags*/) {
   const Rect r = rect ? *rect : Rect{0, 0, width_, height_};
   if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.Width() < 0 || r.Height() < 0)
     return DDERR_INVALIDPARAMS;
+  MakeAllWritable();
   locked_ = true;
   out->bits = Row(r.top) + r.left;
   out->pitch = pitch_;

@@ -1,7 +1,8 @@
-// The busiest game state the rules allow, built directly: a storm level with the long shore,
-// ten units with barrels standing and firing, every gun's 21 projectile slots full, all 20 hit
-// effects playing, five allies, four bonuses, every weapon stocked. Shared by the frame
-// benchmark and the screenshot player.
+// The busiest game state the rules allow, built directly: level 15, the first whose layout has
+// the long shore, all ten unit slots (the slot count grows with the level up to ten) and every
+// kind of unit in its mix; ten units with barrels standing and firing, every gun's 21
+// projectile slots full, all 20 hit effects playing, five allies, four bonuses, every weapon
+// stocked. Shared by the frame benchmark and the screenshot player.
 #pragma once
 
 #include <memory>
@@ -30,7 +31,8 @@ inline void BuildBusiest(GameHost& host, std::unique_ptr<TGame>& slot) {
   slot = std::make_unique<TGame>(host);
   TGame& g = *slot;
   const uint32_t now = host.TickCount();
-  g.Level = 3;
+  g.Level = 15;
+  // The level's own layout and slot count.
   g.Map->Generate();
   g.Engine->Clear();
   g.Phase = PhasePlaying;
@@ -55,7 +57,6 @@ inline void BuildBusiest(GameHost& host, std::unique_ptr<TGame>& slot) {
     u->Gun->Angle = 0.3 * (static_cast<double>(i) - 4.5) / 4.5;
     FillProjectiles(*u->Gun, static_cast<int>(i));
   }
-  g.Engine->MaxEnemySlot = 9;
   for (int i = 0; i < 5; ++i) {
     g.Engine->AddAlly(static_cast<int16_t>(120 + 140 * i));
     TEnemyShip& a = *g.Engine->Allies[static_cast<size_t>(i)];

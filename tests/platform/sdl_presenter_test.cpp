@@ -139,4 +139,44 @@ TEST_F(SdlPresenter, AResizedWindowGetsTheNextFrameAtItsNewSize) {
   SDL_DestroyWindow(window);
 }
 
+// A frame equal to the one in the window is not drawn again, whether it is the same picture
+// handed over again or another surface's equal picture; a changed one is, and a redraw (the
+// window's picture lost) draws the one in the window again.
+TEST_F(SdlPresenter, AnEqualFrameIsNotDrawnAgainButARedrawIs) {
+  SDL_Window* window = SDL_CreateWindow("presenter", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    plat::sdl::Presenter presenter(window, kW, kH);
+    ASSERT_TRUE(presenter.Valid()) << SDL_GetError();
+    plat::Surface frame(kW, kH), twin(kW, kH);
+    Paint(frame, 0x102030);
+    Paint(twin, 0x102030);
+    uint64_t serial = presenter.Submit(frame);
+    ASSERT_TRUE(presenter.WaitShown(serial, 60000));
+    EXPECT_EQ(presenter.Drawn(), 1u);
+    for (int i = 0; i < 5; ++i) serial = presenter.Submit(i % 2 ? twin : frame);
+    ASSERT_TRUE(presenter.WaitShown(serial, 60000));
+    EXPECT_EQ(presenter.Drawn(), 1u) << "an equal frame was drawn again";
+    // One pixel changed.
+    twin.SetPixel(400, 300, 0x00FFFF);
+    serial = presenter.Submit(twin);
+    ASSERT_TRUE(presenter.WaitShown(serial, 60000));
+    EXPECT_EQ(presenter.Drawn(), 2u) << "a changed frame was not drawn";
+    // The window's picture spoiled, then a redraw asked for: the frame comes back.
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    ASSERT_NE(s, nullptr);
+    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0x80, 0x80, 0x80));
+    presenter.Redraw();
+    bool redrawn = false;
+    for (int i = 0; i < 60000 && !redrawn; ++i) {
+      redrawn = presenter.Drawn() == 3;
+      if (!redrawn) SDL_Delay(1);
+    }
+    ASSERT_TRUE(redrawn) << "drawn " << presenter.Drawn() << " times, the redraw never came";
+    // The presenter is idle once the count moved: a draw ends before it is counted.
+    for (const std::string& w : Wrong(window, kW, kH, 0x102030)) ADD_FAILURE() << w;
+  }
+  SDL_DestroyWindow(window);
+}
+
 }  // namespace

@@ -187,15 +187,18 @@ class SdlBackend final : public Backend {
     }
     // The frame loop paces itself and hands each frame to the presenter thread, which shows it in
     // the window's own surface (shared memory on X11) without waiting for the display.
-    presenter = std::make_unique<Presenter>(window, kFrameWidth, kFrameHeight);
-    if (!presenter->Valid()) {
-      *error = std::string("cannot show frames in the window: ") + SDL_GetError();
-      return false;
-    }
+    // No more presents than the display shows (its refresh rate; 60 a second where it is unknown).
     SDL_DisplayMode mode{};
+    int32_t refreshHz = 0;
     if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(window), &mode) == 0) {
       screenWidth = mode.w;
       screenHeight = mode.h;
+      refreshHz = mode.refresh_rate;
+    }
+    presenter = std::make_unique<Presenter>(window, kFrameWidth, kFrameHeight, refreshHz);
+    if (!presenter->Valid()) {
+      *error = std::string("cannot show frames in the window: ") + SDL_GetError();
+      return false;
     }
     sound = CreateSoundDevice();
     music = CreateMusicPlayer(*sound);
@@ -417,6 +420,10 @@ void SdlApp::HandleWindowEvent(const SDL_WindowEvent& e) {
         b_.input.ReleaseAllKeys();
         Dispatch([](FormEvents& f) { f.ApplicationEvents1Deactivate(); });
       }
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      // The window's picture was damaged: a still screen is drawn again, not only the next change.
+      if (b_.presenter) b_.presenter->Redraw();
       break;
     case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
     case SDL_WINDOWEVENT_MAXIMIZED: {

@@ -1,11 +1,13 @@
-// The busiest game frame the rules allow, built directly and rebuilt before every iteration: a
-// storm level with the long shore, ten units firing with barrels, bars and muzzle flashes, every
+// The busiest game frame the rules allow, built directly and rebuilt before every iteration:
+// level 15 (the long shore, all ten unit slots, every kind in its mix), ten units firing with barrels, bars and muzzle flashes, every
 // gun's 21 projectile slots full, all 20 hit effects playing, five allies, four bonuses and the
 // whole heads-up display, drawn on the headless backend with the built game's pictures. The
 // frame's clear and present runs in the same program as the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -82,5 +84,17 @@ void BM_HeadlessClearAndPresent(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_HeadlessClearAndPresent)->Unit(benchmark::kMicrosecond);
+
+// One memcpy of an 800 x 600 frame of 32-bit pixels, the same yardstick as the frame loop's
+// benchmarks, so that the busiest frame can be set beside it from one run.
+void BM_FrameMemcpy(benchmark::State& st) {
+  std::vector<uint32_t> from(800 * 600, 0x123456), to(800 * 600);
+  for (auto _ : st) {
+    std::memcpy(to.data(), from.data(), to.size() * 4);
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(to[1234]);
+}
+BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -12,11 +12,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "platform/headless/headless.h"
 #include "platform/sdl/presenter.h"
+#include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_backend.h"
 #include "shell/main_form.h"
 
@@ -78,6 +81,31 @@ void BM_HeadlessDrawFrame(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_HeadlessDrawFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame of the still main menu as the frame loop draws it (background, menu, present): the
+// main thread's whole cost of a menu frame, to set beside BM_FrameMemcpy.
+void BM_MenuFrame(benchmark::State& st) {
+  Program p;
+  p.state.ScreenState = brinwick::ScreenMenu;
+  for (auto _ : st) {
+    p.form.FLastFrameTick = p.backend.Now() - 10;
+    p.form.DrawFrame();
+  }
+  benchmark::DoNotOptimize(p.backend.Screen()->Pixel(400, 300));
+}
+BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
+
+// The yardstick: one memcpy of an 800 x 600 frame of 32-bit pixels, between two buffers that
+// stay allocated, as fast as memory allows here and now.
+void BM_FrameMemcpy(benchmark::State& st) {
+  std::vector<uint32_t> from(800 * 600, 0x123456), to(800 * 600);
+  for (auto _ : st) {
+    std::memcpy(to.data(), from.data(), to.size() * 4);
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(to[1234]);
+}
+BENCHMARK(BM_FrameMemcpy)->Unit(benchmark::kMicrosecond);
 
 // An X server of the benchmark's own (Xvfb, on a display number it picks), so that the real
 // backend opens its window there and not on the desktop of whoever runs the benchmark.
@@ -189,8 +217,9 @@ void PaintPattern(plat::Surface& frame) {
 }
 
 // Handing a frame over (the main thread's part of a present), and handing it over and waiting
-// until the presenter thread has drawn it into the window's surface (the whole present), for an
-// 800 x 600 window and for a full screen of 1920 x 1080 (scaled with bars).
+// until the presenter thread has it in the window, for an 800 x 600 window and for a full screen
+// of 1920 x 1080 (scaled with bars). The frame is the same every time, so after the first the
+// wait is the presenter's pace (one refresh) and not its drawing: BM_PresentScale is that.
 void BM_SdlPresenter(benchmark::State& st) {
   const bool wait = st.range(0) != 0;
   const int w = static_cast<int>(st.range(1)), h = static_cast<int>(st.range(2));
@@ -215,5 +244,37 @@ void BM_SdlPresenter(benchmark::State& st) {
   st.SetLabel(wait ? "hand over and show" : "hand over");
 }
 BENCHMARK(BM_SdlPresenter)->Args({0, 800, 600})->Args({1, 800, 600})->Args({1, 1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// The presenter's own work per present: the frame into an output rectangle of the window's
+// pixel format, 1:1 (800 x 600) and scaled to full screen (1440 x 1080 of a 1920 x 1080 display,
+// 1280 x 960 of 1280 x 1024), by the precomputed maps; SDL's BlitScaled of the same for scale.
+void BM_PresentScale(benchmark::State& st) {
+  const int w = static_cast<int>(st.range(0)), h = static_cast<int>(st.range(1));
+  const bool sdl = st.range(2) != 0;
+  std::vector<uint32_t> frame(800 * 600), out(static_cast<size_t>(w) * h);
+  for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint32_t>(i * 2654435761u) & 0xFFFFFF;
+  plat::sdl::FrameScaler scaler;
+  SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(frame.data(), 800, 600, 32, 800 * 4, SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormatFrom(out.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888);
+  for (auto _ : st) {
+    if (sdl) {
+      SDL_Rect r{0, 0, w, h};
+      SDL_BlitScaled(src, nullptr, dst, &r);
+    } else {
+      scaler.Prepare(800, 600, w, h);
+      scaler.Draw(frame.data(), out.data(), static_cast<size_t>(w) * 4);
+    }
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(dst);
+  SDL_FreeSurface(src);
+  st.SetLabel(sdl ? "SDL_BlitScaled" : "maps");
+}
+BENCHMARK(BM_PresentScale)
+    ->Args({800, 600, 0})
+    ->Args({1440, 1080, 0})
+    ->Args({1440, 1080, 1})
+    ->Args({1280, 960, 0})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
