@@ -2,6 +2,7 @@
 #include "shell/main_form.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "graphics/ddutil.h"
 #include "graphics/pictures.h"
@@ -65,6 +66,8 @@ void TForm1::FormCreate() {
 void TForm1::RecreateDisplay() {
   // The command line's display mode, for this start, in place of the one Config.cfg holds.
   if (state_.StartWindowed) {
+    // Config.cfg keeps its own mode unless the player changes it.
+    if (*state_.StartWindowed != state_.Config.Windowed) state_.StoredWindowed = state_.Config.Windowed;
     state_.Config.Windowed = *state_.StartWindowed;
     state_.StartWindowed.reset();
   }
@@ -128,6 +131,11 @@ void TForm1::UpdatePresentRects() {
 }
 
 void TForm1::ApplicationEvents1Idle(bool& done) {
+  if (state_.EndRequested && state_.EndRequested->load() && !endingOnRequest_) {
+    EndOnRequest();
+    done = true;
+    return;
+  }
   const uint64_t framesBefore = framesDrawn_;
   DrawFrame();
   PollKeyboard();
@@ -219,6 +227,10 @@ bool TForm1::FormSysCommand(uint32_t command) {
 void TForm1::FormWindowMoved() { UpdatePresentRects(); }
 
 void TForm1::FormCloseQuery(bool& canClose) {
+  if (endingOnRequest_) {
+    canClose = true;
+    return;
+  }
   switch (state_.ScreenState) {
     case ScreenIntro:
     case ScreenGame:
@@ -230,6 +242,8 @@ void TForm1::FormCloseQuery(bool& canClose) {
 }
 
 void TForm1::SetWindowed(bool windowed) {
+  // The player chose a mode: from now on the file keeps it.
+  state_.StoredWindowed.reset();
   state_.Config.Windowed = windowed;
   SetDisplayToggle(windowed);
   RecreateDisplay();
@@ -262,8 +276,13 @@ void TForm1::SetupInput() {
 void TForm1::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  // A game still running when the program ends is recorded as far as it went.
+  // A game still running when the program ends is recorded as far as it went; replays that
+  // could not be written before get one more try.
   FinishRecording("quit");
+  RetryUnsavedReplays();
+  if (!unsavedReplays_.empty())
+    std::fprintf(stderr, "brinwick: %zu replay(s) could not be saved: %s\n", unsavedReplays_.size(),
+                 state_.ReplayUnsaved.c_str());
   playback_.reset();
   playKeyboard_.reset();
   if (FDirectDraw) {
@@ -287,6 +306,16 @@ void TForm1::FormDestroy() {
     FDirectInput->Release();
     FDirectInput = nullptr;
   }
+}
+
+void TForm1::EndOnRequest() {
+  endingOnRequest_ = true;
+  // As the exit dialog's Yes: the running game's replay, then Config.cfg, then the close.
+  if (playback_) EndPlayback(true);
+  FinishRecording("quit");
+  SaveConfig();
+  state_.ExitConfirmed = true;
+  platform_.app.Close();
 }
 
 void TForm1::SetSoundEnabled(bool on) { DXWaveList1.SetSoundEnabled(on); }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/replay_file.h"
 #include "game/game_host.h"
@@ -211,6 +213,14 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   // What the pressed choice of a dialog does (true: Yes or Ok), with its click.
   void DialogCommand(int32_t screen, bool choice);
   void StartGame();
+  // Writes Config.cfg with the stored display mode while the command line's is in force; a
+  // failure is kept in TableUnsaved for the menus. Whether it was written.
+  bool SaveConfig();
+  // A signal asked the program to end: the game's replay and Config.cfg are written, then the
+  // program closes, as after the exit dialog's Yes.
+  void EndOnRequest();
+  // The lines of what could not be saved, drawn at the foot of the menus.
+  void DrawUnsaved();
   // settings.ini: read (or first written) at start-up, its problems on stderr; volumes and the
   // score server applied (settings.cpp).
   void LoadPlayerSettings();
@@ -254,6 +264,17 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   std::unique_ptr<Playback> playback_;
   ReplayOutcome lastPlayback_;
   std::unique_ptr<plat::InputDevice> playKeyboard_;
+  // True once EndOnRequest has run: the close request is granted on any screen.
+  bool endingOnRequest_ = false;
+  // Replays that could not be written, tried again with the next one and at exit.
+  struct UnsavedReplay {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<UnsavedReplay> unsavedReplays_;
+  // Writes the replays of unsavedReplays_ that can be written now; the message of the last
+  // failure in ReplayUnsaved, cleared when none is left.
+  void RetryUnsavedReplays();
 };
 
 }  // namespace brinwick

@@ -84,6 +84,16 @@ void TForm1::DrawHelpPage(int pageSlot) {
   if (state_.Widgets.HelpMenu) state_.Widgets.HelpMenu->Draw(*FFrame);
 }
 
+void TForm1::DrawUnsaved() {
+  // From the foot of the frame upwards, the newest kind of loss lowest.
+  int32_t y = 574;
+  for (const std::string* line : {&state_.TableUnsaved, &state_.ReplayUnsaved, &state_.SettingsUnsaved}) {
+    if (line->empty()) continue;
+    DrawShadowText(12, y, 18, 8, *line, FFrame.get(), kFailureColour);
+    y -= 20;
+  }
+}
+
 void TForm1::NoticeScreenChange() {
   if (state_.ScreenState == noticedScreen_) return;
   noticedScreen_ = state_.ScreenState;
@@ -104,6 +114,7 @@ void TForm1::DrawScreen() {
     case ScreenMenu:
       DrawBackground(true);
       if (w.MainMenu) w.MainMenu->Draw(frame);
+      DrawUnsaved();
       break;
     case ScreenGame:
       // A replay behind its recorded pace (frames drawn slower than it was played) steps
@@ -128,6 +139,7 @@ void TForm1::DrawScreen() {
       Blit(screen_slot::ScoresPanel, 18, 126);
       if (w.ScoresMenu) w.ScoresMenu->Draw(frame);
       DrawHighScores(frame, state_.HighScores);
+      DrawUnsaved();
       break;
     case ScreenExitConfirm:
       DrawBackground(true);

@@ -14,6 +14,7 @@
 #include "png_writer.h"
 #include "settings/settings_file.h"
 #include "shell/main_form.h"
+#include "shell/end_request.h"
 #include "shell/program_state.h"
 
 namespace brinwick::runner {
@@ -47,6 +48,16 @@ const std::vector<std::pair<std::string, StateReader>>& StateKeys() {
       {"windowed", [](const Context& c) { return std::string(c.state.Config.Windowed ? "1" : "0"); }},
       {"music", [](const Context& c) { return std::string(c.state.Config.MusicOn ? "1" : "0"); }},
       {"sound", [](const Context& c) { return std::string(c.state.Config.SoundOn ? "1" : "0"); }},
+      // What could not be saved (table, replay, settings joined by commas), "-" when all is.
+      {"unsaved",
+       [](const Context& c) {
+         std::string u;
+         for (const auto& [name, line] : {std::pair{"table", &c.state.TableUnsaved},
+                                          std::pair{"replay", &c.state.ReplayUnsaved},
+                                          std::pair{"settings", &c.state.SettingsUnsaved}})
+           if (!line->empty()) u += (u.empty() ? "" : ",") + std::string(name);
+         return u.empty() ? std::string("-") : u;
+       }},
   };
   return keys;
 }
@@ -112,6 +123,8 @@ class Session {
       state_.WebBaseGiven = true;
     }
     state_.RecordReplays = options.recordReplays;
+    // The runner ends on SIGTERM, SIGINT and SIGHUP as the game does.
+    state_.EndRequested = WatchEndSignals();
     plat::App& app = backend_.app();
     app.Initialize();
     app.SetTitle("Brinwick");
