@@ -53,6 +53,10 @@ void TForm1::FormCreate() {
   LoadPlayerSettings();
   // Reads (or first writes) Config.cfg and applies it: display, pictures, effect switch, options.
   ReadConfig(ConfigPath(), state_.Config, state_.HighScores, *this);
+  // A first start that could not write the file keeps the table in memory only.
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(ConfigPath(), ec)))
+    state_.TableUnsaved = "The high scores could not be saved to " + std::string(kConfigFileName);
   SetupInput();
   StartMenuMusic();
   if (!state_.ReplayFile.empty()) {
