@@ -73,6 +73,7 @@ std::vector<SavedReplay> ListSavedReplays(const std::filesystem::path& folder, c
     if (ReadReplayFile(path, &bytes, &problem, &error) && reader.Open(bytes, version, &problem, &error)) {
       r.header = reader.Header();
       r.playable = true;
+      r.lengthMs = ReplayMilliseconds(reader);
     } else {
       r.problem = error;
       r.header.date = name.date;

@@ -29,6 +29,7 @@ struct SavedReplay {
   ReplayHeader header;
   bool madeTable = false;  // "_top" in the name: it made the high-score table
   bool playable = false;
+  uint64_t lengthMs = 0;  // the play time it covers
   std::string problem;  // the reader's message when it is not playable
 };
 
@@ -36,8 +37,7 @@ struct SavedReplay {
 // several in one second included); each one opened by the reader for `version`.
 std::vector<SavedReplay> ListSavedReplays(const std::filesystem::path& folder, const std::string& version);
 
-// The game length of `frames` game frames as "M:SS" (a frame is 6 ms of play or more; the
-// recorded tick counts give the length).
+// A length of play in milliseconds as "M:SS".
 std::string ReplayLength(uint64_t milliseconds);
 
 // The play time a replay covers, in milliseconds: the last recorded tick count minus the first.

@@ -137,6 +137,10 @@ void TForm1::DialogCommand(int32_t screen, bool choice) {
     case ScreenConnectFailed:
       SendScoreFlow(choice);  // clicks after its requests
       return;
+    case ScreenDeleteReplay:
+      if (choice) DeleteChosenReplay();
+      state_.ScreenState = ScreenReplays;
+      break;
     case ScreenQuitGame:
       if (choice && state_.CurrentGame) {
         NoteGameEvent(ReplayEvent::Quit);

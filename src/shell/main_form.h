@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/replay_file.h"
+#include "common/replay_library.h"
 #include "game/game_host.h"
 #include "platform/app.h"
 #include "platform/ddraw.h"
@@ -154,6 +155,13 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
     ReplayHeader recorded;
   };
   const ReplayOutcome& LastPlayback() const { return lastPlayback_; }
+  // The replay screen as the runner's state line shows it: the rows of the list as last read
+  // (-1 before it was first opened), the chosen row, and a playing replay's speed (0: none).
+  int ReplayRows() const { return replayListRead_ ? static_cast<int>(replayList_.size()) : -1; }
+  int ReplayRow() const { return replayRow_; }
+  int ReplaySpeed() const;
+  // Game frames the playing replay has stepped so far.
+  uint64_t ReplayFramesPlayed() const;
 
   // Frames drawn so far.
   uint64_t FramesDrawn() const { return framesDrawn_; }
@@ -264,6 +272,36 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   std::unique_ptr<Playback> playback_;
   ReplayOutcome lastPlayback_;
   std::unique_ptr<plat::InputDevice> playKeyboard_;
+  // The replay screen (replay_screen.cpp): the list read from replays/ newest first, the chosen
+  // row and the first row shown; a replay chosen there ends on the summary, not the menu.
+  void OpenReplayList();
+  void DrawReplayList();
+  void DrawReplaySummary();
+  void DrawDeleteReplay();
+  // The label over a playing replay: which game, its speed, the keys while paused.
+  void DrawReplayLabel();
+  // The "Replays" link of the main menu and the high-score table, and whether (x, y) is on it.
+  void DrawReplayLink();
+  bool ReplayLinkAt(int32_t x, int32_t y) const;
+  void ReplayListKey(uint8_t code);
+  // The pointer over the list: a move chooses the row under it, a press plays it (or goes back
+  // from the Back label).
+  void ReplayListPointer(int32_t x, int32_t y, bool press);
+  void PlayChosenReplay();
+  void DeleteChosenReplay();
+  // A playing replay's keys: 1, 2, 4, 8 set the speed.
+  bool ReplaySpeedKey(uint8_t code);
+  // One game frame of a paused replay, shown as the new paused picture.
+  void StepPausedReplay();
+  int ReplayStepLimit() const;
+  std::vector<SavedReplay> replayList_;
+  bool replayListRead_ = false;
+  int replayRow_ = 0;
+  int replayTop_ = 0;
+  bool replayFromList_ = false;
+  bool replayStepPending_ = false;
+  // Why the chosen replay could not be played, shown under the list.
+  std::string replayListMessage_;
   // True once EndOnRequest has run: the close request is granted on any screen.
   bool endingOnRequest_ = false;
   // Replays that could not be written, tried again with the next one and at exit.

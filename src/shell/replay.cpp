@@ -180,8 +180,9 @@ void TForm1::EndPlayback(bool stopped) {
   state_.Random = p->savedRandom;
   state_.RandomSeed = p->savedSeed;
   state_.RandomDraws = p->savedDraws;
-  // Back to the menu whatever the game chose: a replay never reaches the name entry.
-  state_.ScreenState = ScreenMenu;
+  // Back to the menu whatever the game chose (a replay never reaches the name entry), or to its
+  // summary when it was chosen from the list.
+  state_.ScreenState = replayFromList_ ? ScreenReplayEnd : ScreenMenu;
   ShowCursor(true);
   if (state_.Config.MusicOn) PlaySong("2.xm");
 }
@@ -196,7 +197,7 @@ bool TForm1::ReplayFrameDue() {
     p.lastReal = real;
     if (state_.ScreenState != ScreenGame) return true;
   }
-  p.position += std::min(real - p.lastReal, kMaxStepMs);
+  p.position += std::min(real - p.lastReal, kMaxStepMs) * p.speed;
   p.lastReal = real;
   const uint32_t next = (p.firstPending ? p.frame.firstTick : p.reader.PeekFirstTick()) - p.recordedStart;
   const int32_t ahead = static_cast<int32_t>(next - p.position);

@@ -19,7 +19,7 @@ constexpr int32_t kEveryScreen[] = {
     ScreenIntro,   ScreenMenu,    ScreenGame,    ScreenOptions,     ScreenHighScores, ScreenHelp1,
     ScreenHelp2,   ScreenHelp3,   ScreenHelp4,   ScreenHelp5,       ScreenHelp6,      ScreenExitConfirm,
     ScreenClearScores, ScreenPause, ScreenNameEntry, ScreenSendScore, ScreenQuitGame, ScreenConnectFailed,
-    ScreenPleaseWait, ScreenIntroSlide};
+    ScreenPleaseWait, ScreenIntroSlide, ScreenReplays, ScreenDeleteReplay, ScreenReplayEnd};
 
 std::string Name(const ScreenRow& row) { return "screen " + std::to_string(row.screen); }
 

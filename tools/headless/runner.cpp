@@ -58,6 +58,19 @@ const std::vector<std::pair<std::string, StateReader>>& StateKeys() {
            if (!line->empty()) u += (u.empty() ? "" : ",") + std::string(name);
          return u.empty() ? std::string("-") : u;
        }},
+      // The replay screen: the rows of its list as last read and the chosen one ("-" before
+      // it was opened), and the speed of a replay playing ("-" when none is).
+      {"replays",
+       [](const Context& c) { return c.form.ReplayRows() < 0 ? std::string("-") : std::to_string(c.form.ReplayRows()); }},
+      {"row",
+       [](const Context& c) { return c.form.ReplayRows() < 0 ? std::string("-") : std::to_string(c.form.ReplayRow()); }},
+      {"tape",
+       [](const Context& c) {
+         return c.form.PlayingReplay() ? std::to_string(c.form.ReplayFramesPlayed()) : std::string("-");
+       }},
+      {"speed", [](const Context& c) {
+         return c.form.ReplaySpeed() == 0 ? std::string("-") : "x" + std::to_string(c.form.ReplaySpeed());
+       }},
   };
   return keys;
 }
