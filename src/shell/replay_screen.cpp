@@ -41,7 +41,9 @@ constexpr plat::Rect kLinkOnScores{598, 556, 768, 586};
 
 const plat::Rect& LinkRect(int32_t screen) { return screen == ScreenHighScores ? kLinkOnScores : kLinkOnMenu; }
 
-bool Inside(const plat::Rect& r, int32_t x, int32_t y) { return x >= r.left && x < r.right && y >= r.top && y < r.bottom; }
+bool Inside(const plat::Rect& r, int32_t x, int32_t y) {
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+}
 
 // The row of the list under (x, y) counting from the first shown, or -1.
 int RowAt(int32_t x, int32_t y) {
@@ -196,7 +198,8 @@ void TForm1::DrawReplayLink() {
   // orange text while the pointer is on it.
   const bool pointed = Inside(r, state_.MouseX, state_.MouseY);
   const int32_t w = r.right - r.left, h = r.bottom - r.top;
-  FillBox(r.left + 1, r.top + 1, w - 2, h - 2, pointed ? plat::RGB(30, 60, 130) : plat::RGB(247, 236, 210), FFrame.get());
+  FillBox(r.left + 1, r.top + 1, w - 2, h - 2, pointed ? plat::RGB(30, 60, 130) : plat::RGB(247, 236, 210),
+          FFrame.get());
   DrawRoundFrame(r.left, r.top, w, h, kHeadingColour, FFrame.get());
   DrawShadowText(r.left + 20, r.top + 4, 24, 12, "Replays (R)", FFrame.get(), pointed ? kChosenColour : kTextColour);
 }
@@ -245,11 +248,12 @@ void TForm1::DrawReplayList() {
   if (!replayListMessage_.empty())
     DrawShadowText(kDateX, 490, 16, 7, Cut(replayListMessage_, 90), &frame, kProblemColour);
   else if (replayList_.size() > static_cast<size_t>(kRowsShown))
-    DrawShadowText(kDateX, 490, 16, 7,
-                   std::to_string(replayTop_ + 1) + "-" +
-                       std::to_string(std::min<size_t>(replayList_.size(), static_cast<size_t>(replayTop_ + kRowsShown))) +
-                       " of " + std::to_string(replayList_.size()),
-                   &frame, kHeadingColour);
+    DrawShadowText(
+        kDateX, 490, 16, 7,
+        std::to_string(replayTop_ + 1) + "-" +
+            std::to_string(std::min<size_t>(replayList_.size(), static_cast<size_t>(replayTop_ + kRowsShown))) +
+            " of " + std::to_string(replayList_.size()),
+        &frame, kHeadingColour);
   DrawShadowText(230, 524, 18, 8, "Enter plays, Delete removes, Escape goes back", &frame, kWoodText);
 }
 
@@ -276,9 +280,9 @@ void TForm1::DrawReplaySummary() {
                      std::to_string(o.recorded.level),
                  &frame, kTextColour);
   DrawShadowText(250, 282, 20, 9,
-                 o.stopped ? "Left after " + std::to_string(o.frames) + " of " + std::to_string(o.recorded.frames) +
-                                 " frames"
-                           : (matched ? "Played to the end as it was recorded" : "It did not play as it was recorded"),
+                 o.stopped
+                     ? "Left after " + std::to_string(o.frames) + " of " + std::to_string(o.recorded.frames) + " frames"
+                     : (matched ? "Played to the end as it was recorded" : "It did not play as it was recorded"),
                  &frame, o.stopped || matched ? kTextColour : kProblemColour);
   DrawShadowText(250, 330, 18, 8, "Enter or a click: back to the list", &frame, kHeadingColour);
   DrawTopPanel();
