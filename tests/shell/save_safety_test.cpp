@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -207,6 +208,59 @@ TEST(UnsavedReplay, IsShownOnTheMenuAndWrittenAtExit) {
   const std::vector<fs::path> replays = brinwick::GameReplays(p.folder / brinwick::kReplayFolder);
   EXPECT_EQ(replays.size(), 1u) << "the replay was not written at exit";
   EXPECT_TRUE(p.state.ReplayUnsaved.empty()) << p.state.ReplayUnsaved;
+}
+
+// --verify-replay and --replay's reader on files that are no replay: each is refused with exit
+// status 2 and a message, at once and without the program's memory growing (a 1 GiB sparse
+// file read whole would take more than a gigabyte).
+TEST(BadReplayFile, IsRefusedByTheVerifierWithoutWaitingOrGrowing) {
+  const fs::path dir = CaseFolder();
+  const fs::path pipe = dir / "pipe.replay";
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_directories(dir / "folder.replay");
+  const fs::path sparse = dir / "sparse.replay";
+  std::ofstream(sparse) << "brinwick-replay 1\nbody 1073741000\n\n";
+  fs::resize_file(sparse, 1ull << 30);
+  const fs::path cut = dir / "cut.replay";
+  std::ofstream(cut) << "brinwick-replay 1\nversion 1\nbody 900\ncrc32 00000000\n\nshort";
+  struct Case {
+    fs::path file;
+    const char* message;
+  };
+  const Case cases[] = {{"/dev/zero", "not a file"},
+                        {pipe, "not a file"},
+                        {dir / "folder.replay", "is a folder"},
+                        {sparse, "more than a replay holds"},
+                        {cut, "the header says"}};
+  for (const Case& c : cases) {
+    const fs::path out = dir.string() + ".verify";
+    const pid_t pid = fork();
+    if (pid == 0) {
+      const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      execl(BRINWICK_HEADLESS, BRINWICK_HEADLESS, "-C", dir.c_str(), "--verify-replay", c.file.c_str(),
+            static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int raw = 0;
+    rusage usage{};
+    bool ended = false;
+    for (auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+         !ended && std::chrono::steady_clock::now() < until;) {
+      ended = wait4(pid, &raw, WNOHANG, &usage) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!ended) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+    ASSERT_TRUE(ended) << c.file << ": the verifier did not end within a minute";
+    EXPECT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 2) << c.file << ": " << ReadFile(out);
+    EXPECT_NE(ReadFile(out).find(c.message), std::string::npos) << c.file << ": " << ReadFile(out);
+    // Peak resident size in kilobytes; the sanitizers' own share included.
+    EXPECT_LT(usage.ru_maxrss, 512 * 1024) << c.file << ": the verifier grew to " << usage.ru_maxrss << " KB";
+  }
 }
 
 }  // namespace
