@@ -329,7 +329,8 @@ bool ParseGameReplayName(const std::string& name, GameReplayName* parsed) {
   static constexpr char kShape[] = "dddd-dd-dd_dd-dd-dd";
   constexpr size_t kStamp = sizeof kShape - 1;
   const std::string ext = ".replay";
-  if (name.size() < kStamp + 2 + ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0) return false;
+  if (name.size() < kStamp + 2 + ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+    return false;
   for (size_t i = 0; i < kStamp; ++i) {
     const bool digit = name[i] >= '0' && name[i] <= '9';
     if (kShape[i] == 'd' ? !digit : name[i] != kShape[i]) return false;
@@ -338,7 +339,8 @@ bool ParseGameReplayName(const std::string& name, GameReplayName* parsed) {
   std::string rest = name.substr(kStamp + 1, name.size() - ext.size() - kStamp - 1);
   GameReplayName r;
   r.stamp = name.substr(0, kStamp);
-  r.date = r.stamp.substr(0, 10) + " " + r.stamp.substr(11, 2) + ":" + r.stamp.substr(14, 2) + ":" + r.stamp.substr(17, 2);
+  r.date =
+      r.stamp.substr(0, 10) + " " + r.stamp.substr(11, 2) + ":" + r.stamp.substr(14, 2) + ":" + r.stamp.substr(17, 2);
   auto digits = [](const std::string& s) {
     return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string::npos;
   };
@@ -403,7 +405,8 @@ int NextSequence(const std::filesystem::path& folder, const std::string& stamp) 
   std::error_code ec;
   for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     GameReplayName n;
-    if (ParseGameReplayName(it->path().filename().string(), &n) && n.stamp == stamp) highest = std::max(highest, n.sequence);
+    if (ParseGameReplayName(it->path().filename().string(), &n) && n.stamp == stamp)
+      highest = std::max(highest, n.sequence);
   }
   return highest + 1;
 }
@@ -421,7 +424,8 @@ void PruneReplays(const std::filesystem::path& folder) {
   std::vector<const Entry*> tops;
   for (const Entry& e : all)
     if (e.name.top) tops.push_back(&e);
-  std::stable_sort(tops.begin(), tops.end(), [](const Entry* a, const Entry* b) { return a->name.score > b->name.score; });
+  std::stable_sort(tops.begin(), tops.end(),
+                   [](const Entry* a, const Entry* b) { return a->name.score > b->name.score; });
   if (tops.size() > 10) tops.resize(10);
   for (size_t i = 0; i < all.size(); ++i) {
     if (i < kReplaysKept) continue;
@@ -451,7 +455,8 @@ std::filesystem::path SaveReplay(const std::filesystem::path& folder, const std:
       }
     } else {
       const std::string stem = std::filesystem::path(name).stem().string();
-      for (int n = 2; std::filesystem::exists(target, ec); ++n) target = folder / (stem + "-" + std::to_string(n) + ".replay");
+      for (int n = 2; std::filesystem::exists(target, ec); ++n)
+        target = folder / (stem + "-" + std::to_string(n) + ".replay");
     }
     bool taken = false;
     // Never over a file already there: another copy of the game may have taken the name.

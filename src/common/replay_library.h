@@ -30,7 +30,7 @@ struct SavedReplay {
   bool madeTable = false;  // "_top" in the name: it made the high-score table
   bool playable = false;
   uint64_t lengthMs = 0;  // the play time it covers
-  std::string problem;  // the reader's message when it is not playable
+  std::string problem;    // the reader's message when it is not playable
 };
 
 // The replays in `folder` as the game names them, newest first (the order they were written in,

@@ -251,9 +251,9 @@ TEST(ReplayFolder, APlayersOwnFilesAreKeptByPruning) {
     const char* text;
   };
   const Own own[] = {
-      {"best-game-ever.replay", "brinwick-replay 1\n"},       // a copy renamed by the player
+      {"best-game-ever.replay", "brinwick-replay 1\n"},          // a copy renamed by the player
       {"2000-01-01_00-00-00_5.replay", "my notes, not a game"},  // a game's name, not a replay
-      {"2000-01-01_00-00-00_05.replay", "brinwick-replay 1\n"}, // not a name the game gives
+      {"2000-01-01_00-00-00_05.replay", "brinwick-replay 1\n"},  // not a name the game gives
       {"2000-01-01_00-00-00_5_top.replay.bak", "brinwick-replay 1\n"},
       {"2000-01-01_00-00-00_5_best.replay", "brinwick-replay 1\n"},
       {"notes.txt", "x"},

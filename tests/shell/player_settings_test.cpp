@@ -141,10 +141,8 @@ TEST(StartOptions, TheCommandLinesDisplayModeIsNotStoredUnlessThePlayerChangesIt
     bool storedWindowed;
   };
   const Case cases[] = {
-      {"fullscreen_kept_out", false, true, 0, true},
-      {"window_kept_out", true, false, 0, false},
-      {"same_as_file", true, true, 0, true},
-      {"switched_once", false, true, 1, true},
+      {"fullscreen_kept_out", false, true, 0, true}, {"window_kept_out", true, false, 0, false},
+      {"same_as_file", true, true, 0, true},         {"switched_once", false, true, 1, true},
       {"switched_twice", false, true, 2, false},
   };
   for (const Case& c : cases) {

@@ -8,13 +8,13 @@
 #include <ostream>
 #include <sstream>
 
-#include "platform/dinput.h"
 #include "common/web_address.h"
+#include "platform/dinput.h"
 #include "platform/headless/headless.h"
 #include "png_writer.h"
 #include "settings/settings_file.h"
-#include "shell/main_form.h"
 #include "shell/end_request.h"
+#include "shell/main_form.h"
 #include "shell/program_state.h"
 
 namespace brinwick::runner {
@@ -52,23 +52,28 @@ const std::vector<std::pair<std::string, StateReader>>& StateKeys() {
       {"unsaved",
        [](const Context& c) {
          std::string u;
-         for (const auto& [name, line] : {std::pair{"table", &c.state.TableUnsaved},
-                                          std::pair{"replay", &c.state.ReplayUnsaved},
-                                          std::pair{"settings", &c.state.SettingsUnsaved}})
+         for (const auto& [name, line] :
+              {std::pair{"table", &c.state.TableUnsaved}, std::pair{"replay", &c.state.ReplayUnsaved},
+               std::pair{"settings", &c.state.SettingsUnsaved}})
            if (!line->empty()) u += (u.empty() ? "" : ",") + std::string(name);
          return u.empty() ? std::string("-") : u;
        }},
       // The replay screen: the rows of its list as last read and the chosen one ("-" before
       // it was opened), and the speed of a replay playing ("-" when none is).
       {"replays",
-       [](const Context& c) { return c.form.ReplayRows() < 0 ? std::string("-") : std::to_string(c.form.ReplayRows()); }},
+       [](const Context& c) {
+         return c.form.ReplayRows() < 0 ? std::string("-") : std::to_string(c.form.ReplayRows());
+       }},
       {"row",
-       [](const Context& c) { return c.form.ReplayRows() < 0 ? std::string("-") : std::to_string(c.form.ReplayRow()); }},
+       [](const Context& c) {
+         return c.form.ReplayRows() < 0 ? std::string("-") : std::to_string(c.form.ReplayRow());
+       }},
       {"tape",
        [](const Context& c) {
          return c.form.PlayingReplay() ? std::to_string(c.form.ReplayFramesPlayed()) : std::string("-");
        }},
-      {"speed", [](const Context& c) {
+      {"speed",
+       [](const Context& c) {
          return c.form.ReplaySpeed() == 0 ? std::string("-") : "x" + std::to_string(c.form.ReplaySpeed());
        }},
   };
