@@ -70,6 +70,10 @@ TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
   if (pid == 0) {
     shell_test::DetachChild();
     if (chdir(work.c_str()) != 0) _exit(126);
+    // The game now ends by itself on SIGTERM; a sanitized build would then report the X and
+    // font libraries' allocations still held at exit as leaks and change the status. Leaks are
+    // not what this case is about.
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
     execl(BRINWICK_GAME, BRINWICK_GAME, static_cast<char*>(nullptr));
     _exit(127);
   }
