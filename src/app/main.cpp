@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "platform/app.h"
 #include "platform/sdl/sdl_backend.h"
+#include "shell/end_request.h"
 #include "shell/main_form.h"
 #include "shell/program_state.h"
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
   state.MuteMusic = line.noMusic;
   state.MuteSound = line.noSound;
   state.ReplayFile = line.replay;
+  // A logout or a shutdown ends the game as the exit dialog's Yes does, not in the middle.
+  state.EndRequested = brinwick::WatchEndSignals();
   int status = 0;
   {
     brinwick::TForm1 form(platform, state);

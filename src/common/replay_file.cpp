@@ -1,6 +1,8 @@
 // Replay files: the body's sections, the header, the checksum, the atomic write and the pruning.
 #include "common/replay_file.h"
 
+#include "common/player_files.h"
+
 #include <unistd.h>
 #include <zlib.h>
 
@@ -322,41 +324,108 @@ std::string ReplayFileName(int64_t localTime, int32_t score, bool madeTable) {
   return std::string(stamp) + "_" + std::to_string(score) + (madeTable ? "_top" : "") + ".replay";
 }
 
+bool ParseGameReplayName(const std::string& name, GameReplayName* parsed) {
+  // YYYY-MM-DD_HH-MM-SS: digits everywhere but at the separators.
+  static constexpr char kShape[] = "dddd-dd-dd_dd-dd-dd";
+  constexpr size_t kStamp = sizeof kShape - 1;
+  const std::string ext = ".replay";
+  if (name.size() < kStamp + 2 + ext.size() || name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
+    return false;
+  for (size_t i = 0; i < kStamp; ++i) {
+    const bool digit = name[i] >= '0' && name[i] <= '9';
+    if (kShape[i] == 'd' ? !digit : name[i] != kShape[i]) return false;
+  }
+  if (name[kStamp] != '_') return false;
+  std::string rest = name.substr(kStamp + 1, name.size() - ext.size() - kStamp - 1);
+  GameReplayName r;
+  r.stamp = name.substr(0, kStamp);
+  r.date =
+      r.stamp.substr(0, 10) + " " + r.stamp.substr(11, 2) + ":" + r.stamp.substr(14, 2) + ":" + r.stamp.substr(17, 2);
+  auto digits = [](const std::string& s) {
+    return !s.empty() && s.size() <= 10 && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  const size_t dash = rest.rfind('-');
+  if (dash != std::string::npos && dash > 0) {
+    const std::string n = rest.substr(dash + 1);
+    if (!digits(n) || std::stoll(n) < 2 || std::stoll(n) > 1000000) return false;
+    r.sequence = static_cast<int>(std::stoll(n));
+    rest.resize(dash);
+  }
+  if (rest.size() > 4 && rest.compare(rest.size() - 4, 4, "_top") == 0) {
+    r.top = true;
+    rest.resize(rest.size() - 4);
+  }
+  const bool negative = !rest.empty() && rest[0] == '-';
+  const std::string magnitude = negative ? rest.substr(1) : rest;
+  if (!digits(magnitude)) return false;
+  const long long score = std::stoll(magnitude) * (negative ? -1 : 1);
+  if (score < INT32_MIN || score > INT32_MAX) return false;
+  r.score = static_cast<int32_t>(score);
+  // The name the game would give these parts, so that "007" or "-0" is no name of its own.
+  std::string again = r.stamp + "_" + std::to_string(r.score) + (r.top ? "_top" : "") +
+                      (r.sequence > 1 ? "-" + std::to_string(r.sequence) : "") + ext;
+  if (again != name) return false;
+  *parsed = r;
+  return true;
+}
+
 namespace {
 
 struct Entry {
   std::filesystem::path path;
-  std::string name;
-  bool top = false;
-  long long score = 0;
+  GameReplayName name;
 };
+
+// Whether the file starts as every replay does (one the game wrote); a few bytes are read.
+bool StartsAsReplay(const std::filesystem::path& path) {
+  const std::string magic = "brinwick-replay ";
+  std::string head, error;
+  uint64_t size = 0;
+  return ReadRegularPrefix(path, magic.size(), &head, &size, &error) && head == magic;
+}
 
 std::vector<Entry> ListReplays(const std::filesystem::path& folder) {
   std::vector<Entry> out;
   std::error_code ec;
-  for (const auto& e : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = e.path().filename().string();
-    if (e.path().extension() != ".replay" || !e.is_regular_file(ec)) continue;
-    Entry r{e.path(), name, false, 0};
-    // YYYY-MM-DD_HH-MM-SS_SCORE[_top][-N].replay
-    const std::string stem = e.path().stem().string();
-    r.top = stem.find("_top") != std::string::npos;
-    if (stem.size() > 20) r.score = std::atoll(stem.c_str() + 20);
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    Entry r{it->path(), {}};
+    if (!ParseGameReplayName(r.path.filename().string(), &r.name) || !StartsAsReplay(r.path)) continue;
     out.push_back(std::move(r));
   }
-  // The names start with the date and time, so their order is that of the games.
-  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.name > b.name; });
+  std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+    if (a.name.stamp != b.name.stamp) return a.name.stamp > b.name.stamp;
+    return a.name.sequence > b.name.sequence;
+  });
   return out;
 }
 
+// The sequence number the next game of `stamp` gets: one past the highest of that second.
+int NextSequence(const std::filesystem::path& folder, const std::string& stamp) {
+  int highest = 0;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    GameReplayName n;
+    if (ParseGameReplayName(it->path().filename().string(), &n) && n.stamp == stamp)
+      highest = std::max(highest, n.sequence);
+  }
+  return highest + 1;
+}
+
 }  // namespace
+
+std::vector<std::filesystem::path> GameReplays(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> out;
+  for (Entry& e : ListReplays(folder)) out.push_back(std::move(e.path));
+  return out;
+}
 
 void PruneReplays(const std::filesystem::path& folder) {
   std::vector<Entry> all = ListReplays(folder);
   std::vector<const Entry*> tops;
   for (const Entry& e : all)
-    if (e.top) tops.push_back(&e);
-  std::stable_sort(tops.begin(), tops.end(), [](const Entry* a, const Entry* b) { return a->score > b->score; });
+    if (e.name.top) tops.push_back(&e);
+  std::stable_sort(tops.begin(), tops.end(),
+                   [](const Entry* a, const Entry* b) { return a->name.score > b->name.score; });
   if (tops.size() > 10) tops.resize(10);
   for (size_t i = 0; i < all.size(); ++i) {
     if (i < kReplaysKept) continue;
@@ -374,31 +443,30 @@ std::filesystem::path SaveReplay(const std::filesystem::path& folder, const std:
     *error = "cannot make " + folder.string() + ": " + ec.message();
     return {};
   }
-  std::filesystem::path target = folder / name;
-  const std::string stem = target.stem().string();
-  for (int n = 2; std::filesystem::exists(target, ec); ++n)
-    target = folder / (stem + "-" + std::to_string(n) + ".replay");
-  // A temporary name of this process's own, renamed over the target once complete.
-  const std::filesystem::path temp =
-      folder / ("." + target.filename().string() + "." + std::to_string(getpid()) + ".tmp");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temp, ec);
-      *error = "cannot write " + temp.string();
-      return {};
+  GameReplayName parsed;
+  const bool gameName = ParseGameReplayName(name, &parsed);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::filesystem::path target = folder / name;
+    if (gameName) {
+      const int n = NextSequence(folder, parsed.stamp);
+      if (n > 1) {
+        const std::string stem = std::filesystem::path(name).stem().string();
+        target = folder / (stem + "-" + std::to_string(n) + ".replay");
+      }
+    } else {
+      const std::string stem = std::filesystem::path(name).stem().string();
+      for (int n = 2; std::filesystem::exists(target, ec); ++n)
+        target = folder / (stem + "-" + std::to_string(n) + ".replay");
     }
+    bool taken = false;
+    // Never over a file already there: another copy of the game may have taken the name.
+    if (WriteFileWhole(target, bytes, false, error, &taken)) {
+      PruneReplays(folder);
+      return target;
+    }
+    if (!taken) return {};
   }
-  std::filesystem::rename(temp, target, ec);
-  if (ec) {
-    std::filesystem::remove(temp, ec);
-    *error = "cannot rename to " + target.string() + ": " + ec.message();
-    return {};
-  }
-  PruneReplays(folder);
-  return target;
+  return {};
 }
 
 }  // namespace brinwick

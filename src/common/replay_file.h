@@ -138,10 +138,28 @@ class ReplayReader {
 // The file name for a game that ended at `localTime` (seconds since the epoch) with `score`:
 // YYYY-MM-DD_HH-MM-SS_SCORE.replay, with "_top" before the extension when it made the table.
 std::string ReplayFileName(int64_t localTime, int32_t score, bool madeTable);
-// Writes `bytes` into `folder` (made when missing) under `name`, atomically (a temporary file
-// renamed over it); a name in use gets "-2", "-3" ... Then removes the oldest replays beyond
-// kReplaysKept, keeping any marked "_top" among the ten best such scores. The path written, or
-// empty with `error` set.
+
+// What a name the game gives says: YYYY-MM-DD_HH-MM-SS_SCORE[_top][-N].replay, N from 2 for
+// the second and later games saved in one second.
+struct GameReplayName {
+  std::string stamp;  // YYYY-MM-DD_HH-MM-SS
+  std::string date;   // YYYY-MM-DD HH:MM:SS
+  int32_t score = 0;
+  bool top = false;
+  int sequence = 1;
+};
+// False for any name the game does not give (a file of the player's own).
+bool ParseGameReplayName(const std::string& name, GameReplayName* parsed);
+// The replays in `folder` the game wrote: a name it gives and a replay's first line. Newest
+// first: by the time in the name, then by the sequence number.
+std::vector<std::filesystem::path> GameReplays(const std::filesystem::path& folder);
+
+// Writes `bytes` into `folder` (made when missing) under `name`, whole or not at all (a
+// temporary file flushed to the disk, then put in place); when a game replay of the same second
+// is there already the name gets "-2", "-3" ... after the last of that second, so that the
+// order of the games stays. Then removes the oldest game replays beyond kReplaysKept, keeping
+// any marked "_top" among the ten best such scores; other files are never touched. The path
+// written, or empty with `error` set.
 std::filesystem::path SaveReplay(const std::filesystem::path& folder, const std::string& name, const std::string& bytes,
                                  std::string* error);
 // The removal step of SaveReplay on its own.

@@ -25,6 +25,9 @@ constexpr int32_t ScreenSendScore = 35;
 constexpr int32_t ScreenQuitGame = 36;
 constexpr int32_t ScreenConnectFailed = 38;
 constexpr int32_t ScreenPleaseWait = 39;
+constexpr int32_t ScreenReplays = 40;       // the list of saved replays
+constexpr int32_t ScreenDeleteReplay = 41;  // "Delete this replay?" over the list
+constexpr int32_t ScreenReplayEnd = 42;     // the summary after a replay chosen from the list
 constexpr int32_t ScreenIntroSlide = 100;
 
 }  // namespace brinwick

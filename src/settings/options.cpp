@@ -13,6 +13,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "common/player_files.h"
 #include "graphics/text_draw.h"
 #include "platform/ddraw.h"
 
@@ -25,6 +26,8 @@ constexpr uint8_t kTextMask = 0xB7;
 
 // The longest file a reader can use: three flags, a name, ten entries, each text at most 255.
 constexpr size_t kLongestConfig = 3 + 256 + kHighScoreCount * (256 + 4);
+// A file larger than this is no Config.cfg at all and is not read.
+constexpr size_t kMaxConfigFile = 1u << 20;
 
 void PutText(std::vector<uint8_t>& out, const std::string& text) {
   const size_t n = std::min<size_t>(text.size(), 255);
@@ -185,14 +188,15 @@ ConfigRead ReadConfig(const std::filesystem::path& path, Settings& settings, Hig
 
   std::vector<uint8_t> bytes;
   bool opened = false;
-  if (!ec && !std::filesystem::is_directory(path, ec)) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) {
-      opened = true;
-      bytes.resize(kLongestConfig);
-      in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-      bytes.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    }
+  if (!ec) {
+    // Only a regular file of a sane size is read: a device or a pipe would never end.
+    std::string text, problem;
+    bool missing = false;
+    opened = ReadRegularFile(path, kMaxConfigFile, &text, &problem, &missing);
+    if (!opened && !missing) std::cerr << "brinwick: " << Shortened(problem, 300) << "\n";
+    // Past the longest file a reader can use nothing is read.
+    if (text.size() > kLongestConfig) text.resize(kLongestConfig);
+    bytes.assign(text.begin(), text.end());
   }
 
   HighScoreTable defaults;

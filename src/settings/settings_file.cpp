@@ -8,6 +8,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "common/player_files.h"
 #include "platform/dinput.h"
 
 namespace brinwick {
@@ -107,6 +108,13 @@ bool SameText(const std::string& a, const char* b) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
          });
 }
+
+// settings.ini is a few kilobytes; anything past this is no settings file.
+constexpr size_t kMaxSettingsFile = 1u << 20;
+// A text of the player's quoted in a message is cut to this many bytes.
+constexpr size_t kQuoteLimit = 60;
+
+std::string Quoted(const std::string& text) { return "\"" + Shortened(text, kQuoteLimit) + "\""; }
 
 std::string KeyList(const std::vector<uint8_t>& codes) {
   std::string out;
@@ -232,39 +240,67 @@ PlayerSettings ParseSettings(const std::string& text, std::vector<std::string>* 
   auto report = [&](int number, const std::string& what) {
     problems->push_back(std::string(kSettingsFileName) + ":" + std::to_string(number) + ": " + what);
   };
+  // The line each key was last given on, for a key given twice.
+  std::vector<std::pair<std::string, int>> givenAt;
   for (int number = 1; std::getline(in, line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    // A byte-order mark an editor put before the first line.
+    if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+    const auto control = std::find_if(line.begin(), line.end(), [](char c) {
+      const auto u = static_cast<unsigned char>(c);
+      return (u < 0x20 && u != '\t') || u == 0x7F;
+    });
+    if (control != line.end()) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(*control));
+      report(number, std::string("control byte ") + code + " in the line; the line is left out");
+      continue;
+    }
     const std::string trimmed = Trim(line);
     if (trimmed.empty() || trimmed[0] == '#') continue;
     const size_t eq = trimmed.find('=');
     if (eq == std::string::npos) {
-      report(number, "no '=' in \"" + trimmed + "\"");
+      report(number, "no '=' in " + Quoted(trimmed));
       continue;
     }
     const std::string key = Trim(trimmed.substr(0, eq));
     const std::string value = Trim(trimmed.substr(eq + 1));
+    // A line that applies over an earlier one of the same key: the last still wins, as it
+    // always did, and the player learns which line that is.
+    auto given = [&] {
+      const auto earlier = std::find_if(givenAt.begin(), givenAt.end(),
+                                        [&](const std::pair<std::string, int>& g) { return g.first == key; });
+      if (earlier == givenAt.end()) {
+        givenAt.emplace_back(key, number);
+        return;
+      }
+      report(earlier->second, key + " is given again on line " + std::to_string(number) + ", which holds");
+      earlier->second = number;
+    };
     if (key == "music_volume" || key == "effects_volume") {
       char* end = nullptr;
       const long v = std::strtol(value.c_str(), &end, 10);
       if (value.empty() || *end != '\0' || v < 0 || v > 100) {
-        report(number, key + " must be a whole number from 0 to 100, not \"" + value + "\"");
+        report(number, key + " must be a whole number from 0 to 100, not " + Quoted(value));
         continue;
       }
       (key == "music_volume" ? s.MusicVolume : s.EffectsVolume) = static_cast<int>(v);
+      given();
       continue;
     }
     if (key == "score_server") {
       if (!value.empty() && value.find("://") == std::string::npos) {
-        report(number, "score_server must be a URL such as http://host:port, not \"" + value + "\"");
+        report(number, "score_server must be a URL such as http://host:port, not " + Quoted(value));
         continue;
       }
       s.ScoreServer = value;
+      given();
       continue;
     }
     const auto& rows = GameKeyRows();
     const auto row = std::find_if(rows.begin(), rows.end(), [&](const GameKeyRow& r) { return key == r.name; });
     if (row == rows.end()) {
-      report(number, "unknown key \"" + key + "\"");
+      report(number, "unknown key " + Quoted(key));
       continue;
     }
     std::vector<uint8_t> codes;
@@ -278,7 +314,7 @@ PlayerSettings ParseSettings(const std::string& text, std::vector<std::string>* 
       else if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
     }
     if (!bad.empty()) {
-      report(number, "unknown key name \"" + bad + "\" for " + key);
+      report(number, "unknown key name " + Quoted(bad) + " for " + key);
       continue;
     }
     if (std::find(codes.begin(), codes.end(), plat::DIK_ESCAPE) != codes.end()) {
@@ -291,6 +327,7 @@ PlayerSettings ParseSettings(const std::string& text, std::vector<std::string>* 
     }
     s.Keys[static_cast<size_t>(row->key)] = codes;
     boundAt[static_cast<size_t>(row->key)] = number;
+    given();
   }
   // One key for two game keys: the binding written last is refused and its game key goes back
   // to its default, until no key is shared (the defaults share none).
@@ -317,29 +354,23 @@ PlayerSettings ParseSettings(const std::string& text, std::vector<std::string>* 
 }
 
 PlayerSettings LoadSettings(const std::filesystem::path& path, std::vector<std::string>* problems) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec) && !ec) {
-    const std::filesystem::path temp = path.string() + ".tmp";
-    {
-      std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-      out << DefaultSettingsText();
-      out.flush();
-      if (!out) problems->push_back(std::string(kSettingsFileName) + ": cannot be written; the defaults apply");
+  std::string text, error;
+  bool missing = false;
+  if (!ReadRegularFile(path, kMaxSettingsFile, &text, &error, &missing)) {
+    if (!missing) {
+      problems->push_back(std::string(kSettingsFileName) + ": cannot be read (" + Shortened(error, 200) +
+                          "); the defaults apply");
+      return PlayerSettings{};
     }
-    // Never over a file that appeared meanwhile (another copy of the game, the player).
-    if (std::filesystem::exists(temp, ec) && !std::filesystem::exists(path, ec))
-      std::filesystem::rename(temp, path, ec);
-    std::filesystem::remove(temp, ec);
+    // First start: the commented defaults, whole or not at all, and never over a file that
+    // appeared meanwhile (another copy of the game, the player).
+    bool exists = false;
+    if (!WriteFileWhole(path, DefaultSettingsText(), false, &error, &exists) && !exists)
+      problems->push_back(std::string(kSettingsFileName) + ": cannot be written (" + Shortened(error, 200) +
+                          "); the defaults apply");
     return PlayerSettings{};
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in || !std::filesystem::is_regular_file(path, ec)) {
-    problems->push_back(std::string(kSettingsFileName) + ": cannot be read; the defaults apply");
-    return PlayerSettings{};
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  return ParseSettings(text.str(), problems);
+  return ParseSettings(text, problems);
 }
 
 }  // namespace brinwick

@@ -41,6 +41,15 @@ void TForm1::StartGame() {
   state_.CurrentGame = std::make_unique<TGame>(*this);
 }
 
+bool TForm1::SaveConfig() {
+  Settings stored = state_.Config;
+  if (state_.StoredWindowed) stored.Windowed = *state_.StoredWindowed;
+  const bool saved = WriteConfig(ConfigPath(), stored, state_.HighScores, *this);
+  state_.Config.PlayerName = stored.PlayerName;
+  state_.TableUnsaved = saved ? "" : "The high scores could not be saved to " + std::string(kConfigFileName);
+  return saved;
+}
+
 void TForm1::MainMenuCommand(int item) {
   switch (item) {
     case 0: StartGame(); break;
@@ -102,7 +111,9 @@ void TForm1::DialogCommand(int32_t screen, bool choice) {
       if (choice) {
         state_.ExitConfirmed = true;
         platform_.app.Close();  // allowed now: the loop ends after this handler
-        WriteConfig(ConfigPath(), state_.Config, state_.HighScores, *this);
+        if (!SaveConfig())
+          platform_.app.MessageBox("The high scores and settings could not be saved:\n" + state_.TableUnsaved,
+                                   "Brinwick");
       } else {
         state_.ScreenState = ScreenMenu;
         state_.ExitConfirmed = false;
@@ -115,7 +126,8 @@ void TForm1::DialogCommand(int32_t screen, bool choice) {
     case ScreenNameEntry:
       if (choice) {
         const int32_t score = state_.CurrentGame ? state_.CurrentGame->Score : 0;
-        InsertHighScore(ConfigPath(), state_.Config, state_.HighScores, *this, EnteredName(), score);
+        PlaceHighScore(state_.HighScores, EnteredName(), score);
+        SaveConfig();
         // Without a score server there is nowhere to send it: the table, as after "No".
         state_.ScreenState = HasWebServer(state_.WebBase) ? ScreenSendScore : ScreenHighScores;
       } else {
@@ -126,6 +138,10 @@ void TForm1::DialogCommand(int32_t screen, bool choice) {
     case ScreenConnectFailed:
       SendScoreFlow(choice);  // clicks after its requests
       return;
+    case ScreenDeleteReplay:
+      if (choice) DeleteChosenReplay();
+      state_.ScreenState = ScreenReplays;
+      break;
     case ScreenQuitGame:
       if (choice && state_.CurrentGame) {
         NoteGameEvent(ReplayEvent::Quit);

@@ -144,7 +144,8 @@ bool TForm1::HandleKey(uint8_t code) {
       GameKey key = GameKey::Left;
       const bool bound = code != plat::DIK_ESCAPE && state_.Player.KeyFor(code, &key);
       if (PlayingReplay()) {
-        // A replay plays itself: only pausing and leaving it.
+        // A replay plays itself: only its speed, pausing and leaving it.
+        if (ReplaySpeedKey(code)) return true;
         if (bound && key == GameKey::Pause) {
           TakeSnapshot();
           state_.ScreenState = ScreenPause;
@@ -175,11 +176,30 @@ bool TForm1::HandleKey(uint8_t code) {
       return false;
     }
     case ScreenPause: {
+      // A paused replay steps one game frame on Right (or the full stop) and keeps its speed keys.
+      if (PlayingReplay() && (code == plat::DIK_RIGHT || code == plat::DIK_PERIOD)) {
+        replayStepPending_ = true;
+        return false;
+      }
+      if (PlayingReplay() && ReplaySpeedKey(code)) return false;
       GameKey key = GameKey::Left;
       if (code == plat::DIK_ESCAPE || (state_.Player.KeyFor(code, &key) && key == GameKey::Pause))
         state_.ScreenState = row.escapeTo;
       return false;
     }
+    case ScreenReplays: ReplayListKey(code); return false;
+    case ScreenReplayEnd:
+      if (code == plat::DIK_RETURN || code == plat::DIK_SPACE || code == plat::DIK_ESCAPE) OpenReplayList();
+      return false;
+    case ScreenMenu:
+    case ScreenHighScores:
+      // R opens the replays, beside the link the pointer can press.
+      if (code == plat::DIK_R) {
+        OpenReplayList();
+        PlayClick();
+        return false;
+      }
+      break;
     default: break;
   }
   // The waiting screen and the intro's second phase have no group and ignore the keyboard.
@@ -209,6 +229,7 @@ void TForm1::FormMouseMove(plat::ShiftState, int32_t x, int32_t y) {
   if (state_.Widgets.OptionsGroup) state_.Widgets.OptionsGroup->MouseMoved = true;
   state_.MouseX = x;
   state_.MouseY = y;
+  if (state_.ScreenState == ScreenReplays) ReplayListPointer(x, y, false);
 }
 
 // The pointer's position, for the next press, but no move: the item chosen stays.
@@ -222,6 +243,23 @@ void TForm1::FormMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t
   // The game reads the mouse buttons itself.
   if (state_.ScreenState == ScreenGame) return;
   NoticeScreenChange();
+  // The replay screens and the link to them take the press before the widget groups.
+  switch (state_.ScreenState) {
+    case ScreenReplays: ReplayListPointer(state_.MouseX, state_.MouseY, true); return;
+    case ScreenReplayEnd:
+      OpenReplayList();
+      PlayClick();
+      return;
+    case ScreenMenu:
+    case ScreenHighScores:
+      if (ReplayLinkAt(state_.MouseX, state_.MouseY)) {
+        OpenReplayList();
+        PlayClick();
+        return;
+      }
+      break;
+    default: break;
+  }
   WidgetSet& w = state_.Widgets;
   // Every group tests the position of the last move, not of the press.
   for (WidgetGroup group : kWidgetGroups) WithGroup(w, group, [](auto& g) { g.UpdateHot(); });

@@ -2,6 +2,7 @@
 #include "shell/main_form.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "graphics/ddutil.h"
 #include "graphics/pictures.h"
@@ -52,6 +53,10 @@ void TForm1::FormCreate() {
   LoadPlayerSettings();
   // Reads (or first writes) Config.cfg and applies it: display, pictures, effect switch, options.
   ReadConfig(ConfigPath(), state_.Config, state_.HighScores, *this);
+  // A first start that could not write the file keeps the table in memory only.
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::symlink_status(ConfigPath(), ec)))
+    state_.TableUnsaved = "The high scores could not be saved to " + std::string(kConfigFileName);
   SetupInput();
   StartMenuMusic();
   if (!state_.ReplayFile.empty()) {
@@ -65,6 +70,8 @@ void TForm1::FormCreate() {
 void TForm1::RecreateDisplay() {
   // The command line's display mode, for this start, in place of the one Config.cfg holds.
   if (state_.StartWindowed) {
+    // Config.cfg keeps its own mode unless the player changes it.
+    if (*state_.StartWindowed != state_.Config.Windowed) state_.StoredWindowed = state_.Config.Windowed;
     state_.Config.Windowed = *state_.StartWindowed;
     state_.StartWindowed.reset();
   }
@@ -128,6 +135,11 @@ void TForm1::UpdatePresentRects() {
 }
 
 void TForm1::ApplicationEvents1Idle(bool& done) {
+  if (state_.EndRequested && state_.EndRequested->load() && !endingOnRequest_) {
+    EndOnRequest();
+    done = true;
+    return;
+  }
   const uint64_t framesBefore = framesDrawn_;
   DrawFrame();
   PollKeyboard();
@@ -220,6 +232,10 @@ bool TForm1::FormSysCommand(uint32_t command) {
 void TForm1::FormWindowMoved() { UpdatePresentRects(); }
 
 void TForm1::FormCloseQuery(bool& canClose) {
+  if (endingOnRequest_) {
+    canClose = true;
+    return;
+  }
   switch (state_.ScreenState) {
     case ScreenIntro:
     case ScreenGame:
@@ -231,6 +247,8 @@ void TForm1::FormCloseQuery(bool& canClose) {
 }
 
 void TForm1::SetWindowed(bool windowed) {
+  // The player chose a mode: from now on the file keeps it.
+  state_.StoredWindowed.reset();
   state_.Config.Windowed = windowed;
   SetDisplayToggle(windowed);
   RecreateDisplay();
@@ -263,8 +281,13 @@ void TForm1::SetupInput() {
 void TForm1::FormDestroy() {
   if (destroyed_) return;
   destroyed_ = true;
-  // A game still running when the program ends is recorded as far as it went.
+  // A game still running when the program ends is recorded as far as it went; replays that
+  // could not be written before get one more try.
   FinishRecording("quit");
+  RetryUnsavedReplays();
+  if (!unsavedReplays_.empty())
+    std::fprintf(stderr, "brinwick: %zu replay(s) could not be saved: %s\n", unsavedReplays_.size(),
+                 state_.ReplayUnsaved.c_str());
   playback_.reset();
   playKeyboard_.reset();
   if (FDirectDraw) {
@@ -288,6 +311,16 @@ void TForm1::FormDestroy() {
     FDirectInput->Release();
     FDirectInput = nullptr;
   }
+}
+
+void TForm1::EndOnRequest() {
+  endingOnRequest_ = true;
+  // As the exit dialog's Yes: the running game's replay, then Config.cfg, then the close.
+  if (playback_) EndPlayback(true);
+  FinishRecording("quit");
+  SaveConfig();
+  state_.ExitConfirmed = true;
+  platform_.app.Close();
 }
 
 void TForm1::SetSoundEnabled(bool on) { DXWaveList1.SetSoundEnabled(on); }

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "common/replay_file.h"
+#include "common/replay_library.h"
 #include "game/game_host.h"
 #include "platform/app.h"
 #include "platform/ddraw.h"
@@ -153,6 +156,13 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
     ReplayHeader recorded;
   };
   const ReplayOutcome& LastPlayback() const { return lastPlayback_; }
+  // The replay screen as the runner's state line shows it: the rows of the list as last read
+  // (-1 before it was first opened), the chosen row, and a playing replay's speed (0: none).
+  int ReplayRows() const { return replayListRead_ ? static_cast<int>(replayList_.size()) : -1; }
+  int ReplayRow() const { return replayRow_; }
+  int ReplaySpeed() const;
+  // Game frames the playing replay has stepped so far.
+  uint64_t ReplayFramesPlayed() const;
 
   // Frames drawn so far.
   uint64_t FramesDrawn() const { return framesDrawn_; }
@@ -212,6 +222,14 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   // What the pressed choice of a dialog does (true: Yes or Ok), with its click.
   void DialogCommand(int32_t screen, bool choice);
   void StartGame();
+  // Writes Config.cfg with the stored display mode while the command line's is in force; a
+  // failure is kept in TableUnsaved for the menus. Whether it was written.
+  bool SaveConfig();
+  // A signal asked the program to end: the game's replay and Config.cfg are written, then the
+  // program closes, as after the exit dialog's Yes.
+  void EndOnRequest();
+  // The lines of what could not be saved, drawn at the foot of the menus.
+  void DrawUnsaved();
   // settings.ini: read (or first written) at start-up, its problems on stderr; volumes and the
   // score server applied (settings.cpp).
   void LoadPlayerSettings();
@@ -255,6 +273,47 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   std::unique_ptr<Playback> playback_;
   ReplayOutcome lastPlayback_;
   std::unique_ptr<plat::InputDevice> playKeyboard_;
+  // The replay screen (replay_screen.cpp): the list read from replays/ newest first, the chosen
+  // row and the first row shown; a replay chosen there ends on the summary, not the menu.
+  void OpenReplayList();
+  void DrawReplayList();
+  void DrawReplaySummary();
+  void DrawDeleteReplay();
+  // The label over a playing replay: which game, its speed, the keys while paused.
+  void DrawReplayLabel();
+  // The "Replays" link of the main menu and the high-score table, and whether (x, y) is on it.
+  void DrawReplayLink();
+  bool ReplayLinkAt(int32_t x, int32_t y) const;
+  void ReplayListKey(uint8_t code);
+  // The pointer over the list: a move chooses the row under it, a press plays it (or goes back
+  // from the Back label).
+  void ReplayListPointer(int32_t x, int32_t y, bool press);
+  void PlayChosenReplay();
+  void DeleteChosenReplay();
+  // A playing replay's keys: 1, 2, 4, 8 set the speed.
+  bool ReplaySpeedKey(uint8_t code);
+  // One game frame of a paused replay, shown as the new paused picture.
+  void StepPausedReplay();
+  int ReplayStepLimit() const;
+  std::vector<SavedReplay> replayList_;
+  bool replayListRead_ = false;
+  int replayRow_ = 0;
+  int replayTop_ = 0;
+  bool replayFromList_ = false;
+  bool replayStepPending_ = false;
+  // Why the chosen replay could not be played, shown under the list.
+  std::string replayListMessage_;
+  // True once EndOnRequest has run: the close request is granted on any screen.
+  bool endingOnRequest_ = false;
+  // Replays that could not be written, tried again with the next one and at exit.
+  struct UnsavedReplay {
+    std::string name;
+    std::string bytes;
+  };
+  std::vector<UnsavedReplay> unsavedReplays_;
+  // Writes the replays of unsavedReplays_ that can be written now; the message of the last
+  // failure in ReplayUnsaved, cleared when none is left.
+  void RetryUnsavedReplays();
 };
 
 }  // namespace brinwick

@@ -3,6 +3,7 @@
 // owned beside the main form and reached by reference.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -77,6 +78,9 @@ struct ProgramState {
   // For this start only (the command line): the display mode, silenced music or effects, and a
   // replay to play back once the program is up.
   std::optional<bool> StartWindowed;
+  // The mode Config.cfg held while the command line's one is in force: what the file keeps
+  // until the player changes the mode (Alt+Enter, the options, maximising).
+  std::optional<bool> StoredWindowed;
   bool MuteMusic = false;
   bool MuteSound = false;
   std::filesystem::path ReplayFile;
@@ -84,6 +88,15 @@ struct ProgramState {
   // request). The last file written, empty when none.
   bool RecordReplays = false;
   std::filesystem::path LastReplaySaved;
+
+  // What could not be saved, one line each for the menus to show until a later save of the
+  // same thing succeeds; empty when all is saved.
+  std::string TableUnsaved;
+  std::string ReplayUnsaved;
+  std::string SettingsUnsaved;
+  // Set (by a signal handler) when the system asks the program to end: SIGTERM, SIGINT, SIGHUP.
+  // The next idle turn ends it as the exit dialog's Yes does. Null when nothing sets it.
+  const std::atomic<bool>* EndRequested = nullptr;
 };
 
 }  // namespace brinwick

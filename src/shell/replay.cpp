@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/replay_library.h"
 #include "shell/replay_tape.h"
 
 namespace brinwick {
@@ -114,24 +115,39 @@ void TForm1::FinishRecording(const char* end) {
   h.level = game.Level;
   h.end = end;
   const bool madeTable = state_.HighScores[kHighScoreCount - 1].Score < game.Score;
-  std::string error;
-  const std::filesystem::path saved = SaveReplay(
-      state_.WorkingFolder / kReplayFolder, ReplayFileName(now, game.Score, madeTable), r->writer.Finish(h), &error);
-  if (saved.empty()) std::fprintf(stderr, "brinwick: the replay was not saved: %s\n", error.c_str());
-  state_.LastReplaySaved = saved;
+  // Kept until written: a full disk now may have room at the next game or at exit.
+  unsavedReplays_.push_back({ReplayFileName(now, game.Score, madeTable), r->writer.Finish(h)});
+  const size_t before = unsavedReplays_.size();
+  RetryUnsavedReplays();
+  if (unsavedReplays_.size() == before) {
+    std::fprintf(stderr, "brinwick: the replay was not saved: %s\n", state_.ReplayUnsaved.c_str());
+    state_.LastReplaySaved.clear();
+  }
+}
+
+void TForm1::RetryUnsavedReplays() {
+  std::string lastError;
+  for (auto it = unsavedReplays_.begin(); it != unsavedReplays_.end();) {
+    std::string error;
+    const std::filesystem::path saved = SaveReplay(state_.WorkingFolder / kReplayFolder, it->name, it->bytes, &error);
+    if (saved.empty()) {
+      lastError = error;
+      ++it;
+      continue;
+    }
+    state_.LastReplaySaved = saved;
+    it = unsavedReplays_.erase(it);
+  }
+  state_.ReplayUnsaved = unsavedReplays_.empty() ? "" : "A replay could not be saved: " + lastError;
 }
 
 bool TForm1::PlayReplay(const std::filesystem::path& file, bool unpaced, ReplayProblem* problem, std::string* error) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    *problem = ReplayProblem::NotReplay;
-    *error = "cannot open " + file.string();
-    return false;
-  }
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
+  // Only a regular file whose header agrees with its size is read: a device, a pipe or a
+  // huge file is refused before anything is read from it.
+  std::string bytes;
+  if (!ReadReplayFile(file, &bytes, problem, error)) return false;
   auto p = std::make_unique<Playback>();
-  if (!p->reader.Open(bytes.str(), ProgramVersion(), problem, error)) return false;
+  if (!p->reader.Open(bytes, ProgramVersion(), problem, error)) return false;
   if (!p->reader.Next(p->frame)) {
     *problem = ReplayProblem::Damaged;
     *error = "the replay holds no frame";
@@ -164,8 +180,9 @@ void TForm1::EndPlayback(bool stopped) {
   state_.Random = p->savedRandom;
   state_.RandomSeed = p->savedSeed;
   state_.RandomDraws = p->savedDraws;
-  // Back to the menu whatever the game chose: a replay never reaches the name entry.
-  state_.ScreenState = ScreenMenu;
+  // Back to the menu whatever the game chose (a replay never reaches the name entry), or to its
+  // summary when it was chosen from the list.
+  state_.ScreenState = replayFromList_ ? ScreenReplayEnd : ScreenMenu;
   ShowCursor(true);
   if (state_.Config.MusicOn) PlaySong("2.xm");
 }
@@ -180,7 +197,7 @@ bool TForm1::ReplayFrameDue() {
     p.lastReal = real;
     if (state_.ScreenState != ScreenGame) return true;
   }
-  p.position += std::min(real - p.lastReal, kMaxStepMs);
+  p.position += std::min(real - p.lastReal, kMaxStepMs) * p.speed;
   p.lastReal = real;
   const uint32_t next = (p.firstPending ? p.frame.firstTick : p.reader.PeekFirstTick()) - p.recordedStart;
   const int32_t ahead = static_cast<int32_t>(next - p.position);

@@ -72,6 +72,8 @@ struct TForm1::Playback {
   uint32_t position = 0;
   uint32_t lastReal = 0;
   bool paceStarted = false;
+  // Recorded milliseconds played per real millisecond: 1, 2, 4 or 8.
+  uint32_t speed = 1;
   // The program's generator as it was before, given back at the end.
   std::mt19937 savedRandom;
   uint32_t savedSeed = 0;

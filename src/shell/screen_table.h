@@ -35,7 +35,7 @@ struct ScreenRow {
   bool overSnapshot;
 };
 
-inline constexpr std::array<ScreenRow, 20> kScreens = {{
+inline constexpr std::array<ScreenRow, 23> kScreens = {{
     {ScreenIntro, WidgetGroup::None, ScreenMenu, false},  // any key at all leaves the intro
     {ScreenIntroSlide, WidgetGroup::None, kNoEscape, false},
     {ScreenMenu, WidgetGroup::MainMenu, ScreenExitConfirm, false},
@@ -56,6 +56,9 @@ inline constexpr std::array<ScreenRow, 20> kScreens = {{
     {ScreenSendScore, WidgetGroup::YesNo, ScreenMenu, false},
     {ScreenConnectFailed, WidgetGroup::YesNo, ScreenMenu, false},
     {ScreenPleaseWait, WidgetGroup::None, kNoEscape, false},
+    {ScreenReplays, WidgetGroup::None, ScreenMenu, false},  // its own keys (replay_screen.cpp)
+    {ScreenDeleteReplay, WidgetGroup::YesNo, ScreenReplays, true},
+    {ScreenReplayEnd, WidgetGroup::None, ScreenReplays, false},
 }};
 
 // The help screens in page order: the previous and next buttons walk it, and page i shows the

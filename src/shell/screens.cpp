@@ -84,6 +84,16 @@ void TForm1::DrawHelpPage(int pageSlot) {
   if (state_.Widgets.HelpMenu) state_.Widgets.HelpMenu->Draw(*FFrame);
 }
 
+void TForm1::DrawUnsaved() {
+  // From the foot of the frame upwards, the newest kind of loss lowest.
+  int32_t y = 574;
+  for (const std::string* line : {&state_.TableUnsaved, &state_.ReplayUnsaved, &state_.SettingsUnsaved}) {
+    if (line->empty()) continue;
+    DrawShadowText(12, y, 18, 8, *line, FFrame.get(), kFailureColour);
+    y -= 20;
+  }
+}
+
 void TForm1::NoticeScreenChange() {
   if (state_.ScreenState == noticedScreen_) return;
   noticedScreen_ = state_.ScreenState;
@@ -104,11 +114,13 @@ void TForm1::DrawScreen() {
     case ScreenMenu:
       DrawBackground(true);
       if (w.MainMenu) w.MainMenu->Draw(frame);
+      DrawReplayLink();
+      DrawUnsaved();
       break;
     case ScreenGame:
       // A replay behind its recorded pace (frames drawn slower than it was played) steps
       // several game frames in one drawn frame; everything else steps one.
-      for (int step = 0; step < kMaxReplaySteps && state_.ScreenState == ScreenGame; ++step) {
+      for (int step = 0; step < ReplayStepLimit() && state_.ScreenState == ScreenGame; ++step) {
         if (step > 0 && !ReplayBehind()) break;
         DrawSea();
         BeforeGameFrame();
@@ -117,6 +129,7 @@ void TForm1::DrawScreen() {
         if (state_.CurrentGame) state_.CurrentGame->Frame(frame);
         AfterGameFrame();
       }
+      if (state_.ScreenState == ScreenGame) DrawReplayLabel();
       break;
     case ScreenOptions:
       DrawBackground(false);
@@ -128,6 +141,8 @@ void TForm1::DrawScreen() {
       Blit(screen_slot::ScoresPanel, 18, 126);
       if (w.ScoresMenu) w.ScoresMenu->Draw(frame);
       DrawHighScores(frame, state_.HighScores);
+      DrawReplayLink();
+      DrawUnsaved();
       break;
     case ScreenExitConfirm:
       DrawBackground(true);
@@ -143,9 +158,15 @@ void TForm1::DrawScreen() {
       if (w.OkCancelButtons) w.OkCancelButtons->Draw(frame);
       break;
     case ScreenPause:
+      if (replayStepPending_) StepPausedReplay();
+      if (state_.ScreenState != ScreenPause) break;  // the step reached the replay's end
       DrawSnapshot(true);
       DrawShadowText(350, 300, 32, 20, "Pause", &frame, kDialogColour);
+      DrawReplayLabel();
       break;
+    case ScreenReplays: DrawReplayList(); break;
+    case ScreenDeleteReplay: DrawDeleteReplay(); break;
+    case ScreenReplayEnd: DrawReplaySummary(); break;
     case ScreenNameEntry: {
       DrawSea();
       DrawDialogBox();

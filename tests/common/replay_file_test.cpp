@@ -209,7 +209,8 @@ TEST(ReplayFolder, NamesByDateTimeAndScoreAndNeverOverwrites) {
 
 TEST(ReplayFolder, KeepsTheNewestFiftyAndTheTenBestOfTheTable) {
   const fs::path dir = Folder("prune");
-  auto touch = [&](const std::string& name) { std::ofstream(dir / name) << "x"; };
+  // Each file starts as the game's replays do.
+  auto touch = [&](const std::string& name) { std::ofstream(dir / name) << "brinwick-replay 1\nx"; };
   // Twelve old games that made the table (scores 100..1200), then sixty ordinary ones.
   for (int i = 0; i < 12; ++i) touch("2020-01-01_00-00-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "_" +
                                      std::to_string(100 * (i + 1)) + "_top.replay");
@@ -233,6 +234,95 @@ TEST(ReplayFolder, KeepsTheNewestFiftyAndTheTenBestOfTheTable) {
   EXPECT_FALSE(left.count("2026-01-01_00-09-00_9.replay"));
   EXPECT_TRUE(left.count("2026-01-01_00-10-00_10.replay"));
   EXPECT_TRUE(left.count("2026-01-01_00-59-00_59.replay"));
+}
+
+// Files of the player's own in the folder: pruning never removes or counts them, whatever their
+// name, and only names the game gives with a replay's first line are the game's.
+TEST(ReplayFolder, APlayersOwnFilesAreKeptByPruning) {
+  const fs::path dir = Folder("own");
+  auto put = [&](const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; };
+  for (int i = 0; i < 55; ++i) {
+    char name[64];
+    std::snprintf(name, sizeof name, "2026-02-01_00-%02d-00_%d.replay", i, i);
+    put(name, "brinwick-replay 1\n");
+  }
+  struct Own {
+    const char* name;
+    const char* text;
+  };
+  const Own own[] = {
+      {"best-game-ever.replay", "brinwick-replay 1\n"},          // a copy renamed by the player
+      {"2000-01-01_00-00-00_5.replay", "my notes, not a game"},  // a game's name, not a replay
+      {"2000-01-01_00-00-00_05.replay", "brinwick-replay 1\n"},  // not a name the game gives
+      {"2000-01-01_00-00-00_5_top.replay.bak", "brinwick-replay 1\n"},
+      {"2000-01-01_00-00-00_5_best.replay", "brinwick-replay 1\n"},
+      {"notes.txt", "x"},
+  };
+  for (const Own& o : own) put(o.name, o.text);
+  PruneReplays(dir);
+  size_t games = 0;
+  for (const auto& e : fs::directory_iterator(dir)) games += e.path().filename().string().compare(0, 4, "2026") == 0;
+  EXPECT_EQ(games, kReplaysKept);
+  for (const Own& o : own) EXPECT_TRUE(fs::exists(dir / o.name)) << o.name << " was removed";
+  EXPECT_EQ(GameReplays(dir).size(), kReplaysKept);
+}
+
+// Several games saved within one second keep the order they were played in, whatever their
+// scores: the second and later of a second are numbered after the last one.
+TEST(ReplayFolder, SeveralGamesInOneSecondKeepTheirOrder) {
+  const fs::path dir = Folder("second");
+  const char* names[] = {"2026-03-01_10-00-00_900.replay", "2026-03-01_10-00-00_15.replay",
+                         "2026-03-01_10-00-00_900.replay", "2026-03-01_10-00-00_4000_top.replay",
+                         "2026-03-01_09-59-59_1.replay"};
+  std::vector<fs::path> saved;
+  for (const char* n : names) {
+    std::string error;
+    saved.push_back(SaveReplay(dir, n, "brinwick-replay 1\n" + std::string(n), &error));
+    ASSERT_FALSE(saved.back().empty()) << error;
+  }
+  EXPECT_EQ(saved[1].filename(), "2026-03-01_10-00-00_15-2.replay");
+  EXPECT_EQ(saved[2].filename(), "2026-03-01_10-00-00_900-3.replay");
+  EXPECT_EQ(saved[3].filename(), "2026-03-01_10-00-00_4000_top-4.replay");
+  const std::vector<fs::path> listed = GameReplays(dir);
+  ASSERT_EQ(listed.size(), 5u);
+  // Newest first: the last game of the second, back to the first, then the second before.
+  EXPECT_EQ(listed[0], saved[3]);
+  EXPECT_EQ(listed[1], saved[2]);
+  EXPECT_EQ(listed[2], saved[1]);
+  EXPECT_EQ(listed[3], saved[0]);
+  EXPECT_EQ(listed[4], saved[4]);
+}
+
+// The names the game gives, and look-alikes it does not.
+TEST(ReplayFolder, ReadsOnlyTheNamesTheGameGives) {
+  struct Case {
+    const char* name;
+    bool game;
+    int32_t score;
+    bool top;
+    int sequence;
+  };
+  const Case cases[] = {
+      {"2026-12-19_00-52-21_300_top.replay", true, 300, true, 1},
+      {"2026-12-19_00-52-21_-40.replay", true, -40, false, 1},
+      {"2026-12-19_00-52-21_0_top-12.replay", true, 0, true, 12},
+      {"2026-12-19_00-52-21_300-1.replay", false, 0, false, 0},
+      {"2026-12-19_00-52-21_0300.replay", false, 0, false, 0},
+      {"2026-12-19_00-52-21_300.Replay", false, 0, false, 0},
+      {"2026-12-19 00-52-21_300.replay", false, 0, false, 0},
+      {"2026-12-19_00-52-21_.replay", false, 0, false, 0},
+      {"2026-12-19_00-52-21_99999999999.replay", false, 0, false, 0},
+      {"x2026-12-19_00-52-21_3.replay", false, 0, false, 0},
+  };
+  for (const Case& c : cases) {
+    GameReplayName n;
+    ASSERT_EQ(ParseGameReplayName(c.name, &n), c.game) << c.name;
+    if (!c.game) continue;
+    EXPECT_EQ(n.score, c.score) << c.name;
+    EXPECT_EQ(n.top, c.top) << c.name;
+    EXPECT_EQ(n.sequence, c.sequence) << c.name;
+    EXPECT_EQ(n.date, "2026-12-19 00:52:21") << c.name;
+  }
 }
 
 }  // namespace

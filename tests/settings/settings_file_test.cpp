@@ -4,6 +4,11 @@
 #include "settings/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -180,6 +185,107 @@ TEST(SettingsFile, IsWrittenOnceAndNeverOverThePlayersEdits) {
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("cannot be read"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(other));
+}
+
+// What an editor or a slip of the hand puts into the file: each case's text, the problems it
+// gives (each a part of the message, by line) and the volume that holds.
+struct EditedFile {
+  const char* name;
+  std::string text;
+  std::vector<std::string> problems;
+  int musicVolume;
+};
+
+class EditedFileTest : public ::testing::TestWithParam<EditedFile> {};
+
+TEST_P(EditedFileTest, IsReadAsThePlayerMeantIt) {
+  const EditedFile& c = GetParam();
+  std::vector<std::string> problems;
+  const PlayerSettings s = ParseSettings(c.text, &problems);
+  ASSERT_EQ(problems.size(), c.problems.size()) << c.name << ": " << (problems.empty() ? "" : problems[0]);
+  for (size_t i = 0; i < problems.size(); ++i)
+    EXPECT_NE(problems[i].find(c.problems[i]), std::string::npos) << c.name << ": " << problems[i];
+  for (const std::string& p : problems)
+    EXPECT_LE(p.size(), 200u) << c.name << ": a message of " << p.size() << " bytes";
+  EXPECT_EQ(s.MusicVolume, c.musicVolume) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditedFileTest,
+    ::testing::Values(
+        EditedFile{"bom", "\xEF\xBB\xBFmusic_volume = 20\neffects_volume = 3\n", {}, 20},
+        EditedFile{"bom_crlf", "\xEF\xBB\xBF# comment\r\nmusic_volume = 21\r\n", {}, 21},
+        EditedFile{"given_again",
+                   "music_volume = 20\neffects_volume = 3\nmusic_volume = 60\n",
+                   {"settings.ini:1: music_volume is given again on line 3"},
+                   60},
+        EditedFile{"given_three_times",
+                   "music_volume = 20\nmusic_volume = 30\n\nmusic_volume = 40\n",
+                   {"settings.ini:1: music_volume is given again on line 2",
+                    "settings.ini:2: music_volume is given again on line 4"},
+                   40},
+        EditedFile{"key_given_again",
+                   "pause = Q\nmusic_volume = 9\npause = W\n",
+                   {"settings.ini:1: pause is given again on line 3"},
+                   9},
+        EditedFile{"bad_later_line_is_no_repeat",
+                   "music_volume = 20\nmusic_volume = loud\n",
+                   {"settings.ini:2: music_volume must be"},
+                   20},
+        EditedFile{"nul",
+                   std::string("music_volume = 2\0 0\nmusic_volume = 5\n", 37),
+                   {"settings.ini:1: control byte 0x00"},
+                   5},
+        EditedFile{"escape_byte", "music_volume = 3\x1b[0m\n", {"settings.ini:1: control byte 0x1B"}, 100},
+        EditedFile{"delete_byte", "music_volume = 3\x7f\n", {"settings.ini:1: control byte 0x7F"}, 100},
+        EditedFile{"tab_is_space", "music_volume\t=\t44\n", {}, 44},
+        EditedFile{"long_value",
+                   "music_volume = " + std::string(10u << 20, '9') + "\n",
+                   {"settings.ini:1: music_volume must"},
+                   100},
+        EditedFile{
+            "long_line", std::string(10u << 20, 'x') + "\nmusic_volume = 8\n", {"settings.ini:1: no '=' in \"xxx"}, 8}),
+    [](const ::testing::TestParamInfo<EditedFile>& p) { return std::string(p.param.name); });
+
+// A first start on a full disk (a file size limit stands for it): no settings.ini at all, so
+// that the next start writes the commented defaults, and the problem is said.
+TEST(SettingsFile, AFirstWriteThatFailsLeavesNoFile) {
+  const fs::path dir = Folder("full");
+  const fs::path path = dir / kSettingsFileName;
+  const pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{64, 64};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::vector<std::string> problems;
+    const PlayerSettings s = LoadSettings(path, &problems);
+    const bool said = problems.size() == 1 && problems[0].find("cannot be written") != std::string::npos;
+    _exit(said && s.DefaultKeys() ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed write was not reported";
+  EXPECT_FALSE(fs::exists(path)) << "a settings.ini of " << fs::file_size(path) << " bytes was left";
+  EXPECT_TRUE(fs::is_empty(dir)) << "a temporary file was left";
+  // The next start, with room, writes the defaults.
+  std::vector<std::string> problems;
+  LoadSettings(path, &problems);
+  EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(Read(path), DefaultSettingsText());
+}
+
+// A pipe or a device in the file's place is refused at once (a read would never end).
+TEST(SettingsFile, APipeOrADeviceIsRefusedWithoutWaiting) {
+  const fs::path dir = Folder("pipe");
+  const fs::path pipe = dir / kSettingsFileName;
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const fs::path& path : {pipe, fs::path("/dev/zero")}) {
+    std::vector<std::string> problems;
+    const PlayerSettings s = LoadSettings(path, &problems);
+    ASSERT_EQ(problems.size(), 1u) << path;
+    EXPECT_NE(problems[0].find("not a file"), std::string::npos) << problems[0];
+    EXPECT_TRUE(s.DefaultKeys());
+  }
 }
 
 }  // namespace

@@ -248,7 +248,8 @@ TEST(PointerChoice, OnlyAMoveChoosesTheItemUnderThePointer) {
 TEST(PollKeyboard, AtMostEightEventsATurn) {
   ShellProgram p(ScreenMenu);
   // Twelve presses without releases: the buffer keeps eight, one poll reads them all.
-  const uint8_t keys[] = {plat::DIK_Q, plat::DIK_W, plat::DIK_E, plat::DIK_R, plat::DIK_T, plat::DIK_U,
+  // Letters the menu does nothing with (R would open the replays).
+  const uint8_t keys[] = {plat::DIK_Q, plat::DIK_W, plat::DIK_E, plat::DIK_G, plat::DIK_T, plat::DIK_U,
                           plat::DIK_I, plat::DIK_O, plat::DIK_A, plat::DIK_S, plat::DIK_D, kDown};
   for (uint8_t k : keys) p.backend.input().KeyDown(k);
   p.form->PollKeyboard();

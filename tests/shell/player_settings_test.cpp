@@ -130,6 +130,55 @@ TEST(StartOptions, TheDisplayModeOfTheCommandLineHoldsAtStartAndLeavesConfigCfgA
   }
 }
 
+// The exit dialog's Yes writes Config.cfg: the mode the command line set is not stored in it,
+// unless the player switched with Alt+Enter (then the mode chosen is), or maximised the window.
+TEST(StartOptions, TheCommandLinesDisplayModeIsNotStoredUnlessThePlayerChangesIt) {
+  struct Case {
+    const char* name;
+    bool startWindowed;
+    bool fileWindowed;
+    int altEnters;  // display switches by the player before leaving
+    bool storedWindowed;
+  };
+  const Case cases[] = {
+      {"fullscreen_kept_out", false, true, 0, true}, {"window_kept_out", true, false, 0, false},
+      {"same_as_file", true, true, 0, true},         {"switched_once", false, true, 1, true},
+      {"switched_twice", false, true, 2, false},
+  };
+  for (const Case& c : cases) {
+    plat::headless::Backend backend;
+    brinwick::ProgramState state;
+    state.WorkingFolder = CaseFolder();
+    brinwick::Settings stored;
+    stored.Windowed = c.fileWindowed;
+    shell_test::WriteConfigFile(state.WorkingFolder, stored, brinwick::HighScoreTable{});
+    state.StartWindowed = c.startWindowed;
+    brinwick::TForm1 form(backend.platform(), state);
+    backend.app().CreateForm(form);
+    backend.RunFor(100);
+    state.ScreenState = brinwick::ScreenMenu;
+    for (int i = 0; i < c.altEnters; ++i) {
+      backend.input().KeyDown(plat::DIK_LMENU);
+      backend.KeyDown(plat::DIK_RETURN);
+      backend.Turn();
+      backend.KeyUp(plat::DIK_RETURN);
+      backend.input().KeyUp(plat::DIK_LMENU);
+      backend.RunFor(400);
+    }
+    // Escape on the menu, then Y on the exit dialog.
+    for (uint8_t key : {plat::DIK_ESCAPE, plat::DIK_Y}) {
+      backend.KeyDown(key);
+      backend.Turn();
+      backend.KeyUp(key);
+      backend.RunFor(50);
+    }
+    ASSERT_TRUE(backend.app().Terminated()) << c.name << ": the exit dialog did not end the program";
+    const std::string after = shell_test::ReadFile(state.WorkingFolder / "Config.cfg");
+    ASSERT_FALSE(after.empty()) << c.name;
+    EXPECT_EQ(after[0], c.storedWindowed ? 1 : 0) << c.name;
+  }
+}
+
 // The score server's address: the build's < settings.ini < the environment < the runner's own.
 TEST(ScoreServer, SettingsOverrideTheBuildAndYieldToTheEnvironmentAndTheRunner) {
   const char* saved = std::getenv("BRINWICK_SCORE_SERVER");

@@ -16,10 +16,10 @@ using shell_test::ShellProgram;
 
 // Every value of ScreenState (common/screens.h).
 constexpr int32_t kEveryScreen[] = {
-    ScreenIntro,   ScreenMenu,    ScreenGame,    ScreenOptions,     ScreenHighScores, ScreenHelp1,
-    ScreenHelp2,   ScreenHelp3,   ScreenHelp4,   ScreenHelp5,       ScreenHelp6,      ScreenExitConfirm,
-    ScreenClearScores, ScreenPause, ScreenNameEntry, ScreenSendScore, ScreenQuitGame, ScreenConnectFailed,
-    ScreenPleaseWait, ScreenIntroSlide};
+    ScreenIntro,       ScreenMenu,       ScreenGame,      ScreenOptions,      ScreenHighScores, ScreenHelp1,
+    ScreenHelp2,       ScreenHelp3,      ScreenHelp4,     ScreenHelp5,        ScreenHelp6,      ScreenExitConfirm,
+    ScreenClearScores, ScreenPause,      ScreenNameEntry, ScreenSendScore,    ScreenQuitGame,   ScreenConnectFailed,
+    ScreenPleaseWait,  ScreenIntroSlide, ScreenReplays,   ScreenDeleteReplay, ScreenReplayEnd};
 
 std::string Name(const ScreenRow& row) { return "screen " + std::to_string(row.screen); }
 

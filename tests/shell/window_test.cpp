@@ -1,5 +1,6 @@
 // The game on a real X display (its own Xvfb): one window with an 800 x 600 client area at its
-// place, still running after a close request on the intro, until it is killed.
+// place, still running after a close request on the intro, until SIGTERM ends it as the exit
+// dialog's Yes does.
 #include <gtest/gtest.h>
 
 #include "shell/own_xvfb.h"
@@ -69,6 +70,10 @@ TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
   if (pid == 0) {
     shell_test::DetachChild();
     if (chdir(work.c_str()) != 0) _exit(126);
+    // The game now ends by itself on SIGTERM; a sanitized build would then report the X and
+    // font libraries' allocations still held at exit as leaks and change the status. Leaks are
+    // not what this case is about.
+    setenv("LSAN_OPTIONS", "detect_leaks=0", 1);
     execl(BRINWICK_GAME, BRINWICK_GAME, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -153,10 +158,11 @@ TEST(GameWindow, OneWindowOf800x600KeepsRunningUntilKilled) {
   EXPECT_EQ(WindowsNamed(dpy, "Brinwick").size(), 1u);
   XCloseDisplay(dpy);
 
+  // The system's request to end: the program closes by itself with status 0.
   kill(pid, SIGTERM);
   int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFSIGNALED(status));
+  ASSERT_TRUE(WaitFor([&] { return waitpid(pid, &status, WNOHANG) == pid; })) << "SIGTERM did not end the game";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   killer.pid = 0;
 }
 

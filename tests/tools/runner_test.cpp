@@ -82,7 +82,9 @@ TEST(Runner, StateLineHasEveryKeyInOrder) {
   std::istringstream words(r.out);
   std::string w, keys;
   while (words >> w) keys += w.substr(0, w.find('=')) + ",";
-  EXPECT_EQ(keys, "screen,phase,level,kills,score,lives,energy,weapon,ammo,frames,windowed,music,sound,");
+  EXPECT_EQ(keys,
+            "screen,phase,level,kills,score,lives,energy,weapon,ammo,frames,windowed,music,sound,unsaved,replays,row,"
+            "tape,speed,");
 }
 
 TEST(Runner, ExitStatuses) {

@@ -8,11 +8,12 @@
 #include <ostream>
 #include <sstream>
 
-#include "platform/dinput.h"
 #include "common/web_address.h"
+#include "platform/dinput.h"
 #include "platform/headless/headless.h"
 #include "png_writer.h"
 #include "settings/settings_file.h"
+#include "shell/end_request.h"
 #include "shell/main_form.h"
 #include "shell/program_state.h"
 
@@ -47,6 +48,34 @@ const std::vector<std::pair<std::string, StateReader>>& StateKeys() {
       {"windowed", [](const Context& c) { return std::string(c.state.Config.Windowed ? "1" : "0"); }},
       {"music", [](const Context& c) { return std::string(c.state.Config.MusicOn ? "1" : "0"); }},
       {"sound", [](const Context& c) { return std::string(c.state.Config.SoundOn ? "1" : "0"); }},
+      // What could not be saved (table, replay, settings joined by commas), "-" when all is.
+      {"unsaved",
+       [](const Context& c) {
+         std::string u;
+         for (const auto& [name, line] :
+              {std::pair{"table", &c.state.TableUnsaved}, std::pair{"replay", &c.state.ReplayUnsaved},
+               std::pair{"settings", &c.state.SettingsUnsaved}})
+           if (!line->empty()) u += (u.empty() ? "" : ",") + std::string(name);
+         return u.empty() ? std::string("-") : u;
+       }},
+      // The replay screen: the rows of its list as last read and the chosen one ("-" before
+      // it was opened), and the speed of a replay playing ("-" when none is).
+      {"replays",
+       [](const Context& c) {
+         return c.form.ReplayRows() < 0 ? std::string("-") : std::to_string(c.form.ReplayRows());
+       }},
+      {"row",
+       [](const Context& c) {
+         return c.form.ReplayRows() < 0 ? std::string("-") : std::to_string(c.form.ReplayRow());
+       }},
+      {"tape",
+       [](const Context& c) {
+         return c.form.PlayingReplay() ? std::to_string(c.form.ReplayFramesPlayed()) : std::string("-");
+       }},
+      {"speed",
+       [](const Context& c) {
+         return c.form.ReplaySpeed() == 0 ? std::string("-") : "x" + std::to_string(c.form.ReplaySpeed());
+       }},
   };
   return keys;
 }
@@ -112,6 +141,8 @@ class Session {
       state_.WebBaseGiven = true;
     }
     state_.RecordReplays = options.recordReplays;
+    // The runner ends on SIGTERM, SIGINT and SIGHUP as the game does.
+    state_.EndRequested = WatchEndSignals();
     plat::App& app = backend_.app();
     app.Initialize();
     app.SetTitle("Brinwick");
