@@ -9,6 +9,7 @@
 #include "game/map.h"
 #include "game/ship.h"
 #include "game/tables.h"
+#include "graphics/legible_text.h"
 #include "graphics/text_draw.h"
 
 namespace brinwick {
@@ -204,7 +205,7 @@ void TGame::Playing(plat::Surface& surface) {
 void TGame::Over(plat::Surface& surface) {
   Now = host_.TickCount();
   DrawTopPanel(surface);
-  DrawShadowText(310, 300, 32, 20, "Game Over", &surface, kYellow);
+  DrawOutlinedText(310, 300, 32, 20, "Game Over", &surface, kYellow, kBannerOutline);
   if (Now - PhaseStart > kOverTime) {
     host_.SetScreenState(ScreenMenu);
     host_.ShowCursor(true);
@@ -216,12 +217,12 @@ void TGame::Over(plat::Surface& surface) {
 
 void TGame::DrawBanner(plat::Surface& surface) {
   const int32_t left = KillsLeft();
-  DrawShadowText(350, 300, 32, 20, "Level " + std::to_string(Level), &surface, kYellow);
+  DrawOutlinedText(350, 300, 32, 20, "Level " + std::to_string(Level), &surface, kYellow, kBannerOutline);
   if (Level % 3 != 0) {
-    DrawShadowText(310, 332, 24, 12, "Enemies to kill: " + std::to_string(left), &surface, kYellow);
+    DrawOutlinedText(310, 332, 24, 12, "Enemies to kill: " + std::to_string(left), &surface, kYellow, kBannerOutline);
   } else {
-    DrawShadowText(240, 332, 32, 16, "VELKARRA", &surface, kYellow);
-    DrawShadowText(350, 364, 24, 12, "Need kill: " + std::to_string(left), &surface, kYellow);
+    DrawOutlinedText(240, 332, 32, 16, "VELKARRA", &surface, kYellow, kBannerOutline);
+    DrawOutlinedText(350, 364, 24, 12, "Need kill: " + std::to_string(left), &surface, kYellow, kBannerOutline);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "graphics/pictures.h"
+#include "graphics/legible_text.h"
 #include "graphics/text_draw.h"
 #include "settings/options.h"
 #include "shell/main_form.h"
@@ -144,7 +145,7 @@ void TForm1::DrawScreen() {
       break;
     case ScreenPause:
       DrawSnapshot(true);
-      DrawShadowText(350, 300, 32, 20, "Pause", &frame, kDialogColour);
+      DrawPlatedText(350, 300, 32, 20, "Pause", &frame, kDialogColour, kLabelPlate, kLabelPlateEdge);
       break;
     case ScreenNameEntry: {
       DrawSea();
