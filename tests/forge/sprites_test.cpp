@@ -11,6 +11,7 @@
 #include "art.h"
 #include "land.h"
 #include "pictures.h"
+#include "vision.h"
 
 namespace {
 
@@ -505,6 +506,36 @@ TEST(SpriteHud, EnergyBarIsOpaqueRedToGreen) {
   const uint32_t left = bar.At(4, bar.height / 2), right = bar.At(118, bar.height / 2);
   EXPECT_GT(red(left), green(left) + 60);
   EXPECT_GT(green(right), red(right) + 60);
+}
+
+// The energy bar reads without hue: to normal sight and to simulated protanopia and
+// deuteranopia its 12-pixel steps grow brighter from empty to full (the full end at least 3 : 1
+// over the empty one), and each step is set off from the next by a notch darker than both.
+TEST(SpriteHud, EnergyBarReadsByBrightnessAndStepsUnderEverySight) {
+  namespace vision = forge::vision;
+  const Image& bar = Pic(33);
+  const int y0 = 5, y1 = 11;  // rows under the gloss and above the shade
+  auto column = [&](int x, vision::Sight sight) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y) sum += vision::Luminance(bar.At(x, y), sight);
+    return sum / (y1 - y0);
+  };
+  for (auto sight : {vision::Sight::Normal, vision::Sight::Protanopia, vision::Sight::Deuteranopia}) {
+    SCOPED_TRACE(sight == vision::Sight::Normal ? "normal" : sight == vision::Sight::Protanopia ? "protanopia" : "deuteranopia");
+    std::vector<double> steps;
+    for (int s = 0; s < 10; ++s) {
+      double sum = 0;
+      for (int x = s * 12 + 3; x < s * 12 + 11; ++x) sum += column(x, sight);
+      steps.push_back(sum / 8);
+    }
+    for (size_t s = 1; s < steps.size(); ++s) EXPECT_GT(steps[s], steps[s - 1] * 1.05) << "step " << s;
+    EXPECT_GE(vision::Contrast(steps.back(), steps.front()), 3.0);
+    for (int x = 12; x <= 108; x += 12) {
+      const double notch = column(x, sight);
+      EXPECT_GE(vision::Contrast(notch, column(x - 2, sight)), 1.25) << "notch at " << x;
+      EXPECT_GE(vision::Contrast(notch, column(x + 2, sight)), 1.25) << "notch at " << x;
+    }
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Gun barrels, projectiles, bonus crates and the heads-up pictures (weapon icons, life, energy).
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "art.h"
 #include "sprites_draw.h"
@@ -355,28 +357,36 @@ Image LifeIcon(int width, int height) {
 
 Image EnergyBar(int width, int height) {
   // Drawn opaque; the game shows its left part, so low energy reads red and full energy green.
+  // Hue alone is lost to a player without red or green cones, so the bar is also a ramp of
+  // brightness, from a dark red to a light green, in flat steps of 12 px between dark notches:
+  // how full it is reads from its length, its brightness and the steps it has left.
   cairo_surface_t* canvas = NewCanvas(width, height);
   cairo_t* cr = cairo_create(canvas);
-  SetColor(cr, 0x1A1E2A);
+  SetColor(cr, 0x0A0C12);
   cairo_paint(cr);
-  cairo_rectangle(cr, 1, 1, width - 2, height - 2);
-  SetGradient(cr, 1, 0, width - 1, 0, {0xE02A1E, 0xF07A1E, 0xF8D42A, 0x9AD83A, 0x34C048});
-  cairo_fill(cr);
+  constexpr uint32_t kStops[] = {0x7A120E, 0xB03418, 0xD86A1E, 0xCCA82C, 0x9CD44C, 0xA8FCB0};
+  constexpr int kStep = 12;
+  for (int x0 = 1; x0 < width - 1; x0 += kStep) {
+    const int x1 = std::min(width - 1, (x0 / kStep + 1) * kStep);
+    const double t = std::min(1.0, (x0 + x1) / 2.0 / (width - 1)) * (std::size(kStops) - 1);
+    const auto i = std::min(static_cast<size_t>(t), std::size(kStops) - 2);
+    cairo_rectangle(cr, x0, 1, x1 - x0, height - 2);
+    SetColor(cr, Mix(kStops[i], kStops[i + 1], t - static_cast<double>(i)));
+    cairo_fill(cr);
+  }
   // Gloss on the upper half and shade on the lower part.
   cairo_rectangle(cr, 1, 1, width - 2, (height - 2) * 0.45);
-  SetGradient(cr, 0, 1, 0, height * 0.5, {0xFFFFFF, 0xFFFFFF});
   cairo_pattern_t* gloss = cairo_pattern_create_linear(0, 1, 0, height * 0.5);
-  cairo_pattern_add_color_stop_rgba(gloss, 0, 1, 1, 1, 0.65);
-  cairo_pattern_add_color_stop_rgba(gloss, 1, 1, 1, 1, 0.1);
+  cairo_pattern_add_color_stop_rgba(gloss, 0, 1, 1, 1, 0.5);
+  cairo_pattern_add_color_stop_rgba(gloss, 1, 1, 1, 1, 0.08);
   cairo_set_source(cr, gloss);
   cairo_fill(cr);
-  cairo_pattern_destroy(gloss);
   cairo_rectangle(cr, 1, height * 0.7, width - 2, height * 0.3 - 1);
   SetColor(cr, 0x000000, 0.22);
   cairo_fill(cr);
-  for (int x = 12; x < width - 1; x += 12) {
-    cairo_rectangle(cr, x, 2, 1, height - 4);
-    SetColor(cr, 0x000000, 0.18);
+  for (int x = kStep; x < width - 1; x += kStep) {
+    cairo_rectangle(cr, x, 1, 1, height - 2);
+    SetColor(cr, 0x0A0C12);
     cairo_fill(cr);
   }
   cairo_destroy(cr);
