@@ -464,6 +464,31 @@ TEST(SpriteEffects, TheMuzzleFlashIsAColouredStarThatChangesFromShotToShot) {
   EXPECT_GE(distinct, 3);
 }
 
+// Ten shots show ten different bursts: every two frames differ in at least a fifth of the pixels
+// either covers, the bursts range in size, and the largest spans at least 36 px.
+TEST(SpriteEffects, TheMuzzleFlashHasTenDistinctBurstsOfSeveralSizes) {
+  const Image& flash = Pic(31);
+  std::vector<std::vector<bool>> shapes;
+  int largest = 0, smallest = 64;
+  for (int f = 0; f < 10; ++f) {
+    std::vector<bool> shape(64 * 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) shape[static_cast<size_t>(y * 64 + x)] = Opaque(flash, f * 64 + x, y);
+    shapes.push_back(std::move(shape));
+    const auto [w, h] = Extent(flash, f * 64, 64);
+    largest = std::max({largest, w, h});
+    smallest = std::min(smallest, std::max(w, h));
+  }
+  for (size_t a = 0; a < shapes.size(); ++a)
+    for (size_t b = a + 1; b < shapes.size(); ++b) {
+      int either = 0, one = 0;
+      for (size_t i = 0; i < shapes[a].size(); ++i) either += shapes[a][i] || shapes[b][i], one += shapes[a][i] != shapes[b][i];
+      EXPECT_GE(one * 5, either) << "frames " << a << " and " << b << " are nearly the same";
+    }
+  EXPECT_GE(largest, 36);
+  EXPECT_LE(smallest * 3, largest * 2) << "the bursts are all of one size";
+}
+
 // The barrels sit on ships 29 to 52 px high: a small hub at the turning point (8 to 10 px on the
 // small ship's gun), a tube clearly narrower than the hub, and the twin gun's tubes held
 // together (a row across the tubes that is solid from one to the other), not two legs apart.
