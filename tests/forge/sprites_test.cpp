@@ -521,6 +521,34 @@ TEST(SpriteShapes, BarrelsHaveSmallHubsAndSlimTubes) {
   EXPECT_GE(joined, 20) << "the twin tubes stand apart";
 }
 
+// The guns of the ships and light vehicles sit on a flat mount, not a ball: the mount keeps its
+// width from the turning point to its back edge, which is square (its last row at least three
+// fifths of its widest), and the tube tapers from a thicker breech towards the muzzle.
+TEST(SpriteShapes, BarrelsSitOnFlatMountsUnderTaperedTubes) {
+  auto span = [](const Image& img, int y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width; ++x)
+      if (Opaque(img, x, y)) last = x, first = first < 0 ? x : first;
+    return first < 0 ? 0 : last - first + 1;
+  };
+  struct Case {
+    int record, pivotY, breechY, muzzleY;
+  } cases[] = {{19, 25, 17, 6}, {21, 22, 13, 6}, {22, 17, 0, 0}, {23, 22, 0, 0}};  // the vehicles' guns are too thin to taper
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "record " << c.record);
+    const Image& img = Pic(c.record);
+    int bottom = c.pivotY;
+    while (bottom + 1 < img.height && span(img, bottom + 1) > 0) ++bottom;
+    int widest = 0;
+    for (int y = c.pivotY; y <= bottom; ++y) widest = std::max(widest, span(img, y));
+    EXPECT_GE(span(img, bottom) * 5, widest * 3) << "a round back edge";
+    EXPECT_GE(span(img, (c.pivotY + bottom) / 2) * 10, widest * 9) << "the mount narrows like a ball";
+    if (c.breechY) {
+      EXPECT_GT(span(img, c.breechY), span(img, c.muzzleY)) << "the tube does not taper";
+    }
+  }
+}
+
 TEST(SpriteHud, EnergyBarIsOpaqueRedToGreen) {
   const Image& bar = Pic(33);
   ASSERT_GE(bar.width, 123);
