@@ -228,6 +228,11 @@ void TGame::DrawBanner(plat::Surface& surface) {
 
 void TGame::DrawHud(plat::Surface& surface) {
   const PictureTables& pics = host_.Pictures();
+  // The chosen weapon's well is lit, under its icon: warm light over the well down to the
+  // panel's number in its corner, ringed in orange.
+  const int32_t well = 616 + 35 * Weapon;
+  FillBox(well + 2, 8, 31, 32, plat::RGB(255, 228, 150), &surface);
+  for (int32_t i = 1; i <= 2; ++i) DrawRoundFrame(well + i, 6 + i, 35 - 2 * i, 51 - 2 * i, plat::RGB(255, 150, 30), &surface);
   if (plat::Surface* icons = pics.SpritePics[sprite_slot::WeaponIcons].get())
     for (int i = 0; i < 5; ++i) {
       if (Ammo[static_cast<size_t>(i)] == 0) continue;
@@ -241,9 +246,14 @@ void TGame::DrawHud(plat::Surface& surface) {
   EnergyBar.Draw(surface, pics, Energy);
   // Right-aligned in the panel's ammunition box (x 570 to 609), so that three digits fit in it
   // and never run into the weapon tray at x 613.
-  DrawShadowTextRight(kAmmoRight, 20, 16, 10, std::to_string(Ammo[Weapon]), &surface, kWhite);
-  DrawShadowText(72, 10, 42, 24, std::to_string(Level), &surface, kWhite);
-  DrawShadowText(180, 32, 24, 18, std::to_string(Score), &surface, kWhite);
+  const std::string ammo = std::to_string(Ammo[Weapon]), level = std::to_string(Level), score = std::to_string(Score);
+  const int32_t ammoX = DrawShadowTextRight(kAmmoRight, 20, 16, 10, ammo, &surface, kWhite);
+  DrawShadowText(72, 10, 42, 24, level, &surface, kWhite);
+  DrawShadowText(180, 32, 24, 18, score, &surface, kWhite);
+  // The face's zero is as round as its o: the numbers strike theirs.
+  DrawZeroSlashes(ammoX, 20, 16, 10, ammo, &surface, kWhite);
+  DrawZeroSlashes(72, 10, 42, 24, level, &surface, kWhite);
+  DrawZeroSlashes(180, 32, 24, 18, score, &surface, kWhite);
 }
 
 }  // namespace brinwick

@@ -1,6 +1,9 @@
 // Plated and outlined text through the GDI stand-in.
 #include "graphics/legible_text.h"
 
+#include <algorithm>
+#include <climits>
+#include <utility>
 #include <vector>
 
 #include "graphics/text_draw.h"
@@ -76,6 +79,39 @@ void DrawOutlinedText(int32_t x, int32_t y, int32_t height, int32_t width, std::
     for (const Kept& k : kept) dc.SetPixel(k.x, k.y, k.c);
   }
   DrawShadowText(x, y, height, width, text, surface, colour);
+}
+
+void DrawZeroSlashes(int32_t x, int32_t y, int32_t height, int32_t width, std::string_view text, plat::Surface* surface,
+                     plat::ColorRef colour) {
+  if (text.find('0') == std::string_view::npos) return;
+  plat::DeviceContext dc(surface);
+  if (!dc.Valid()) return;
+  dc.SelectFont(TextFont(height, width));
+  const int32_t cell = dc.GetTextExtent("0").cy;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '0') continue;
+    const int32_t at = x + dc.GetTextExtent(text.substr(0, i)).cx;
+    const int32_t advance = dc.GetTextExtent("0").cx;
+    // The zero's ink as drawn: the pixels of the face's own colour in its cell.
+    int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
+    for (int32_t py = y; py < y + cell; ++py)
+      for (int32_t px = at; px < at + advance; ++px)
+        if (dc.GetPixel(px, py) == colour) {
+          left = std::min(left, px), right = std::max(right, px);
+          top = std::min(top, py), bottom = std::max(bottom, py);
+        }
+    if (right - left < 6 || bottom - top < 6) continue;  // not drawn, or too small to take a slash
+    const int32_t w = right - left, h = bottom - top;
+    const int32_t pen = std::max(1, (h + 6) / 10);
+    // From the lower left of the zero's opening to its upper right.
+    const int32_t x0 = left + w * 3 / 10, y0 = top + h * 7 / 10;
+    const int32_t x1 = left + w * 7 / 10, y1 = top + h * 3 / 10;
+    for (const auto& [d, c] : {std::pair{1, kShadowColour}, std::pair{0, colour}}) {
+      dc.SelectPen(plat::Pen::Solid(c, pen));
+      dc.MoveTo(x0 + d, y0 + d);
+      dc.LineTo(x1 + d, y1 + d);
+    }
+  }
 }
 
 }  // namespace brinwick

@@ -28,6 +28,13 @@ inline constexpr int32_t kOutlineRadius = 2;
 void DrawOutlinedText(int32_t x, int32_t y, int32_t height, int32_t width, std::string_view text,
                       plat::Surface* surface, plat::ColorRef colour, plat::ColorRef outline);
 
+// Strikes every "0" of a shadowed text already drawn at (x, y) with a short slash across its
+// middle, in `colour` over a slash of the shadow colour one pixel down and right, so that the
+// face's round zero reads as a digit and not as the letter o. Each zero is found by the pixels of
+// `colour` in its cell; only the inside of its ring is touched.
+void DrawZeroSlashes(int32_t x, int32_t y, int32_t height, int32_t width, std::string_view text, plat::Surface* surface,
+                     plat::ColorRef colour);
+
 // The colours the game's screens use with them: a dark navy ring round the yellow banners, and a
 // pale plate edged in the dialog blue under "Pause".
 constexpr plat::ColorRef kBannerOutline = plat::RGB(14, 18, 38);

@@ -9,6 +9,7 @@
 
 #include "graphics/graphics_support.h"
 #include "graphics/text_draw.h"
+#include "platform/gdi.h"
 #include "vision.h"
 
 using gfx_test::Fill;
@@ -131,6 +132,60 @@ TEST(LegibleText, ChangesOnlyTheTextsBox) {
   DrawOutlinedText(-4, -6, 24, 12, "Level", &corner, kYellow, kBannerOutline);
   DrawPlatedText(10, 8, 32, 20, "Pause", &corner, kDialogBlue, kLabelPlate, kLabelPlateEdge);
   EXPECT_FALSE(corner.DcBorrowed());
+}
+
+// A zero is struck through its opening (the middle of its ink is the face's colour, as it is not
+// in the plain text), other digits are left alone, and nothing is drawn outside the zero's ring.
+TEST(ZeroSlashes, StrikeEveryZeroAndNothingElse) {
+  constexpr plat::ColorRef kWhite = plat::RGB(255, 255, 255);
+  const struct { int32_t height, width; } sizes[] = {{24, 18}, {42, 24}, {16, 10}};
+  for (const auto& z : sizes) {
+    SCOPED_TRACE(testing::Message() << z.height << " x " << z.width);
+    plat::Surface plain(300, 60), struck(300, 60);
+    for (plat::Surface* s : {&plain, &struck}) {
+      Fill(*s, 0x17305E);
+      DrawShadowText(10, 5, z.height, z.width, "1020", s, kWhite);
+    }
+    DrawZeroSlashes(10, 5, z.height, z.width, "1020", &struck, kWhite);
+    // Each glyph's cell, from the text's extents: first and last column.
+    std::vector<std::pair<int, int>> glyphs;
+    {
+      plat::DeviceContext dc(&plain);
+      dc.SelectFont(plat::Font(plat::LogFont{kTextFace, z.height, z.width, plat::FW_EXTRABOLD, false}));
+      for (size_t i = 0; i < 4; ++i)
+        glyphs.push_back({10 + dc.GetTextExtent(std::string("1020").substr(0, i)).cx,
+                          10 + dc.GetTextExtent(std::string("1020").substr(0, i + 1)).cx - 1});
+    }
+    ASSERT_EQ(glyphs.size(), 4u);
+    for (size_t g = 0; g < glyphs.size(); ++g) {
+      int top = 60, bottom = -1, changed = 0, outside = 0;
+      for (int y = 0; y < 60; ++y)
+        for (int x = glyphs[g].first; x <= glyphs[g].second; ++x)
+          if (plain.Pixel(x, y) == 0xFFFFFFu) top = std::min(top, y), bottom = std::max(bottom, y);
+      for (int y = 0; y < 60; ++y)
+        for (int x = glyphs[g].first - 2; x <= glyphs[g].second + 2; ++x)
+          if (plain.Pixel(x, y) != struck.Pixel(x, y)) {
+            ++changed;
+            outside += x < glyphs[g].first || x > glyphs[g].second || y < top || y > bottom;
+          }
+      const int cx = (glyphs[g].first + glyphs[g].second) / 2, cy = (top + bottom) / 2;
+      const bool zero = g % 2 == 1;
+      EXPECT_EQ(changed > 0, zero) << "glyph " << g;
+      EXPECT_EQ(outside, 0) << "glyph " << g;
+      if (zero) {
+        EXPECT_NE(plain.Pixel(cx, cy), 0xFFFFFFu) << "the plain zero is not open in the middle";
+        int face = 0;
+        for (int y = cy - 1; y <= cy + 1; ++y)
+          for (int x = cx - 1; x <= cx + 1; ++x) face += struck.Pixel(x, y) == 0xFFFFFFu;
+        EXPECT_GE(face, 2) << "glyph " << g << " is not struck through its middle";
+      }
+    }
+  }
+  plat::Surface s(50, 30);
+  Fill(s, 0x17305E);
+  DrawZeroSlashes(5, 5, 24, 18, "0", &s, kWhite);  // no zero drawn there: nothing to strike
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 50; ++x) ASSERT_EQ(s.Pixel(x, y), 0x17305Eu);
 }
 
 TEST(LegibleText, EmptyTextOrNoSurfaceDrawsNothing) {
