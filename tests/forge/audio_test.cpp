@@ -193,6 +193,30 @@ TEST(EffectBands, MachineGunIsACrackOfFiftyToSeventyMillisecondsWithAShortTail) 
   EXPECT_LT(band(80, 110), start - 45);
 }
 
+// The round has body: a share of its energy in a 150-400 Hz thump, and its tail after the crack
+// is a few uneven rattles, not one smooth fade: the level over 2 ms windows from 46 to 95 ms
+// rises again by 3 dB or more at least twice.
+TEST(EffectBands, MachineGunHasBodyAndAnUnevenTail) {
+  const auto& e = Effect("Shot");
+  const size_t ms = e.rate / 1000;
+  EXPECT_GT(BandShare(Signal(e), e.rate, 150, 400), 0.1);
+  EXPECT_GT(BandShare(Signal(e, 0, 40 * ms), e.rate, 150, 400), 0.1);
+  auto x = Signal(e);
+  std::vector<double> levels;
+  for (size_t a = 46; a + 2 <= 95; a += 2) {
+    double s = 0;
+    for (size_t i = a * ms; i < (a + 2) * ms; ++i) s += x[i] * x[i];
+    levels.push_back(Db(s / static_cast<double>(2 * ms)));
+  }
+  int rises = 0;
+  double low = levels[0];
+  for (double l : levels) {
+    if (l > low + 3) ++rises, low = l;
+    low = std::min(low, l);
+  }
+  EXPECT_GE(rises, 2) << "the tail fades smoothly";
+}
+
 TEST(EffectBands, CannonBlastSetsThePeakOverAShortBoom) {
   const auto& e = Effect("Snarad");
   auto x = Signal(e);
