@@ -521,6 +521,51 @@ TEST(SpriteShapes, BarrelsHaveSmallHubsAndSlimTubes) {
   EXPECT_GE(joined, 20) << "the twin tubes stand apart";
 }
 
+// The storm shore looks stormy: a dark grey cloud edge along its top, grey surf at its water
+// edge (not the sunny white foam), dark wet rock on the beach, and rain streaks over the land
+// (thin light lines, steeper than the grass the wind lays flat).
+TEST(SpriteLand, TheStormShoreHasCloudsGreySurfWetRockAndRain) {
+  const Image& shore = Pic(12);
+  auto chroma = [](uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return std::max({r, g, b}) - std::min({r, g, b});
+  };
+  // The cloud edge: the top rows are dark and grey.
+  double luma = 0, grey = 0;
+  int n = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < shore.width; ++x, ++n) luma += Luma(shore.At(x, y)), grey += chroma(shore.At(x, y));
+  EXPECT_LT(luma / n, 70) << "the top is not under a dark cloud";
+  EXPECT_LT(grey / n, 28) << "the cloud is not grey";
+  // The water edge: for each column its lowest land pixel.
+  std::vector<int> edge(static_cast<size_t>(shore.width), -1);
+  for (int x = 0; x < shore.width; ++x)
+    for (int y = 0; y < shore.height; ++y)
+      if (Opaque(shore, x, y)) edge[static_cast<size_t>(x)] = y;
+  double surfLuma = 0, surfChroma = 0;
+  int surf = 0, wetRock = 0;
+  for (int x = 0; x < shore.width; ++x) {
+    const int e = edge[static_cast<size_t>(x)];
+    ASSERT_GT(e, 100) << "column " << x;
+    for (int y = e - 2; y <= e; ++y, ++surf) surfLuma += Luma(shore.At(x, y)), surfChroma += chroma(shore.At(x, y));
+    for (int y = e - 18; y <= e; ++y) wetRock += Luma(shore.At(x, y)) < 70 && chroma(shore.At(x, y)) < 24;
+  }
+  EXPECT_GT(surfLuma / surf, 110) << "the surf is dark";
+  EXPECT_LT(surfLuma / surf, 200) << "the surf is the sunny white foam";
+  EXPECT_LT(surfChroma / surf, 30) << "the surf is not grey";
+  EXPECT_GE(wetRock, 400) << "no dark wet rock along the water";
+  // Rain: pixels lighter than the pixels two to each side, whose line goes on three rows down.
+  auto streak = [&](int x, int y) {
+    const double l = Luma(shore.At(x, y));
+    return l - std::max(Luma(shore.At(x - 2, y)), Luma(shore.At(x + 2, y))) >= 12;
+  };
+  int rain = 0;
+  for (int y = 20; y < 110; ++y)
+    for (int x = 2; x < shore.width - 6; ++x)
+      if (streak(x, y) && (streak(x, y + 3) || streak(x + 1, y + 3) || streak(x + 2, y + 3))) ++rain;
+  EXPECT_GE(rain, 400) << "no rain over the land";
+}
+
 // The guns of the ships and light vehicles sit on a flat mount, not a ball: the mount keeps its
 // width from the turning point to its back edge, which is square (its last row at least three
 // fifths of its widest), and the tube tapers from a thicker breech towards the muzzle.
