@@ -232,7 +232,8 @@ void TGame::DrawHud(plat::Surface& surface) {
   // panel's number in its corner, ringed in orange.
   const int32_t well = 616 + 35 * Weapon;
   FillBox(well + 2, 8, 31, 32, plat::RGB(255, 228, 150), &surface);
-  for (int32_t i = 1; i <= 2; ++i) DrawRoundFrame(well + i, 6 + i, 35 - 2 * i, 51 - 2 * i, plat::RGB(255, 150, 30), &surface);
+  for (int32_t i = 1; i <= 2; ++i)
+    DrawRoundFrame(well + i, 6 + i, 35 - 2 * i, 51 - 2 * i, plat::RGB(255, 150, 30), &surface);
   if (plat::Surface* icons = pics.SpritePics[sprite_slot::WeaponIcons].get())
     for (int i = 0; i < 5; ++i) {
       if (Ammo[static_cast<size_t>(i)] == 0) continue;

@@ -2,8 +2,8 @@
 // two phases with their pauses, and the screen a new name dialog opens on.
 #include <string>
 
-#include "graphics/pictures.h"
 #include "graphics/legible_text.h"
+#include "graphics/pictures.h"
 #include "graphics/text_draw.h"
 #include "settings/options.h"
 #include "shell/main_form.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -694,8 +694,8 @@ TEST(ModuleBalance, BandsAndLoudnessOverTime) {
 // its lead and chords in the 1-4 kHz band that stays audible under the effects.
 struct BandCase {
   const char* module;
-  double lo, hi;       // Hz
-  double min, max;     // bounds of the band's share of the energy
+  double lo, hi;    // Hz
+  double min, max;  // bounds of the band's share of the energy
 };
 
 TEST(ModuleBalance, EnergyWhereSmallSpeakersPlayIt) {

@@ -482,7 +482,8 @@ TEST(SpriteEffects, TheMuzzleFlashHasTenDistinctBurstsOfSeveralSizes) {
   for (size_t a = 0; a < shapes.size(); ++a)
     for (size_t b = a + 1; b < shapes.size(); ++b) {
       int either = 0, one = 0;
-      for (size_t i = 0; i < shapes[a].size(); ++i) either += shapes[a][i] || shapes[b][i], one += shapes[a][i] != shapes[b][i];
+      for (size_t i = 0; i < shapes[a].size(); ++i)
+        either += shapes[a][i] || shapes[b][i], one += shapes[a][i] != shapes[b][i];
       EXPECT_GE(one * 5, either) << "frames " << a << " and " << b << " are nearly the same";
     }
   EXPECT_GE(largest, 36);
@@ -578,7 +579,8 @@ TEST(SpriteShapes, BarrelsSitOnFlatMountsUnderTaperedTubes) {
   };
   struct Case {
     int record, pivotY, breechY, muzzleY;
-  } cases[] = {{19, 25, 17, 6}, {21, 22, 13, 6}, {22, 17, 0, 0}, {23, 22, 0, 0}};  // the vehicles' guns are too thin to taper
+  } cases[] = {
+      {19, 25, 17, 6}, {21, 22, 13, 6}, {22, 17, 0, 0}, {23, 22, 0, 0}};  // the vehicles' guns are too thin to taper
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "record " << c.record);
     const Image& img = Pic(c.record);
@@ -619,7 +621,9 @@ TEST(SpriteHud, EnergyBarReadsByBrightnessAndStepsUnderEverySight) {
     return sum / (y1 - y0);
   };
   for (auto sight : {vision::Sight::Normal, vision::Sight::Protanopia, vision::Sight::Deuteranopia}) {
-    SCOPED_TRACE(sight == vision::Sight::Normal ? "normal" : sight == vision::Sight::Protanopia ? "protanopia" : "deuteranopia");
+    SCOPED_TRACE(sight == vision::Sight::Normal       ? "normal"
+                 : sight == vision::Sight::Protanopia ? "protanopia"
+                                                      : "deuteranopia");
     std::vector<double> steps;
     for (int s = 0; s < 10; ++s) {
       double sum = 0;

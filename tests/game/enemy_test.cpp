@@ -253,7 +253,8 @@ TEST_F(UnitTest, TheHitPointBarReadsWithoutRedOrGreenCones) {
           const bool inBar = y >= 185 && y <= 187 && x >= 300 && x < 315;
           if (!inBar) worst = std::min(worst, vision::Contrast(0xFF0000, frame.Pixel(x, y), sight));
         }
-      EXPECT_GE(worst, 2.0) << "ground " << std::hex << ground << (sight == vision::Sight::Protanopia ? " protanopia" : " deuteranopia");
+      EXPECT_GE(worst, 2.0) << "ground " << std::hex << ground
+                            << (sight == vision::Sight::Protanopia ? " protanopia" : " deuteranopia");
     }
     game->Engine->Enemies[0].reset();
   }

@@ -473,8 +473,10 @@ TEST_F(GameTest, TheHudLightsTheChosenWeaponAndFitsTheScoreInItsBox) {
     if (panel.Pixel(300, y) == 0x17305Eu) boxTop = std::min(boxTop, y), boxBottom = std::max(boxBottom, y);
   ASSERT_LT(inkTop, inkBottom);
   ASSERT_LT(boxTop, boxBottom);
-  EXPECT_LE(std::abs((inkTop + inkBottom) - (boxTop + boxBottom)), 4) << "digits " << inkTop << "-" << inkBottom << ", box " << boxTop << "-" << boxBottom;
-  EXPECT_LE((boxBottom - boxTop + 1) * 10, (inkBottom - inkTop + 1) * 20) << "the box is more than twice the digits' height";
+  EXPECT_LE(std::abs((inkTop + inkBottom) - (boxTop + boxBottom)), 4)
+      << "digits " << inkTop << "-" << inkBottom << ", box " << boxTop << "-" << boxBottom;
+  EXPECT_LE((boxBottom - boxTop + 1) * 10, (inkBottom - inkTop + 1) * 20)
+      << "the box is more than twice the digits' height";
   EXPECT_GE(boxTop, 20) << "the box starts above the digits' cell";
 }
 

@@ -297,10 +297,9 @@ std::vector<double> Chime(size_t n, double rate) {
 std::vector<EffectSound> SynthesizeEffects() {
   // Peaks by role, in dBFS. The battle sounds stand over the game music, the explosion
   // loudest by its dense, compressed first half second; the machine gun, which fires ten
-  // times a second, peaks 6.5 dB under the explosion, its body filling what the peak leaves; the cannon a little under the
-  // explosion. The two jingles are long and dense, so they peak 6 dB lower than the rest to
-  // stay within a few decibels of the music; the bonus chime, a reward and not a battle
-  // sound, peaks 5 dB lower than the rest.
+  // times a second, peaks 6.5 dB under the explosion, its body filling what the peak leaves; the cannon a little under
+  // the explosion. The two jingles are long and dense, so they peak 6 dB lower than the rest to stay within a few
+  // decibels of the music; the bonus chime, a reward and not a battle sound, peaks 5 dB lower than the rest.
   const double kFull = -1.5, kJingle = -7.5, kCannon = -3.5, kImpact = -2.5, kChime = -6.5, kShot = -8.0;
   std::vector<EffectSound> out;
   auto add = [&](const char* name, uint32_t rate, size_t length, std::vector<double> (*make)(size_t, double),

@@ -343,16 +343,16 @@ void MuzzleFlashFrame(cairo_t* cr, int f) {
     int sparks;     // sparks ahead of the burst
   };
   static constexpr Shape kShapes[10] = {
-      {24, 8, 10, 0.55, 0.00, 0, 0},   // a long narrow cone
-      {17, 12, 17, 1.05, -0.12, 2, 0}, // a wide star
-      {30, 10, 14, 0.45, 0.10, 1, 3},  // a long cone with close spikes and sparks
-      {14, 9, 9, 0.80, 0.18, 0, 0},    // a small puff
-      {27, 12, 20, 1.20, -0.06, 2, 2}, // the widest burst
-      {21, 7, 8, 0.35, -0.20, 0, 1},   // a slim jet leaning left
-      {31, 13, 19, 0.95, 0.04, 3, 4},  // the fullest: long, wide, rays and sparks
-      {18, 10, 13, 0.70, 0.22, 1, 0},  // a short star leaning right
-      {25, 9, 16, 1.35, 0.00, 0, 2},   // a cross of a cone and flat side jets
-      {20, 11, 11, 0.60, -0.16, 2, 1}, // a ragged middle-sized burst
+      {24, 8, 10, 0.55, 0.00, 0, 0},    // a long narrow cone
+      {17, 12, 17, 1.05, -0.12, 2, 0},  // a wide star
+      {30, 10, 14, 0.45, 0.10, 1, 3},   // a long cone with close spikes and sparks
+      {14, 9, 9, 0.80, 0.18, 0, 0},     // a small puff
+      {27, 12, 20, 1.20, -0.06, 2, 2},  // the widest burst
+      {21, 7, 8, 0.35, -0.20, 0, 1},    // a slim jet leaning left
+      {31, 13, 19, 0.95, 0.04, 3, 4},   // the fullest: long, wide, rays and sparks
+      {18, 10, 13, 0.70, 0.22, 1, 0},   // a short star leaning right
+      {25, 9, 16, 1.35, 0.00, 0, 2},    // a cross of a cone and flat side jets
+      {20, 11, 11, 0.60, -0.16, 2, 1},  // a ragged middle-sized burst
   };
   const Shape& s = kShapes[f % 10];
   const double cx = 32, cy = 33;

@@ -35,7 +35,9 @@ const BarrelShape kBarrels[6] = {
 // `taper` is the breech's width over the tube's.
 void Tube(cairo_t* cr, double cx, double top, double bottom, double width, double taper) {
   const double breech = width * taper, muzzle = width * 0.75;
-  Polygon(cr, {{cx - muzzle / 2, top + 2}, {cx + muzzle / 2, top + 2}, {cx + breech / 2, bottom}, {cx - breech / 2, bottom}});
+  Polygon(
+      cr,
+      {{cx - muzzle / 2, top + 2}, {cx + muzzle / 2, top + 2}, {cx + breech / 2, bottom}, {cx - breech / 2, bottom}});
   SetGradient(cr, cx - breech / 2, 0, cx + breech / 2, 0, {0x9AA6B6, 0x5A6676, 0x2C3440});
   FillOutline(cr, kNavyLine, 0.9);
   RoundedRect(cr, cx - width / 2 - 1.1, top, width + 2.2, 3.4, 0.9);

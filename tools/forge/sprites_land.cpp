@@ -251,7 +251,6 @@ void StormWeather(cairo_t* cr, const LandPiece& piece, const Shore& shore, int w
   cairo_pattern_destroy(shade);
 }
 
-
 }  // namespace
 
 Image Land(const LandPiece& piece) {
