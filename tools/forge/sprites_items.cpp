@@ -399,6 +399,7 @@ Image EnergyBar(int width, int height) {
   cairo_pattern_add_color_stop_rgba(gloss, 1, 1, 1, 1, 0.08);
   cairo_set_source(cr, gloss);
   cairo_fill(cr);
+  cairo_pattern_destroy(gloss);
   cairo_rectangle(cr, 1, height * 0.7, width - 2, height * 0.3 - 1);
   SetColor(cr, 0x000000, 0.22);
   cairo_fill(cr);
