@@ -100,7 +100,8 @@ void DrawZeroSlashes(int32_t x, int32_t y, int32_t height, int32_t width, std::s
           left = std::min(left, px), right = std::max(right, px);
           top = std::min(top, py), bottom = std::max(bottom, py);
         }
-    if (right - left < 6 || bottom - top < 6) continue;  // not drawn, or too small to take a slash
+    if (right < left) continue;                          // not drawn
+    if (right - left < 6 || bottom - top < 6) continue;  // too small to take a slash
     const int32_t w = right - left, h = bottom - top;
     const int32_t pen = std::max(1, (h + 6) / 10);
     // From the lower left of the zero's opening to its upper right.
