@@ -12,6 +12,12 @@
 
 namespace brinwick {
 
+namespace {
+
+constexpr plat::ColorRef kHitPointBarBacking = plat::RGB(12, 12, 20);
+
+}  // namespace
+
 TEnemyShip::TEnemyShip(TGame& game, uint8_t kind) : Kind(kind), game_(game) {}
 
 std::unique_ptr<TEnemyShip> TEnemyShip::Create(TGame& game, uint8_t kind) {
@@ -95,7 +101,13 @@ void TEnemyShip::Update(plat::Surface& surface, std::unique_ptr<TEnemyShip>& slo
   if (Kind <= 8) {
     // The bar of a unit at 0 or fewer points would have no width (or a negative one): none.
     const auto width = static_cast<int32_t>(std::nearbyint(static_cast<double>(HitPoints) / row.hitPoints * 30));
-    if (width > 0) FillBox(X, Y - 15, width, 3, 0x0000FF, &surface);
+    // A near-black backing one pixel round the whole 30-pixel bar: the red reads against it for
+    // every player, whatever the ground (red on water or grass is lost without red cones), and
+    // the dark part shows how much is gone.
+    if (width > 0) {
+      FillBox(X - 1, Y - 16, 32, 5, kHitPointBarBacking, &surface);
+      FillBox(X, Y - 15, width, 3, 0x0000FF, &surface);
+    }
   }
   const bool carrier = Kind == 9 || Kind == 10;
   if ((Decision > 2 || IsVertical) && (engine.Active || carrier)) {

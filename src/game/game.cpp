@@ -9,6 +9,7 @@
 #include "game/map.h"
 #include "game/ship.h"
 #include "game/tables.h"
+#include "graphics/legible_text.h"
 #include "graphics/text_draw.h"
 
 namespace brinwick {
@@ -204,7 +205,7 @@ void TGame::Playing(plat::Surface& surface) {
 void TGame::Over(plat::Surface& surface) {
   Now = host_.TickCount();
   DrawTopPanel(surface);
-  DrawShadowText(310, 300, 32, 20, "Game Over", &surface, kYellow);
+  DrawOutlinedText(310, 300, 32, 20, "Game Over", &surface, kYellow, kBannerOutline);
   if (Now - PhaseStart > kOverTime) {
     host_.SetScreenState(ScreenMenu);
     host_.ShowCursor(true);
@@ -216,17 +217,23 @@ void TGame::Over(plat::Surface& surface) {
 
 void TGame::DrawBanner(plat::Surface& surface) {
   const int32_t left = KillsLeft();
-  DrawShadowText(350, 300, 32, 20, "Level " + std::to_string(Level), &surface, kYellow);
+  DrawOutlinedText(350, 300, 32, 20, "Level " + std::to_string(Level), &surface, kYellow, kBannerOutline);
   if (Level % 3 != 0) {
-    DrawShadowText(310, 332, 24, 12, "Enemies to kill: " + std::to_string(left), &surface, kYellow);
+    DrawOutlinedText(310, 332, 24, 12, "Enemies to kill: " + std::to_string(left), &surface, kYellow, kBannerOutline);
   } else {
-    DrawShadowText(240, 332, 32, 16, "VELKARRA", &surface, kYellow);
-    DrawShadowText(350, 364, 24, 12, "Need kill: " + std::to_string(left), &surface, kYellow);
+    DrawOutlinedText(240, 332, 32, 16, "VELKARRA", &surface, kYellow, kBannerOutline);
+    DrawOutlinedText(350, 364, 24, 12, "Need kill: " + std::to_string(left), &surface, kYellow, kBannerOutline);
   }
 }
 
 void TGame::DrawHud(plat::Surface& surface) {
   const PictureTables& pics = host_.Pictures();
+  // The chosen weapon's well is lit, under its icon: warm light over the well down to the
+  // panel's number in its corner, ringed in orange.
+  const int32_t well = 616 + 35 * Weapon;
+  FillBox(well + 2, 8, 31, 32, plat::RGB(255, 228, 150), &surface);
+  for (int32_t i = 1; i <= 2; ++i)
+    DrawRoundFrame(well + i, 6 + i, 35 - 2 * i, 51 - 2 * i, plat::RGB(255, 150, 30), &surface);
   if (plat::Surface* icons = pics.SpritePics[sprite_slot::WeaponIcons].get())
     for (int i = 0; i < 5; ++i) {
       if (Ammo[static_cast<size_t>(i)] == 0) continue;
@@ -240,9 +247,14 @@ void TGame::DrawHud(plat::Surface& surface) {
   EnergyBar.Draw(surface, pics, Energy);
   // Right-aligned in the panel's ammunition box (x 570 to 609), so that three digits fit in it
   // and never run into the weapon tray at x 613.
-  DrawShadowTextRight(kAmmoRight, 20, 16, 10, std::to_string(Ammo[Weapon]), &surface, kWhite);
-  DrawShadowText(72, 10, 42, 24, std::to_string(Level), &surface, kWhite);
-  DrawShadowText(180, 32, 24, 18, std::to_string(Score), &surface, kWhite);
+  const std::string ammo = std::to_string(Ammo[Weapon]), level = std::to_string(Level), score = std::to_string(Score);
+  const int32_t ammoX = DrawShadowTextRight(kAmmoRight, 20, 16, 10, ammo, &surface, kWhite);
+  DrawShadowText(72, 10, 42, 24, level, &surface, kWhite);
+  DrawShadowText(180, 32, 24, 18, score, &surface, kWhite);
+  // The face's zero is as round as its o: the numbers strike theirs.
+  DrawZeroSlashes(ammoX, 20, 16, 10, ammo, &surface, kWhite);
+  DrawZeroSlashes(72, 10, 42, 24, level, &surface, kWhite);
+  DrawZeroSlashes(180, 32, 24, 18, score, &surface, kWhite);
 }
 
 }  // namespace brinwick

@@ -2,6 +2,7 @@
 // two phases with their pauses, and the screen a new name dialog opens on.
 #include <string>
 
+#include "graphics/legible_text.h"
 #include "graphics/pictures.h"
 #include "graphics/text_draw.h"
 #include "settings/options.h"
@@ -161,7 +162,7 @@ void TForm1::DrawScreen() {
       if (replayStepPending_) StepPausedReplay();
       if (state_.ScreenState != ScreenPause) break;  // the step reached the replay's end
       DrawSnapshot(true);
-      DrawShadowText(350, 300, 32, 20, "Pause", &frame, kDialogColour);
+      DrawPlatedText(350, 300, 32, 20, "Pause", &frame, kDialogColour, kLabelPlate, kLabelPlateEdge);
       DrawReplayLabel();
       break;
     case ScreenReplays: DrawReplayList(); break;

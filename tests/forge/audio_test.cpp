@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -189,6 +191,30 @@ TEST(EffectBands, MachineGunIsACrackOfFiftyToSeventyMillisecondsWithAShortTail) 
   EXPECT_GT(band(45, 48), start - 20);
   EXPECT_LT(band(70, 73), start - 30);
   EXPECT_LT(band(80, 110), start - 45);
+}
+
+// The round has body: a share of its energy in a 150-400 Hz thump, and its tail after the crack
+// is a few uneven rattles, not one smooth fade: the level over 2 ms windows from 46 to 95 ms
+// rises again by 3 dB or more at least twice.
+TEST(EffectBands, MachineGunHasBodyAndAnUnevenTail) {
+  const auto& e = Effect("Shot");
+  const size_t ms = e.rate / 1000;
+  EXPECT_GT(BandShare(Signal(e), e.rate, 150, 400), 0.1);
+  EXPECT_GT(BandShare(Signal(e, 0, 40 * ms), e.rate, 150, 400), 0.1);
+  auto x = Signal(e);
+  std::vector<double> levels;
+  for (size_t a = 46; a + 2 <= 95; a += 2) {
+    double s = 0;
+    for (size_t i = a * ms; i < (a + 2) * ms; ++i) s += x[i] * x[i];
+    levels.push_back(Db(s / static_cast<double>(2 * ms)));
+  }
+  int rises = 0;
+  double low = levels[0];
+  for (double l : levels) {
+    if (l > low + 3) ++rises, low = l;
+    low = std::min(low, l);
+  }
+  EXPECT_GE(rises, 2) << "the tail fades smoothly";
 }
 
 TEST(EffectBands, CannonBlastSetsThePeakOverAShortBoom) {
@@ -660,6 +686,38 @@ TEST(ModuleBalance, BandsAndLoudnessOverTime) {
     int peak = 0;
     for (int16_t v : r.frames) peak = std::max(peak, std::abs(static_cast<int>(v)));
     EXPECT_LT(Db(std::pow(peak / 32768.0, 2)), -3.0) << "the music alone must leave the effects headroom";
+  }
+}
+
+// The menus' tune must sound bright on small speakers (a share of its energy above 4 kHz), the
+// game's tune must not spend its headroom below what a laptop plays (20-63 Hz) and must carry
+// its lead and chords in the 1-4 kHz band that stays audible under the effects.
+struct BandCase {
+  const char* module;
+  double lo, hi;    // Hz
+  double min, max;  // bounds of the band's share of the energy
+};
+
+TEST(ModuleBalance, EnergyWhereSmallSpeakersPlayIt) {
+  const BandCase cases[] = {
+      {"2.xm", 4000, 22050, 0.04, 1.0},
+      {"1.xm", 20, 63, 0.0, 0.12},
+      {"1.xm", 1000, 4000, 0.12, 1.0},
+  };
+  std::map<std::string, std::vector<double>> mono;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.module << " " << c.lo << "-" << c.hi << " Hz");
+    auto& x = mono[c.module];
+    if (x.empty()) {
+      forge::Rendering r = forge::RenderModule(GameDir() + "/sound/" + c.module, 40);
+      ASSERT_TRUE(r.error.empty()) << r.error;
+      x.resize(r.frames.size() / 2);
+      for (size_t i = 0; i < x.size(); ++i) x[i] = (r.frames[2 * i] + r.frames[2 * i + 1]) / 65536.0;
+    }
+    const double share = BandShare(x, 44100, c.lo, c.hi);
+    EXPECT_GE(share, c.min);
+    EXPECT_LE(share, c.max);
+    std::printf("%s %g-%g Hz: %.1f %%\n", c.module, c.lo, c.hi, 100 * share);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "art.h"
 #include "land.h"
 #include "pictures.h"
+#include "vision.h"
 
 namespace {
 
@@ -463,6 +464,32 @@ TEST(SpriteEffects, TheMuzzleFlashIsAColouredStarThatChangesFromShotToShot) {
   EXPECT_GE(distinct, 3);
 }
 
+// Ten shots show ten different bursts: every two frames differ in at least a fifth of the pixels
+// either covers, the bursts range in size, and the largest spans at least 36 px.
+TEST(SpriteEffects, TheMuzzleFlashHasTenDistinctBurstsOfSeveralSizes) {
+  const Image& flash = Pic(31);
+  std::vector<std::vector<bool>> shapes;
+  int largest = 0, smallest = 64;
+  for (int f = 0; f < 10; ++f) {
+    std::vector<bool> shape(64 * 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) shape[static_cast<size_t>(y * 64 + x)] = Opaque(flash, f * 64 + x, y);
+    shapes.push_back(std::move(shape));
+    const auto [w, h] = Extent(flash, f * 64, 64);
+    largest = std::max({largest, w, h});
+    smallest = std::min(smallest, std::max(w, h));
+  }
+  for (size_t a = 0; a < shapes.size(); ++a)
+    for (size_t b = a + 1; b < shapes.size(); ++b) {
+      int either = 0, one = 0;
+      for (size_t i = 0; i < shapes[a].size(); ++i)
+        either += shapes[a][i] || shapes[b][i], one += shapes[a][i] != shapes[b][i];
+      EXPECT_GE(one * 5, either) << "frames " << a << " and " << b << " are nearly the same";
+    }
+  EXPECT_GE(largest, 36);
+  EXPECT_LE(smallest * 3, largest * 2) << "the bursts are all of one size";
+}
+
 // The barrels sit on ships 29 to 52 px high: a small hub at the turning point (8 to 10 px on the
 // small ship's gun), a tube clearly narrower than the hub, and the twin gun's tubes held
 // together (a row across the tubes that is solid from one to the other), not two legs apart.
@@ -495,6 +522,80 @@ TEST(SpriteShapes, BarrelsHaveSmallHubsAndSlimTubes) {
   EXPECT_GE(joined, 20) << "the twin tubes stand apart";
 }
 
+// The storm shore looks stormy: a dark grey cloud edge along its top, grey surf at its water
+// edge (not the sunny white foam), dark wet rock on the beach, and rain streaks over the land
+// (thin light lines, steeper than the grass the wind lays flat).
+TEST(SpriteLand, TheStormShoreHasCloudsGreySurfWetRockAndRain) {
+  const Image& shore = Pic(12);
+  auto chroma = [](uint32_t p) {
+    const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return std::max({r, g, b}) - std::min({r, g, b});
+  };
+  // The cloud edge: the top rows are dark and grey.
+  double luma = 0, grey = 0;
+  int n = 0;
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < shore.width; ++x, ++n) luma += Luma(shore.At(x, y)), grey += chroma(shore.At(x, y));
+  EXPECT_LT(luma / n, 70) << "the top is not under a dark cloud";
+  EXPECT_LT(grey / n, 28) << "the cloud is not grey";
+  // The water edge: for each column its lowest land pixel.
+  std::vector<int> edge(static_cast<size_t>(shore.width), -1);
+  for (int x = 0; x < shore.width; ++x)
+    for (int y = 0; y < shore.height; ++y)
+      if (Opaque(shore, x, y)) edge[static_cast<size_t>(x)] = y;
+  double surfLuma = 0, surfChroma = 0;
+  int surf = 0, wetRock = 0;
+  for (int x = 0; x < shore.width; ++x) {
+    const int e = edge[static_cast<size_t>(x)];
+    ASSERT_GT(e, 100) << "column " << x;
+    for (int y = e - 2; y <= e; ++y, ++surf) surfLuma += Luma(shore.At(x, y)), surfChroma += chroma(shore.At(x, y));
+    for (int y = e - 18; y <= e; ++y) wetRock += Luma(shore.At(x, y)) < 70 && chroma(shore.At(x, y)) < 24;
+  }
+  EXPECT_GT(surfLuma / surf, 110) << "the surf is dark";
+  EXPECT_LT(surfLuma / surf, 200) << "the surf is the sunny white foam";
+  EXPECT_LT(surfChroma / surf, 30) << "the surf is not grey";
+  EXPECT_GE(wetRock, 400) << "no dark wet rock along the water";
+  // Rain: pixels lighter than the pixels two to each side, whose line goes on three rows down.
+  auto streak = [&](int x, int y) {
+    const double l = Luma(shore.At(x, y));
+    return l - std::max(Luma(shore.At(x - 2, y)), Luma(shore.At(x + 2, y))) >= 12;
+  };
+  int rain = 0;
+  for (int y = 20; y < 110; ++y)
+    for (int x = 2; x < shore.width - 6; ++x)
+      if (streak(x, y) && (streak(x, y + 3) || streak(x + 1, y + 3) || streak(x + 2, y + 3))) ++rain;
+  EXPECT_GE(rain, 400) << "no rain over the land";
+}
+
+// The guns of the ships and light vehicles sit on a flat mount, not a ball: the mount keeps its
+// width from the turning point to its back edge, which is square (its last row at least three
+// fifths of its widest), and the tube tapers from a thicker breech towards the muzzle.
+TEST(SpriteShapes, BarrelsSitOnFlatMountsUnderTaperedTubes) {
+  auto span = [](const Image& img, int y) {
+    int first = -1, last = -1;
+    for (int x = 0; x < img.width; ++x)
+      if (Opaque(img, x, y)) last = x, first = first < 0 ? x : first;
+    return first < 0 ? 0 : last - first + 1;
+  };
+  struct Case {
+    int record, pivotY, breechY, muzzleY;
+  } cases[] = {
+      {19, 25, 17, 6}, {21, 22, 13, 6}, {22, 17, 0, 0}, {23, 22, 0, 0}};  // the vehicles' guns are too thin to taper
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "record " << c.record);
+    const Image& img = Pic(c.record);
+    int bottom = c.pivotY;
+    while (bottom + 1 < img.height && span(img, bottom + 1) > 0) ++bottom;
+    int widest = 0;
+    for (int y = c.pivotY; y <= bottom; ++y) widest = std::max(widest, span(img, y));
+    EXPECT_GE(span(img, bottom) * 5, widest * 3) << "a round back edge";
+    EXPECT_GE(span(img, (c.pivotY + bottom) / 2) * 10, widest * 9) << "the mount narrows like a ball";
+    if (c.breechY) {
+      EXPECT_GT(span(img, c.breechY), span(img, c.muzzleY)) << "the tube does not taper";
+    }
+  }
+}
+
 TEST(SpriteHud, EnergyBarIsOpaqueRedToGreen) {
   const Image& bar = Pic(33);
   ASSERT_GE(bar.width, 123);
@@ -505,6 +606,38 @@ TEST(SpriteHud, EnergyBarIsOpaqueRedToGreen) {
   const uint32_t left = bar.At(4, bar.height / 2), right = bar.At(118, bar.height / 2);
   EXPECT_GT(red(left), green(left) + 60);
   EXPECT_GT(green(right), red(right) + 60);
+}
+
+// The energy bar reads without hue: to normal sight and to simulated protanopia and
+// deuteranopia its 12-pixel steps grow brighter from empty to full (the full end at least 3 : 1
+// over the empty one), and each step is set off from the next by a notch darker than both.
+TEST(SpriteHud, EnergyBarReadsByBrightnessAndStepsUnderEverySight) {
+  namespace vision = forge::vision;
+  const Image& bar = Pic(33);
+  const int y0 = 5, y1 = 11;  // rows under the gloss and above the shade
+  auto column = [&](int x, vision::Sight sight) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y) sum += vision::Luminance(bar.At(x, y), sight);
+    return sum / (y1 - y0);
+  };
+  for (auto sight : {vision::Sight::Normal, vision::Sight::Protanopia, vision::Sight::Deuteranopia}) {
+    SCOPED_TRACE(sight == vision::Sight::Normal       ? "normal"
+                 : sight == vision::Sight::Protanopia ? "protanopia"
+                                                      : "deuteranopia");
+    std::vector<double> steps;
+    for (int s = 0; s < 10; ++s) {
+      double sum = 0;
+      for (int x = s * 12 + 3; x < s * 12 + 11; ++x) sum += column(x, sight);
+      steps.push_back(sum / 8);
+    }
+    for (size_t s = 1; s < steps.size(); ++s) EXPECT_GT(steps[s], steps[s - 1] * 1.05) << "step " << s;
+    EXPECT_GE(vision::Contrast(steps.back(), steps.front()), 3.0);
+    for (int x = 12; x <= 108; x += 12) {
+      const double notch = column(x, sight);
+      EXPECT_GE(vision::Contrast(notch, column(x - 2, sight)), 1.25) << "notch at " << x;
+      EXPECT_GE(vision::Contrast(notch, column(x + 2, sight)), 1.25) << "notch at " << x;
+    }
+  }
 }
 
 }  // namespace

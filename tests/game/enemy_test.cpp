@@ -2,6 +2,7 @@
 // scoring, leaving the field, the hit-point bar and the hit effects' timing.
 #include "game/tables.h"
 #include "game_fixture.h"
+#include "vision.h"
 
 namespace {
 
@@ -227,6 +228,34 @@ TEST_F(UnitTest, TheHitPointBarShowsWhatIsLeftAndNothingAtZero) {
     const int y = 185;
     EXPECT_EQ(RedInRow(frame, y, 0, 800), c.width) << int(c.kind) << " " << c.hp;
     EXPECT_EQ(RedInRow(frame, y, 0, 300), 0) << int(c.kind) << " " << c.hp;  // (a unit at 0 is gone by now)
+    game->Engine->Enemies[0].reset();
+  }
+}
+
+// The bar stands out from what lies round it for players without red or without green cones,
+// over the water, the sand and the grass the units move on: every pixel of the one-pixel ring
+// round the bar is at least 2 : 1 from the bar's red under both simulations.
+TEST_F(UnitTest, TheHitPointBarReadsWithoutRedOrGreenCones) {
+  namespace vision = forge::vision;
+  const uint32_t grounds[] = {0x175F78, 0x0E4A62, 0xEED9A0, 0x6DBA45, 0x3E8A34};
+  for (uint32_t ground : grounds) {
+    frame.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, ground);
+    TEnemyShip& u = Put(0, 2, 300, 200);
+    u.HitPoints = 15;
+    u.Decision = 0;
+    u.LastDecision = host.tick;
+    u.Update(frame, game->Engine->Enemies[0]);
+    ASSERT_EQ(RedInRow(frame, 186, 300, 330), 15) << std::hex << ground;
+    for (auto sight : {vision::Sight::Protanopia, vision::Sight::Deuteranopia}) {
+      double worst = 100;
+      for (int y = 184; y <= 188; ++y)
+        for (int x = 299; x <= 315; ++x) {
+          const bool inBar = y >= 185 && y <= 187 && x >= 300 && x < 315;
+          if (!inBar) worst = std::min(worst, vision::Contrast(0xFF0000, frame.Pixel(x, y), sight));
+        }
+      EXPECT_GE(worst, 2.0) << "ground " << std::hex << ground
+                            << (sight == vision::Sight::Protanopia ? " protanopia" : " deuteranopia");
+    }
     game->Engine->Enemies[0].reset();
   }
 }

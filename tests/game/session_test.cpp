@@ -433,6 +433,53 @@ TEST_F(GameTest, TheHudShowsIconsOnlyForStockedWeaponsButAlwaysTheSelectionFrame
   EXPECT_NE(frame.Pixel(342 + 46 + x, 21 + y), life.Pixel(x, y));
 }
 
+// The chosen weapon's well is lit (warm light round its icon) and no other well is; the score's
+// digits stand in the middle of a box that fits them, not low in one twice their height.
+TEST_F(GameTest, TheHudLightsTheChosenWeaponAndFitsTheScoreInItsBox) {
+  ASSERT_TRUE(host.LoadPictures());
+  StartPlaying();
+  auto warm = [&](int i) {
+    int n = 0;
+    for (int y = 6; y < 57; ++y)
+      for (int x = 616 + 35 * i; x < 651 + 35 * i; ++x) {
+        const uint32_t p = frame.Pixel(x, y);
+        const int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+        n += r >= 240 && g >= 130 && g <= 235 && b <= 170;
+      }
+    return n;
+  };
+  for (int chosen : {0, 2, 4}) {
+    game->Ammo = {99, 5, 5, 5, 5};
+    game->Weapon = static_cast<uint8_t>(chosen);
+    game->Score = 4030;
+    Step();
+    ASSERT_EQ(game->Weapon, chosen);
+    for (int i = 0; i < 5; ++i) {
+      if (i == chosen) {
+        EXPECT_GE(warm(i), 300) << "weapon " << i << " is chosen but not lit";
+      } else {
+        EXPECT_LT(warm(i), 40) << "weapon " << i << " is lit but not chosen";
+      }
+    }
+  }
+  // The score's ink (white) and the box under it (the panel's navy at x 300, right of the digits).
+  int inkTop = 72, inkBottom = -1;
+  for (int y = 0; y < 72; ++y)
+    for (int x = 176; x < 330; ++x)
+      if (frame.Pixel(x, y) == 0xFFFFFFu) inkTop = std::min(inkTop, y), inkBottom = std::max(inkBottom, y);
+  const plat::Surface& panel = *host.pictures.ScreenPics[23];
+  int boxTop = 72, boxBottom = -1;
+  for (int y = 0; y < 72; ++y)
+    if (panel.Pixel(300, y) == 0x17305Eu) boxTop = std::min(boxTop, y), boxBottom = std::max(boxBottom, y);
+  ASSERT_LT(inkTop, inkBottom);
+  ASSERT_LT(boxTop, boxBottom);
+  EXPECT_LE(std::abs((inkTop + inkBottom) - (boxTop + boxBottom)), 4)
+      << "digits " << inkTop << "-" << inkBottom << ", box " << boxTop << "-" << boxBottom;
+  EXPECT_LE((boxBottom - boxTop + 1) * 10, (inkBottom - inkTop + 1) * 20)
+      << "the box is more than twice the digits' height";
+  EXPECT_GE(boxTop, 20) << "the box starts above the digits' cell";
+}
+
 // The ammunition number stays inside the top panel's ammunition box (x 570 to 608) with one,
 // two or three digits: nothing of it reaches the energy well or the weapon tray.
 TEST_F(GameTest, TheAmmunitionNumberStaysInsideItsBox) {

@@ -109,16 +109,21 @@ std::vector<double> SadPhrase(size_t n, double rate) {
 double Burst(double t, double len) { return t <= 0 || t >= len ? 0.0 : 0.5 - 0.5 * std::cos(kTwoPi * t / len); }
 
 // One machine-gun round: a 50 ms crack of noise weighted to 1-3 kHz that starts hard and
-// thins out, a little mid-band snap for small speakers, a quiet low thump under it, and a tail
-// that is gone 25 ms after the crack. At ten rounds a second each crack nearly meets the next,
-// so the rounds read as a rattle of shots instead of a 10 Hz buzz of clicks.
+// thins out, a little mid-band snap for small speakers, a thump of body at 150-400 Hz under it,
+// and a tail of a few uneven rattles, low in the mids, that is gone 20 ms after the crack. At
+// ten rounds a second each crack nearly meets the next, so the rounds read as a rattle of shots
+// instead of a 10 Hz buzz of clicks, and the body keeps the rattle from thinning to a hiss.
 std::vector<double> GunShot(size_t n, double rate) {
   std::vector<double> x(n);
   Rng rng(3);
-  Svf crack, edge, snap;
+  Svf crack, edge, snap, body, rattle;
   crack.Set(1800, 1.1, rate);
   edge.Set(2800, 1.4, rate);
   snap.Set(700, 1.4, rate);
+  body.Set(260, 1.6, rate);
+  rattle.Set(420, 2.4, rate);
+  // The tail's rattles: where each starts (s) and how loud it is, uneven on purpose.
+  const double rattles[][2] = {{0.048, 0.9}, {0.055, 0.7}, {0.061, 0.8}};
   double phase = 0;
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / rate;
@@ -126,13 +131,24 @@ std::vector<double> GunShot(size_t n, double rate) {
     crack.Process(noise);
     edge.Process(noise);
     snap.Process(noise);
+    body.Process(noise);
+    rattle.Process(noise);
     // The crack: full for 3 ms, down about 17 dB by 45 ms, and then closed within 25 ms more.
     double crackEnv = std::min(1.0, t / 0.0006) * (t < 0.003 ? 1.0 : Expo(t - 0.003, 0.021)) *
                       (t < 0.05 ? 1.0 : Expo(t - 0.05, 0.007));
     double snapEnv = std::min(1.0, t / 0.001) * Expo(t, 0.014);
-    phase += (150 + 90 * Expo(t, 0.01)) / rate;
-    double thump = std::sin(kTwoPi * phase) * std::min(1.0, t / 0.002) * Expo(t, 0.018);
-    x[i] = 1.6 * (crack.band + 0.45 * edge.band) * crackEnv + 0.45 * snap.band * snapEnv + 0.2 * thump;
+    // The body: a tone falling from 330 to 170 Hz over band-passed noise round 260 Hz.
+    phase += (170 + 160 * Expo(t, 0.012)) / rate;
+    double bodyEnv = std::min(1.0, t / 0.002) * Expo(t, 0.026);
+    double thump = (0.8 * std::sin(kTwoPi * phase) + 1.4 * body.band) * bodyEnv;
+    double tail = 0;
+    for (const auto& r : rattles)
+      if (t >= r[0]) tail += r[1] * std::min(1.0, (t - r[0]) / 0.0008) * Expo(t - r[0], 0.0012);
+    // Everything closes after the last rattle, so one round ends before the next begins.
+    const double close = t < 0.065 ? 1.0 : Expo(t - 0.065, 0.003);
+    x[i] = (1.6 * (crack.band + 0.45 * edge.band) * crackEnv + 0.45 * snap.band * snapEnv + 1.0 * thump +
+            1.2 * rattle.band * tail) *
+           close;
     x[i] = Drive(x[i], 1.6);
   }
   return x;
@@ -281,11 +297,10 @@ std::vector<double> Chime(size_t n, double rate) {
 std::vector<EffectSound> SynthesizeEffects() {
   // Peaks by role, in dBFS. The battle sounds stand over the game music, the explosion
   // loudest by its dense, compressed first half second; the machine gun, which fires ten
-  // times a second, sits about 6 dB under the explosion; the cannon a little under the
-  // explosion. The two jingles are long and dense, so they peak 6 dB lower than the rest to
-  // stay within a few decibels of the music; the bonus chime, a reward and not a battle
-  // sound, peaks 5 dB lower than the rest.
-  const double kFull = -1.5, kJingle = -7.5, kCannon = -3.5, kImpact = -2.5, kChime = -6.5, kShot = -6.0;
+  // times a second, peaks 6.5 dB under the explosion, its body filling what the peak leaves; the cannon a little under
+  // the explosion. The two jingles are long and dense, so they peak 6 dB lower than the rest to stay within a few
+  // decibels of the music; the bonus chime, a reward and not a battle sound, peaks 5 dB lower than the rest.
+  const double kFull = -1.5, kJingle = -7.5, kCannon = -3.5, kImpact = -2.5, kChime = -6.5, kShot = -8.0;
   std::vector<EffectSound> out;
   auto add = [&](const char* name, uint32_t rate, size_t length, std::vector<double> (*make)(size_t, double),
                  double peakDb, double fadeIn, double fadeOut) {

@@ -141,9 +141,18 @@ Image RenderTopPanel(int width, int height) {
   // The four readouts' labels share one baseline and size, over insets whose tops line up;
   // each inset still holds its value where the game prints it.
   const double labelBaseline = 14, labelSize = 11;
-  // Score at (180, 32), 24 high.
+  // Score at (180, 32), 24 high: its digits' ink stands from y 39 to 51, so the box fits them
+  // (5 px over and under), not a box twice their height; a brass plate carries it up to its
+  // label.
   Label(cr, 252, labelBaseline, "SCORE", Align::Center, labelSize);
-  Inset(cr, 172, 18, 160, 41, 0x17305E);
+  RoundedRectPath(cr, 168, 18, 168, 44, 7);
+  SetGradient(cr, 168, 18, 336, 62, 0xE8C470, 0x9A6A24);
+  cairo_fill_preserve(cr);
+  SetColor(cr, kOutline);
+  cairo_set_line_width(cr, 1.5);
+  cairo_stroke(cr);
+  Inset(cr, 172, 33, 160, 24, 0x17305E);
+  for (double rx : {178.0, 326.0}) Rivet(cr, rx, 24, 2.2);
   for (double rx : {145.0, 336.0}) Rivet(cr, rx, 14, 3);
 
   // Lives from (342, 21), 23 apart.

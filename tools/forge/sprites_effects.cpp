@@ -328,24 +328,33 @@ void SmokePuff(cairo_t* cr, int f) {
   SmokeCloud(cr, 32, 34 - t * 10, 5 + 14 * t, std::max(0.0, t * 1.2 - 0.2), 9, 640, Smoke(0.95), Smoke(0.45));
 }
 
-// The muzzle flash: a white-hot star thrown forward (up) from the pivot at the cell's centre,
-// in four clearly different shapes that the frames cycle through, each shot showing the next.
-// Only white, yellow and orange: no smoke, nothing grey.
+// The muzzle flash: a white-hot burst thrown forward (up) from the pivot at the cell's centre,
+// in ten different shapes that the frames cycle through, each shot showing the next: long
+// narrow cones, wide stars and ragged bursts, small and large, each leaning a little to one side,
+// with sparks thrown ahead of the largest. Only white, yellow and orange: no smoke, nothing grey.
 void MuzzleFlashFrame(cairo_t* cr, int f) {
   struct Shape {
-    double length;   // of the forward spike, from the pivot
-    double width;    // of its base
-    double side;     // length of the side spikes
-    double spread;   // their angle off the forward spike, radians
-    int rays;        // thin rays between the spikes, 0 for none
+    double length;  // of the forward spike, from the pivot
+    double width;   // of its base
+    double side;    // length of the side spikes
+    double spread;  // their angle off the forward spike, radians
+    double lean;    // the whole burst turned off straight ahead, radians
+    int rays;       // thin rays between the spikes, 0 for none
+    int sparks;     // sparks ahead of the burst
   };
-  static constexpr Shape kShapes[4] = {
-      {23, 8, 11, 0.60, 0},  // a long narrow cone with short side spikes
-      {16, 10, 14, 0.90, 2}, // a wide star
-      {20, 7, 9, 0.42, 0},   // a slim cone with its spikes close in
-      {26, 10, 16, 1.05, 2}, // the fullest: long forward and side spikes and rays
+  static constexpr Shape kShapes[10] = {
+      {24, 8, 10, 0.55, 0.00, 0, 0},    // a long narrow cone
+      {17, 12, 17, 1.05, -0.12, 2, 0},  // a wide star
+      {30, 10, 14, 0.45, 0.10, 1, 3},   // a long cone with close spikes and sparks
+      {14, 9, 9, 0.80, 0.18, 0, 0},     // a small puff
+      {27, 12, 20, 1.20, -0.06, 2, 2},  // the widest burst
+      {21, 7, 8, 0.35, -0.20, 0, 1},    // a slim jet leaning left
+      {31, 13, 19, 0.95, 0.04, 3, 4},   // the fullest: long, wide, rays and sparks
+      {18, 10, 13, 0.70, 0.22, 1, 0},   // a short star leaning right
+      {25, 9, 16, 1.35, 0.00, 0, 2},    // a cross of a cone and flat side jets
+      {20, 11, 11, 0.60, -0.16, 2, 1},  // a ragged middle-sized burst
   };
-  const Shape& s = kShapes[f % 4];
+  const Shape& s = kShapes[f % 10];
   const double cx = 32, cy = 33;
   // One spike: a curved-sided blade from the pivot out along angle a (0 is straight up).
   auto spike = [&](double a, double len, double half) {
@@ -359,10 +368,12 @@ void MuzzleFlashFrame(cairo_t* cr, int f) {
     cairo_close_path(cr);
   };
   cairo_new_path(cr);
-  spike(0, s.length, s.width / 2);
+  spike(s.lean, s.length, s.width / 2);
   for (int side = -1; side <= 1; side += 2) {
-    spike(side * s.spread, s.side, s.width * 0.34);
-    for (int r = 1; r <= s.rays; ++r) spike(side * s.spread * r / (s.rays + 1.0), s.length * 0.55, 1.4);
+    // The spikes on the side the burst leans to are a little longer: it reads as thrown that way.
+    const double len = s.side * (1 + 0.25 * side * (s.lean > 0 ? 1 : s.lean < 0 ? -1 : 0));
+    spike(s.lean + side * s.spread, len, s.width * 0.34);
+    for (int r = 1; r <= s.rays; ++r) spike(s.lean + side * s.spread * r / (s.rays + 1.0), s.length * 0.6, 1.5);
   }
   // The whole star in one piece: an orange rim, a yellow body, white towards the pivot.
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
@@ -374,8 +385,16 @@ void MuzzleFlashFrame(cairo_t* cr, int f) {
   SetRadial(cr, cx, cy, cx, cy, s.length, {0xFFFFFF, 0xFFF8C8, 0xFFE050, 0xFFB428});
   cairo_fill(cr);
   cairo_path_destroy(star);
+  // Sparks thrown ahead, just past the tip, on both sides of the line of fire.
+  for (int k = 0; k < s.sparks; ++k) {
+    const double a = s.lean + (k % 2 ? 1 : -1) * (0.12 + 0.09 * k);
+    const double d = std::min(s.length + 2.5 + 1.5 * k, 31.0);
+    Circle(cr, cx + std::sin(a) * d, cy - std::cos(a) * d, 1.3);
+    SetColor(cr, 0xFFE050);
+    FillOutline(cr, 0xF07A18, 0.8);
+  }
   // The white-hot core at the muzzle.
-  Ellipse(cr, cx, cy - 4, s.width * 0.3, 4.5);
+  Ellipse(cr, cx + std::sin(s.lean) * 4, cy - std::cos(s.lean) * 4, s.width * 0.3, 4.5);
   SetColor(cr, 0xFFFFFF);
   cairo_fill(cr);
 }

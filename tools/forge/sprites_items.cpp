@@ -1,5 +1,7 @@
 // Gun barrels, projectiles, bonus crates and the heads-up pictures (weapon icons, life, energy).
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "art.h"
 #include "sprites_draw.h"
@@ -27,11 +29,16 @@ const BarrelShape kBarrels[6] = {
     {11, 28, 5, 22, 3.6, 2.2, 1, false, 0, true},  {20, 51, 10, 25, 6.0, 3.0, 0.5, false, 17, true},
 };
 
-// A tube from its muzzle (top) down to `bottom`, dark steel shaded across, with a wider ring
-// at the muzzle so that the end reads at any angle.
-void Tube(cairo_t* cr, double cx, double top, double bottom, double width) {
-  cairo_rectangle(cr, cx - width / 2, top + 2, width, bottom - top - 2);
-  SetGradient(cr, cx - width / 2, 0, cx + width / 2, 0, {0x9AA6B6, 0x5A6676, 0x2C3440});
+// A tube from its muzzle (top) down to `bottom`, dark steel shaded across, tapering from a
+// thicker breech to the muzzle, with a wider ring at the muzzle so that the end reads at any
+// angle.
+// `taper` is the breech's width over the tube's.
+void Tube(cairo_t* cr, double cx, double top, double bottom, double width, double taper) {
+  const double breech = width * taper, muzzle = width * 0.75;
+  Polygon(
+      cr,
+      {{cx - muzzle / 2, top + 2}, {cx + muzzle / 2, top + 2}, {cx + breech / 2, bottom}, {cx - breech / 2, bottom}});
+  SetGradient(cr, cx - breech / 2, 0, cx + breech / 2, 0, {0x9AA6B6, 0x5A6676, 0x2C3440});
   FillOutline(cr, kNavyLine, 0.9);
   RoundedRect(cr, cx - width / 2 - 1.1, top, width + 2.2, 3.4, 0.9);
   SetGradient(cr, cx - width / 2, 0, cx + width / 2, 0, {0xC8D2DE, 0x6A7686, 0x2C3440});
@@ -40,24 +47,25 @@ void Tube(cairo_t* cr, double cx, double top, double bottom, double width) {
 
 void DrawBarrel(cairo_t* cr, const BarrelShape& b) {
   const double top = b.muzzleY;
-  const double foot = b.py - b.dome * 0.4;
   const bool olive = b.land;
+  const bool deck = b.rear <= 0;  // guns without a turret body sit on a flat mount
+  const double foot = deck ? b.py : b.py - b.dome * 0.4;
   const uint32_t base = olive ? 0x7A6A44 : 0x5E6878;
   const uint32_t line = olive ? kBrownLine : kNavyLine;
   if (b.twin) {
     // Two tubes close together, held by one breech block and a clamp: one twin gun, not a
     // pair of legs.
     const double gap = b.bore * 0.75;
-    Tube(cr, b.px - gap, top, foot, b.bore);
-    Tube(cr, b.px + gap, top, foot, b.bore);
+    Tube(cr, b.px - gap, top, foot, b.bore, 1.3);
+    Tube(cr, b.px + gap, top, foot, b.bore, 1.3);
     const double cw = 2 * gap + b.bore + 2.4;
-    for (double y : {top + (foot - top) * 0.42, foot - b.dome * 0.9}) {
+    for (double y : {top + (foot - top) * 0.42, foot - b.dome * 1.3}) {
       RoundedRect(cr, b.px - cw / 2, y, cw, 3, 1);
       SetGradient(cr, b.px - cw / 2, 0, b.px + cw / 2, 0, {0x8A96A6, 0x3E4856});
       FillOutline(cr, kNavyLine, 0.8);
     }
   } else {
-    Tube(cr, b.px, top, foot, b.bore);
+    Tube(cr, b.px, top, foot, b.bore, 2.2);
   }
   if (b.rear > 0) {
     RoundedRect(cr, b.px - b.dome - 1, b.py - b.dome * 0.8, 2 * b.dome + 2, b.rear, 3);
@@ -66,17 +74,29 @@ void DrawBarrel(cairo_t* cr, const BarrelShape& b) {
     for (double y = b.py + 6; y < b.py + b.rear - 4; y += 4)
       Line(cr, b.px - b.dome + 2, y, b.px + b.dome - 2, y, 0x4A3E26, 0.9);
   }
-  // The hub seen from above: a small dark drum with a lighter rim and a mantlet where the
-  // barrel leaves. The game turns the whole picture (at rest it points down), so the hub is
-  // shaded from its centre outwards and looks the same at every angle.
-  Circle(cr, b.px, b.py, b.dome);
-  SetRadial(cr, b.px, b.py, b.px, b.py, b.dome, {Darken(base, 0.1), Darken(base, 0.35), Darken(base, 0.55)});
-  FillOutline(cr, line, 1.0);
-  Circle(cr, b.px, b.py, b.dome * 0.55);
-  SetRadial(cr, b.px, b.py, b.px, b.py, b.dome * 0.55, {Lighten(base, 0.3), base, Darken(base, 0.2)});
-  cairo_fill(cr);
-  const double mw = b.twin ? 2 * b.bore * 0.75 + b.bore + 1.5 : b.bore + 2.4;
-  RoundedRect(cr, b.px - mw / 2, b.py - b.dome - 1.2, mw, std::max(2.5, b.dome * 0.5), 1.0);
+  if (deck) {
+    // A flat mount seen from above: a low block, wider than it is deep, square at its back
+    // edge, with a slot across it where the breech turns. The game turns the whole picture,
+    // so it is shaded across from its middle.
+    const double w = 2 * b.dome, h = std::max(4.0, b.dome * 1.1);
+    const double y0 = std::floor(b.py - h * 0.5) + 0.5;  // edges on the pixel grid: a crisp back edge
+    RoundedRect(cr, b.px - w / 2, y0, w, std::round(h), 0.5);
+    SetGradient(cr, b.px - w / 2, 0, b.px + w / 2, 0, {Darken(base, 0.45), Darken(base, 0.1), Darken(base, 0.5)});
+    FillOutline(cr, line, 1.0);
+    Line(cr, b.px - w / 2 + 1.5, b.py + 0.5, b.px + w / 2 - 1.5, b.py + 0.5, Darken(base, 0.7), 1.0);
+  } else {
+    // The hub of a turret: a small dark drum with a lighter rim.
+    Circle(cr, b.px, b.py, b.dome);
+    SetRadial(cr, b.px, b.py, b.px, b.py, b.dome, {Darken(base, 0.1), Darken(base, 0.35), Darken(base, 0.55)});
+    FillOutline(cr, line, 1.0);
+    Circle(cr, b.px, b.py, b.dome * 0.55);
+    SetRadial(cr, b.px, b.py, b.px, b.py, b.dome * 0.55, {Lighten(base, 0.3), base, Darken(base, 0.2)});
+    cairo_fill(cr);
+  }
+  // The mantlet where the barrel leaves the mount.
+  const double mw = b.twin ? 2 * b.bore * 0.75 + b.bore + 1.5 : b.bore * 1.4 + 2.4;
+  const double my = deck ? std::floor(b.py - std::max(4.0, b.dome * 1.1) * 0.5) - 1.5 : b.py - b.dome - 1.2;
+  RoundedRect(cr, b.px - mw / 2, my, mw, std::max(2.5, b.dome * 0.5), 1.0);
   SetGradient(cr, b.px - mw / 2, 0, b.px + mw / 2, 0, {Lighten(base, 0.2), Darken(base, 0.35)});
   FillOutline(cr, line, 0.8);
 }
@@ -355,28 +375,37 @@ Image LifeIcon(int width, int height) {
 
 Image EnergyBar(int width, int height) {
   // Drawn opaque; the game shows its left part, so low energy reads red and full energy green.
+  // Hue alone is lost to a player without red or green cones, so the bar is also a ramp of
+  // brightness, from a dark red to a light green, in flat steps of 12 px between dark notches:
+  // how full it is reads from its length, its brightness and the steps it has left.
   cairo_surface_t* canvas = NewCanvas(width, height);
   cairo_t* cr = cairo_create(canvas);
-  SetColor(cr, 0x1A1E2A);
+  SetColor(cr, 0x0A0C12);
   cairo_paint(cr);
-  cairo_rectangle(cr, 1, 1, width - 2, height - 2);
-  SetGradient(cr, 1, 0, width - 1, 0, {0xE02A1E, 0xF07A1E, 0xF8D42A, 0x9AD83A, 0x34C048});
-  cairo_fill(cr);
+  constexpr uint32_t kStops[] = {0x7A120E, 0xB03418, 0xD86A1E, 0xCCA82C, 0x9CD44C, 0xA8FCB0};
+  constexpr int kStep = 12;
+  for (int x0 = 1; x0 < width - 1; x0 += kStep) {
+    const int x1 = std::min(width - 1, (x0 / kStep + 1) * kStep);
+    const double t = std::min(1.0, (x0 + x1) / 2.0 / (width - 1)) * (std::size(kStops) - 1);
+    const auto i = std::min(static_cast<size_t>(t), std::size(kStops) - 2);
+    cairo_rectangle(cr, x0, 1, x1 - x0, height - 2);
+    SetColor(cr, Mix(kStops[i], kStops[i + 1], t - static_cast<double>(i)));
+    cairo_fill(cr);
+  }
   // Gloss on the upper half and shade on the lower part.
   cairo_rectangle(cr, 1, 1, width - 2, (height - 2) * 0.45);
-  SetGradient(cr, 0, 1, 0, height * 0.5, {0xFFFFFF, 0xFFFFFF});
   cairo_pattern_t* gloss = cairo_pattern_create_linear(0, 1, 0, height * 0.5);
-  cairo_pattern_add_color_stop_rgba(gloss, 0, 1, 1, 1, 0.65);
-  cairo_pattern_add_color_stop_rgba(gloss, 1, 1, 1, 1, 0.1);
+  cairo_pattern_add_color_stop_rgba(gloss, 0, 1, 1, 1, 0.5);
+  cairo_pattern_add_color_stop_rgba(gloss, 1, 1, 1, 1, 0.08);
   cairo_set_source(cr, gloss);
   cairo_fill(cr);
   cairo_pattern_destroy(gloss);
   cairo_rectangle(cr, 1, height * 0.7, width - 2, height * 0.3 - 1);
   SetColor(cr, 0x000000, 0.22);
   cairo_fill(cr);
-  for (int x = 12; x < width - 1; x += 12) {
-    cairo_rectangle(cr, x, 2, 1, height - 4);
-    SetColor(cr, 0x000000, 0.18);
+  for (int x = kStep; x < width - 1; x += kStep) {
+    cairo_rectangle(cr, x, 1, 1, height - 2);
+    SetColor(cr, 0x0A0C12);
     cairo_fill(cr);
   }
   cairo_destroy(cr);

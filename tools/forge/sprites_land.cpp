@@ -123,6 +123,25 @@ void Rock(cairo_t* cr, double x, double y, double r, Rng& rng) {
   Line(cr, x - r * 0.5, y - r * 0.25, x - r * 0.1, y - r * 0.45, 0xF0EEE8, 1.0);
 }
 
+// A wet rock of the storm coast: dark slate, glistening along its top.
+void WetRock(cairo_t* cr, double x, double y, double r, Rng& rng) {
+  const int n = 8;
+  for (int i = 0; i < n; ++i) {
+    double a = 2 * M_PI * i / n;
+    double rr = r * rng.Uniform(0.7, 1.05);
+    double px = x + std::cos(a) * rr * 1.25, py = y + std::sin(a) * rr * 0.7;
+    if (i == 0) cairo_move_to(cr, px, py);
+    else cairo_line_to(cr, px, py);
+  }
+  cairo_close_path(cr);
+  SetRadial(cr, x - r * 0.4, y - r * 0.4, x, y, r * 1.3, {0x5C646C, 0x3A4046, 0x24282E});
+  FillOutline(cr, 0x16191D, 1.0);
+  cairo_arc(cr, x - r * 0.1, y + r * 0.2, r * 0.75, 1.15 * M_PI, 1.65 * M_PI);
+  SetColor(cr, 0xC8D4DC, 0.85);
+  cairo_set_line_width(cr, 1.0);
+  cairo_stroke(cr);
+}
+
 // `wind` (0 for calm) bends the crowns: they lean and stream out to the right.
 void Bush(cairo_t* cr, double x, double y, double r, const LandLook& look, double wind) {
   Ellipse(cr, x + r * 0.4, y + r * 0.5, r * 1.2, r * 0.75);
@@ -187,6 +206,49 @@ void Tree(cairo_t* cr, double x, double y, double r, Rng& rng, bool pine, const 
       SetColor(cr, look.crown[1]);
       cairo_fill(cr);
     }
+}
+
+// What makes the shore a storm coast: dark wet rock along the water, rain streaks driven by the
+// wind over the land, and the dark edge of the storm cloud hanging over its top (under the panel).
+void StormWeather(cairo_t* cr, const LandPiece& piece, const Shore& shore, int w, int h, Rng& rng) {
+  // Wet rock in the surf and on the beach.
+  for (const auto& s : shore.water) {
+    const double len = std::hypot(s.x1 - s.x0, s.y1 - s.y0);
+    double nx = -(s.y1 - s.y0) / len, ny = (s.x1 - s.x0) / len;
+    const double mx = (s.x0 + s.x1) / 2, my = (s.y0 + s.y1) / 2;
+    if (!InsideOutline(piece.corners, mx + nx * 3, my + ny * 3)) nx = -nx, ny = -ny;
+    for (double t = rng.Uniform(4, 24); t < len - 4; t += rng.Uniform(18, 42)) {
+      const double d = rng.Uniform(3, 11), r = rng.Uniform(3, 6);
+      WetRock(cr, s.x0 + (s.x1 - s.x0) * t / len + nx * d, s.y0 + (s.y1 - s.y0) * t / len + ny * d, r, rng);
+    }
+  }
+  // Rain: thin light streaks, falling steeply to the right with the wind.
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  for (int i = 0; i < w * h / 90; ++i) {
+    const double x = rng.Uniform(-10, w), y = rng.Uniform(-10, h), len = rng.Uniform(7, 14);
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x + len * 0.3, y + len);
+    SetColor(cr, 0xC8D2DC, rng.Uniform(0.35, 0.6));
+    cairo_set_line_width(cr, 0.9);
+    cairo_stroke(cr);
+  }
+  // The cloud's edge: a dark grey band along the top with a lumpy, softer lower edge.
+  cairo_rectangle(cr, 0, 0, w, 12);
+  SetGradient(cr, 0, 0, 0, 12, {0x1C2028, 0x2C323C});
+  cairo_fill(cr);
+  for (double x = -10; x < w + 10; x += rng.Uniform(16, 30)) {
+    const double r = rng.Uniform(9, 17);
+    Ellipse(cr, x, 8 + rng.Uniform(-2, 3), r * 1.4, r * 0.75);
+    SetRadial(cr, x, 4, x, 8, r * 1.4, {0x3A414C, 0x2E343E, 0x262B34});
+    cairo_fill(cr);
+  }
+  cairo_pattern_t* shade = cairo_pattern_create_linear(0, 10, 0, 40);
+  cairo_pattern_add_color_stop_rgba(shade, 0, 0.1, 0.12, 0.15, 0.55);
+  cairo_pattern_add_color_stop_rgba(shade, 1, 0.1, 0.12, 0.15, 0.0);
+  cairo_rectangle(cr, 0, 10, w, 30);
+  cairo_set_source(cr, shade);
+  cairo_fill(cr);
+  cairo_pattern_destroy(shade);
 }
 
 }  // namespace
@@ -286,13 +348,13 @@ Image Land(const LandPiece& piece) {
       const double run = look.surfWidth * (0.35 + 0.65 * Hash(k, static_cast<int>(s.x0 + s.y0), 313));
       Circle(cr, x + nx * run * 0.45, y + ny * run * 0.45, run * 0.55 + 0.8);
     }
-    SetColor(cr, storm ? 0xC6D6D8 : 0xDCEEF0);
+    SetColor(cr, storm ? 0x9AA4A8 : 0xDCEEF0);
     cairo_fill(cr);
     for (double t = 0; t < len; t += 2.2) {
       const double x = s.x0 + (s.x1 - s.x0) * t / len, y = s.y0 + (s.y1 - s.y0) * t / len;
       Circle(cr, x, y, 1.2 + 0.6 * Hash(static_cast<int>(x), static_cast<int>(y), 317));
     }
-    SetColor(cr, kFoam);
+    SetColor(cr, storm ? 0xB4BCC0 : kFoam);
     cairo_fill(cr);
   }
 
@@ -349,6 +411,8 @@ Image Land(const LandPiece& piece) {
     Rock(cr, x, y, rng.Uniform(2.5, 4), rng);
     ++placed;
   }
+
+  if (storm) StormWeather(cr, piece, shore, w, h, rng);
 
   cairo_destroy(cr);
   Image drawn = ImageFromCairo(canvas, 1);

@@ -81,6 +81,37 @@ void Kick(xm::Instrument& in) {
   });
 }
 
+// A tight kick for fast music: the sweep settles at 64 Hz, not in the sub-bass a small speaker
+// cannot play, the body dies sooner, and a short beater click carries the beat at 2-4 kHz.
+void Punch(xm::Instrument& in) {
+  const double rate = 44100;
+  double phase = 0;
+  Svf bp;
+  bp.Set(3000, 1.2, rate);
+  Drum(in, static_cast<size_t>(0.3 * rate), rate, [&](double t, Rng& rng) {
+    phase += (64 + 150 * Expo(t, 0.025)) / rate;
+    double body = std::sin(kTwoPi * phase) * Expo(t, 0.11);
+    bp.Process(rng.Bipolar());
+    double click = bp.band * Expo(t, 0.006) * 0.9;
+    return Drive(body + click, 1.5);
+  });
+}
+
+// A shaker: a bright swish of noise above 5 kHz with a soft attack, for sixteenths that make a
+// slow tune sparkle.
+void Shaker(xm::Instrument& in) {
+  const double rate = 44100;
+  Svf hp, bp;
+  hp.Set(5200, 0.7, rate);
+  bp.Set(8500, 1.4, rate);
+  Drum(in, static_cast<size_t>(0.09 * rate), rate, [&](double t, Rng& rng) {
+    hp.Process(rng.Bipolar());
+    bp.Process(hp.high);
+    double env = std::min(1.0, t / 0.006) * Expo(std::max(0.0, t - 0.006), 0.022);
+    return (0.6 * hp.high + 0.9 * bp.band) * env;
+  });
+}
+
 void Snare(xm::Instrument& in) {
   const double rate = 44100;
   Svf hp;
@@ -174,9 +205,10 @@ void Lead(xm::Instrument& in) {
   const int P = 128;
   const double rate = P * pitch;
   auto x = Additive(P, 96, 16, true, {{0, 1.0}, {1, 0.7}}, 20, rate, [](int k, double t) {
-    double w = (k % 2 ? 1.0 : 0.4) / k;
-    // Open up to the 9th harmonic, so that its notes (A-4 to D-6) reach into 2-6 kHz.
-    double bright = 1.0 / (1 + std::pow(k / (9.0 + 6.0 * Expo(t, 0.05)), 2.0));
+    double w = (k % 2 ? 1.0 : 0.6) / k;
+    // Open up to the 12th harmonic, so that its notes (A-4 to D-6) carry through 1-4 kHz and
+    // reach into 2-6 kHz.
+    double bright = 1.0 / (1 + std::pow(k / (12.0 + 6.0 * Expo(t, 0.05)), 2.0));
     return w * bright;
   });
   Finish(in, x, rate, pitch);
@@ -206,19 +238,21 @@ void Pad(xm::Instrument& in) {
   in.fadeout = 0x180;
 }
 
-// A plucked string: bright harmonics dying fast, the fundamental ringing longer.
+// A plucked string: bright harmonics dying faster than the fundamental, but ringing long enough
+// to carry its arpeggios at 1-4 kHz.
 void Pluck(xm::Instrument& in) {
   const double pitch = kC4;
   const int P = 128;
   const double rate = P * pitch;
   int periods = static_cast<int>(0.9 * pitch);
   auto x = Additive(P, 1, periods, false, {{0, 1.0}}, 30, rate, [](int k, double t) {
-    return 1.0 / k * Expo(t, 0.35 / (1 + 0.5 * k)) * std::min(1.0, t / 0.002 + 0.2);
+    return 1.0 / k * Expo(t, 0.35 / (1 + 0.25 * k)) * std::min(1.0, t / 0.002 + 0.2);
   });
   Finish(in, x, rate, pitch);
 }
 
-// An electric piano: a soft fundamental with a fast bell-like tine on top.
+// An electric piano: a soft fundamental with a fast bell-like tine on top, whose partials up to
+// the 14th give its chords a bright edge at 2-5 kHz.
 void EPiano(xm::Instrument& in) {
   const double pitch = kC4;
   const int P = 128;
@@ -230,8 +264,10 @@ void EPiano(xm::Instrument& in) {
       case 1: return env * Expo(t, 0.9);
       case 2: return env * 0.35 * Expo(t, 0.4);
       case 3: return env * 0.12 * Expo(t, 0.25);
-      case 7: return env * 0.10 * Expo(t, 0.05);
-      case 14: return env * 0.08 * Expo(t, 0.025);
+      case 5: return env * 0.08 * Expo(t, 0.12);
+      case 7: return env * 0.14 * Expo(t, 0.07);
+      case 10: return env * 0.10 * Expo(t, 0.05);
+      case 14: return env * 0.10 * Expo(t, 0.035);
       default: return 0.0;
     }
   });
@@ -260,13 +296,14 @@ void Bell(xm::Instrument& in) {
 }
 
 // A flute-like lead with gentle vibrato: a strong fundamental and an airy row of upper
-// harmonics, which put its melody (D-5 to E-6) into the 2-6 kHz presence band.
+// harmonics, falling slowly up to the 10th, which put its melody (D-5 to E-6) into the 2-6 kHz
+// presence band and above.
 void Flute(xm::Instrument& in) {
   const double pitch = kC4 * 2;
   const int P = 128;
   const double rate = P * pitch;
   auto x = Additive(P, 64, 0, true, {{0, 1.0}}, 10, rate, [](int k, double) {
-    const double a[11] = {0, 1.0, 0.34, 0.26, 0.16, 0.12, 0.08, 0.06, 0.04, 0.03, 0.02};
+    const double a[11] = {0, 1.0, 0.36, 0.30, 0.22, 0.18, 0.15, 0.12, 0.10, 0.08, 0.06};
     return a[k];
   });
   Finish(in, x, rate, pitch);
@@ -286,6 +323,8 @@ bool MakeInstrument(const std::string& kind, xm::Instrument& out) {
   out = xm::Instrument{};
   static const std::pair<const char*, std::function<void(xm::Instrument&)>> kKinds[] = {
       {"kick", Kick},
+      {"punch", Punch},
+      {"shaker", Shaker},
       {"snare", Snare},
       {"rim", Rim},
       {"clap", Clap},
