@@ -264,6 +264,28 @@ PARTS = [
     ("DDraw", "Display"),
 ]
 
+# Phrases of comments that describe the code as a copy of another system's interfaces; replaced
+# before the words (exact text, in code and comments only).
+PHRASES = [
+    (" (the DirectDraw stand-in)", ""),
+    (" (DirectDraw 7 stand-in)", ""),
+    (" (the DirectInput 8 stand-in)", ""),
+    (" (the DirectSound wave-list stand-in)", ""),
+    (" (the window-framework stand-in)", ""),
+    ("Inside the GDI stand-in:", "Inside the drawing routines:"),
+    ("Fonts for the GDI stand-in:", "Fonts for the drawing routines:"),
+    ("The GDI stand-in:", "The drawing routines:"),
+    ("// GDI stand-in:", "// Drawing routines:"),
+    ("through the GDI stand-in", "through the drawing routines"),
+    ("and so does DIK.", "and so do the scan codes."),
+    ("reads (DIK).", "reads (scan codes)."),
+    (" (unit main)", ""),
+    ("wave-list order", "sound-bank order"),
+    ("wave-list name", "sound-bank name"),
+    ("the wave list on the sound device", "the sound bank on the sound device"),
+    ("The wave list and its mixer", "The sound bank and its mixer"),
+]
+
 # File moves (git mv), old -> new, from the top of the tree.
 MOVES = [
     ("src/shell/main_form.h", "src/shell/main_window.h"),
@@ -405,6 +427,9 @@ def rewrite(text, is_c, words_re, mapping, paths):
 
     def plain(piece):
         nonlocal count
+        for old, new in PHRASES:
+            count += piece.count(old)
+            piece = piece.replace(old, new)
 
         def word(m):
             nonlocal count
