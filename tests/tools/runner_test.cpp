@@ -119,6 +119,30 @@ TEST(Runner, AProgramThatEndsByItselfGivesItsStatus) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("Cannot open file"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");  // the script did not run on
+  EXPECT_NE(r.err.find("after line 0, with 2 script lines left unread"), std::string::npos) << r.err;
+}
+
+// The player leaves by the menu's Exit and the dialog's Yes: the program ends by itself at the
+// Enter. A script that stops there, or has only comments and blank lines after it, passes; one
+// with lines after it fails, since those lines (a check among them) never ran.
+TEST(Runner, AScriptThatGoesOnAfterTheProgramEndedFails) {
+  const std::string leave = "key Space\nwait 300\nkey Escape\nwait 100\nexpect screen 7\nkey Left\nkey Enter\n";
+  struct Case {
+    std::string after;
+    int status;
+    const char* message;  // expected in stderr, or empty
+  } cases[] = {
+      {"", 0, ""},
+      {"# the end\n\n   \n", 0, ""},
+      {"expect screen 1\n", 1, "line 8: the program ended (status 0) after line 7, with 1 script line left unread"},
+      {"wait 100\n# then\nstate\nexpect screen 7\n", 1, "line 8: the program ended (status 0) after line 7, with 3 script lines left"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunScript(leave + c.after);
+    EXPECT_EQ(r.status, c.status) << c.after << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.after << r.err;
+    EXPECT_EQ(r.out, "") << c.after;  // nothing after the end ran
+  }
 }
 
 TEST(Runner, ShotWritesThePresentedFrameAsPng) {
@@ -201,8 +225,7 @@ TEST(Runner, WalkThroughEveryScreen) {
       "alt Enter\nexpect windowed 1\nalt Enter\nexpect windowed 0\n"
       // Exit, no; exit, yes.
       "wait 20\nkey Escape\nexpect screen 7\nkey N\nexpect screen 1\n"
-      "click 250 477\nexpect screen 7\nwait 20\nkey Enter\n"
-      "wait 1000\n";
+      "click 250 477\nexpect screen 7\nwait 20\nkey Enter\n";
   const Result r = RunScript(script, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");

@@ -344,7 +344,8 @@ void PrintScriptHelp(std::ostream& out) {
     out << "  " << usage << "\n      " << c.help << "\n";
   }
   out << "Key names: Escape Enter Space Up Down Left Right Backspace LCtrl RCtrl, letters A-Z, digits 0-9, or a\n"
-         "DIK code as 0x.. . An unknown line is an error (exit status 2); a failed expect exits 1.\n";
+         "DIK code as 0x.. . An unknown line is an error (exit status 2); a failed expect exits 1,\n"
+         "and so does a script with lines left when the program ends by itself.\n";
 }
 
 int RunScript(std::istream& script, const Options& options, std::ostream& out, std::ostream& err) {
@@ -370,8 +371,20 @@ int RunScript(std::istream& script, const Options& options, std::ostream& out, s
     if (const int status = command->handler(l); status != kGoOn) return status;
     if (options.afterLine) options.afterLine(b);
   }
-  if (session.Ended()) return session.Status();
-  return 0;
+  if (!session.Ended()) return 0;
+  // The program ended by itself. Lines after that point never ran: a check among them would
+  // pass unseen, so a script that goes on past the end fails.
+  int left = 0, first = 0;
+  for (int n = number + 1; std::getline(script, line); ++n) {
+    const size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line[start] == '#') continue;
+    if (left++ == 0) first = n;
+  }
+  const int status = session.Status();
+  if (left == 0) return status;
+  err << "line " << first << ": the program ended (status " << status << ") after line " << number << ", with "
+      << left << " script line" << (left == 1 ? "" : "s") << " left unread\n";
+  return status != 0 ? status : 1;
 }
 
 }  // namespace brinwick::runner
