@@ -13,10 +13,11 @@ usage: scripts/rename-vocabulary.py [--dry-run] [--table] [--check]
 The table is below: whole identifiers (WORDS), families of constants given by their prefix
 (PREFIXES, expanded against the names found in the tree), parts of longer identifiers such as
 test names (PARTS), and file moves (MOVES). Identifiers are matched on identifier boundaries
-in code and comments. In C and C++ files the text of string and character literals is never
-touched (messages, the pack's record and picture names, the modules' file names are the
-program's own); only file paths are rewritten there, so that includes and paths named in tests
-follow their files. Running it again on a renamed tree changes nothing, and a tree with more
+in code, comments and literals, and file paths wherever they are named, so that includes and
+paths named in tests follow their files. The program's own texts (messages, the pack's record
+and picture names, the modules' file names) hold none of the old names, except the sound bank's
+recording names, which string and character literals keep (KEPT_IN_STRINGS); PHRASES rewrite
+comments only. Running it again on a renamed tree changes nothing, and a tree with more
 code than today's (other branches' files using the old names) is renamed as a whole.
 """
 
@@ -287,6 +288,10 @@ PHRASES = [
     ("The wave list and its mixer", "The sound bank and its mixer"),
 ]
 
+# Names that inside a string or character literal are the program's own and stay: the sound
+# bank's recordings are named so in the forge and in the suites that look them up.
+KEPT_IN_STRINGS = {"CheckMenu", "Loose", "Snarad", "Bomba", "Expl", "Vert"}
+
 # File moves (git mv), old -> new, from the top of the tree.
 MOVES = [
     ("src/shell/main_form.h", "src/shell/main_window.h"),
@@ -426,14 +431,17 @@ def rewrite(text, is_c, words_re, mapping, paths):
         text, n = rx.subn(new, text)
         count += n
 
-    def plain(piece):
+    def plain(piece, literal=False):
         nonlocal count
-        for old, new in PHRASES:
-            count += piece.count(old)
-            piece = piece.replace(old, new)
+        if not literal:
+            for old, new in PHRASES:
+                count += piece.count(old)
+                piece = piece.replace(old, new)
 
         def word(m):
             nonlocal count
+            if literal and m.group(1) in KEPT_IN_STRINGS:
+                return m.group(0)
             count += 1
             return mapping[m.group(1)]
         piece = words_re.sub(word, piece)
@@ -441,6 +449,8 @@ def rewrite(text, is_c, words_re, mapping, paths):
         def part(m):
             nonlocal count
             ident = m.group(0)
+            if literal and ident in KEPT_IN_STRINGS:
+                return ident
             new = rename_parts(ident)
             if new != ident:
                 count += 1
@@ -451,7 +461,7 @@ def rewrite(text, is_c, words_re, mapping, paths):
         return plain(text), count
     out = []
     for literal, piece in split_c(text):
-        out.append(piece if literal else plain(piece))
+        out.append(plain(piece, literal))
     return "".join(out), count
 
 
@@ -469,12 +479,12 @@ def leftovers(files, words_re):
         pieces = split_c(text) if is_c else [(False, text)]
         pos = 0
         for literal, piece in pieces:
-            if not literal:
-                hits = [(m.start(), m.group(1)) for m in words_re.finditer(piece)]
-                for m in IDENT.finditer(piece):
-                    if rename_parts(m.group(0)) != m.group(0):
-                        hits.append((m.start(), m.group(0)))
-                for at, name in hits:
+            hits = [(m.start(), m.group(1)) for m in words_re.finditer(piece)]
+            for m in IDENT.finditer(piece):
+                if rename_parts(m.group(0)) != m.group(0):
+                    hits.append((m.start(), m.group(0)))
+            for at, name in hits:
+                if not (literal and name in KEPT_IN_STRINGS):
                     found.append((f, text.count("\n", 0, pos + at) + 1, name))
             pos += len(piece)
     return found
@@ -568,10 +578,9 @@ def main(argv):
             if f == OLD_NAMES_TEST:
                 continue
             is_c = os.path.splitext(f)[1] in C_SUFFIXES
-            for literal, piece in (split_c(texts[f]) if is_c else [(False, texts[f])]):
-                if not literal:
-                    for m in prefix_re.finditer(piece):
-                        found.append((f, 0, m.group(0)))
+            for _, piece in (split_c(texts[f]) if is_c else [(False, texts[f])]):
+                for m in prefix_re.finditer(piece):
+                    found.append((f, 0, m.group(0)))
         for f, line, name in sorted(set(found)):
             print(f"{f}:{line}: {name}")
         if found:
