@@ -100,6 +100,12 @@ TEST(Runner, ExitStatuses) {
       {"expect nosuch 1\n", 2, "line 1"},
       {"wait 20\nexpect screen 5\n", 1, "line 2"},
       {"wait 20\nexpect frames 0\n", 1, "frames"},
+      // Screens by name or number; the message names both screens.
+      {"wait 5\nexpect screen Intro\nexpect screen 0\nkey Space\nwait 10\nexpect screen Menu\n", 0, ""},
+      {"wait 5\nexpect screen Help1\n", 1, "line 2: expected screen=5 (Help1), got screen=0 (Intro)"},
+      {"wait 5\nexpect screen 51\n", 1, "expected screen=51 (Help2), got screen=0 (Intro)"},
+      {"expect screen Nowhere\n", 2, "line 1"},
+      {"expect screen 6\n", 2, "line 1"},
       // A close request on the intro is ignored: the script runs on.
       {"event close\nexpect screen 0\nwait 10\n", 0, ""},
   };
