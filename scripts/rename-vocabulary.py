@@ -28,6 +28,8 @@ import sys
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 SELF = os.path.relpath(os.path.abspath(__file__), ROOT)
+# The script and its own suite, whose fixture is written in the old names, are left as they are.
+LEFT_ALONE = {SELF, "tests/tools/rename_vocabulary_test.sh"}
 
 # Folders and top-level files whose text names code.
 TREES = ["src", "tests", "tools", "server", "scripts", "docs", "packaging", ".ci"]
@@ -339,7 +341,7 @@ def tracked_files():
     files = [f for f in out.split("\0") if f]
     result = []
     for f in files:
-        if f == SELF or not os.path.isfile(os.path.join(ROOT, f)):
+        if f in LEFT_ALONE or not os.path.isfile(os.path.join(ROOT, f)):
             continue
         base = os.path.basename(f)
         _, ext = os.path.splitext(base)
