@@ -153,7 +153,6 @@ WORDS = [
     ("dcBorrowed_", "canvasBorrowed_", "field"),
     # Colours.
     ("ColorRef", "Rgb", "type: a colour 0x00BBGGRR"),
-    ("RGB", "MakeRgb", "function"),
     ("CLR_INVALID", "kNoColour", "constant"),
     ("PixelFromColorRef", "PixelFromRgb", "function"),
     ("ColorRefFromPixel", "RgbFromPixel", "function"),
@@ -232,6 +231,7 @@ WORDS = [
     ("GetTickCount", "TickCount", "function"),
     # The shell's folder of small shared routines.
     ("OtherFunc", "Shared routines", "word (comments)"),
+    ("DXCtrl", "Widgets", "word (comments)"),
     # Files whose stem is an identifier in the build lists.
     ("main_form", "main_window", "file stem"),
     ("main_form_test", "main_window_test", "test"),
@@ -284,11 +284,23 @@ PHRASES = [
     ("and so does DIK.", "and so do the scan codes."),
     ("reads (DIK).", "reads (scan codes)."),
     (" (unit main)", ""),
+    (" (unit Game)", ""),
+    (" (unit DXCtrl)", ""),
+    (" (CreateFontIndirect)", ""),
+    (" (CreateCompatibleDC)", ""),
     ("wave-list order", "sound-bank order"),
     ("wave-list name", "sound-bank name"),
     ("the wave list on the sound device", "the sound bank on the sound device"),
     ("The wave list and its mixer", "The sound bank and its mixer"),
 ]
+
+# Functions renamed only where they are called (followed by an opening parenthesis): as words
+# they are also ordinary English in comments ("an RGB PNG").
+CALLS = [
+    ("RGB", "MakeRgb", "function: a colour from its red, green and blue"),
+]
+CALL_REGEX = re.compile(r"(?<![A-Za-z0-9_])(" + "|".join(re.escape(o) for o, _, _ in CALLS) + r")(?=\s*\()")
+CALL_MAP = {o: n for o, n, _ in CALLS}
 
 # Names that inside a string or character literal are the program's own and stay: the sound
 # bank's recordings are named so in the forge and in the suites that look them up.
@@ -448,6 +460,12 @@ def rewrite(text, is_c, words_re, mapping, paths):
             return mapping[m.group(1)]
         piece = words_re.sub(word, piece)
 
+        def call(m):
+            nonlocal count
+            count += 1
+            return CALL_MAP[m.group(1)]
+        piece = CALL_REGEX.sub(call, piece)
+
         def part(m):
             nonlocal count
             ident = m.group(0)
@@ -482,6 +500,7 @@ def leftovers(files, words_re):
         pos = 0
         for literal, piece in pieces:
             hits = [(m.start(), m.group(1)) for m in words_re.finditer(piece)]
+            hits += [(m.start(), m.group(1) + "(") for m in CALL_REGEX.finditer(piece)]
             for m in IDENT.finditer(piece):
                 if rename_parts(m.group(0)) != m.group(0):
                     hits.append((m.start(), m.group(0)))
@@ -495,6 +514,8 @@ def leftovers(files, words_re):
 def print_table(rows, out=sys.stdout):
     out.write("| Old name | New name | What |\n|---|---|---|\n")
     for old, new, what in rows:
+        out.write(f"| `{old}` | `{new}` | {what} |\n")
+    for old, new, what in CALLS:
         out.write(f"| `{old}` | `{new}` | {what} |\n")
     for old, new in MOVES:
         out.write(f"| `{old}` | `{new}` | file |\n")

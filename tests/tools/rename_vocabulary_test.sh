@@ -26,6 +26,7 @@ class TForm1 {
   int FKeyboard = 0;
   const char* song = "sound/1.xm";
   const char* message = "Cannot open file TForm1.dat";
+  unsigned colour = plat::RGB(1, 2, 3);  // an RGB colour
 };
 CODE
 cat >"$t/src/sound/recordings.cpp" <<'CODE'
@@ -59,6 +60,7 @@ expect "$h" 'plat::StatusCode BlitAt(int x, int y);'
 expect "$h" 'int KeyboardDevice = 0;'
 expect "$h" '"sound/1.xm"'
 expect "$h" '"Cannot open file MainWindow.dat"'
+expect "$h" 'unsigned colour = plat::MakeRgb(1, 2, 3);  // an RGB colour'
 r=$t/src/sound/recordings.cpp
 expect "$r" '// In bank order: MenuClick, Lose, ShellShot.'
 expect "$r" '{"CheckMenu", "Loose", "Snarad", "Bomba", "Expl", "Vert"}'
@@ -81,6 +83,6 @@ expect "$t/tests/tools/CMakeLists.txt" 'add_test(NAME old_names_test'
 printf '// TForm1 again\n' >>"$h"
 status=0
 (cd "$t" && sh tests/tools/old_names_test.sh >"$work/check-after.txt") || status=$?
-[ "$status" -eq 1 ] && grep -q 'main_window.h:12: TForm1' "$work/check-after.txt" ||
+[ "$status" -eq 1 ] && grep -q 'main_window.h:13: TForm1' "$work/check-after.txt" ||
   fail "a new TForm1 was not found (status $status): $(cat "$work/check-after.txt")"
 echo "renamed, idempotent, checked"
