@@ -242,7 +242,7 @@ WORDS = [
 ]
 
 # Constant families: every identifier OLD_PREFIX + NAME found in the tree becomes NEW_PREFIX +
-# Name in mixed case (DIK_LCONTROL -> kScanLcontrol, VK_ESCAPE -> kKeyCodeEscape).
+# Name in our words (DIK_LCONTROL -> kScanLeftCtrl, VK_ESCAPE -> kKeyCodeEscape).
 PREFIXES = [
     ("DIK_", "kScan", "constant: the keyboard device's key code"),
     ("VK_", "kKeyCode", "constant: the window's key code"),
@@ -376,7 +376,21 @@ def split_c(text):
     return pieces
 
 
+# Key names of the families in our words (the rest in mixed case: ESCAPE -> Escape).
+KEY_WORDS = {
+    "LCONTROL": "LeftCtrl", "RCONTROL": "RightCtrl", "CONTROL": "Ctrl", "LSHIFT": "LeftShift",
+    "RSHIFT": "RightShift", "LMENU": "LeftAlt", "RMENU": "RightAlt", "MENU": "Alt",
+    "LWIN": "LeftSuper", "RWIN": "RightSuper", "APPS": "Menu", "LBRACKET": "LeftBracket",
+    "RBRACKET": "RightBracket", "NUMPADENTER": "NumpadEnter", "PRIOR": "PageUp", "NEXT": "PageDown",
+    "BACK": "Backspace", "RETURN": "Enter", "CAPITAL": "CapsLock", "SCROLL": "ScrollLock",
+    "NUMLOCK": "NumLock", "SYSRQ": "SysRq", "MULTIPLY": "NumpadMultiply", "SUBTRACT": "NumpadMinus",
+    "ADD": "NumpadPlus", "DECIMAL": "NumpadPeriod", "DIVIDE": "NumpadDivide",
+}
+
+
 def camel(name):
+    if name in KEY_WORDS:
+        return KEY_WORDS[name]
     return "".join(part[:1].upper() + part[1:].lower() for part in name.split("_") if part)
 
 

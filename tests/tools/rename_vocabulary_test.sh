@@ -46,7 +46,7 @@ grep -q 'src/shell/main_form.h:4: TForm1' "$work/check-before.txt" || fail "chec
 
 (cd "$t" && python3 scripts/rename-vocabulary.py >"$work/table.md" 2>"$work/run.txt")
 grep -q '| `TForm1` | `MainWindow` |' "$work/table.md" || fail "the table lacks TForm1: $(head "$work/table.md")"
-grep -q '| `DIK_LCONTROL` | `kScanLcontrol` |' "$work/table.md" || fail "the table lacks the expanded family"
+grep -q '| `DIK_LCONTROL` | `kScanLeftCtrl` |' "$work/table.md" || fail "the table lacks the expanded family"
 
 h=$t/src/shell/main_window.h
 [ -f "$h" ] && [ ! -e "$t/src/shell/main_form.h" ] || fail "main_form.h was not moved"
@@ -68,8 +68,8 @@ expect "$r" '{effect::MenuClick, effect::Lose, effect::ShellShot, effect::Rotor}
 expect "$r" "1'000'000;  // a digit separator is no character literal: Projectile here is code"
 expect "$r" 'bool IsVertical = true;'
 expect "$t/src/platform/input_devices.h" '// The scan code of a key.'
-expect "$t/src/platform/input_devices.h" 'constexpr int kScanLcontrol = 0x1D;'
-expect "$t/tests/platform/input_devices_test.cpp" 'TEST(InputDevices, BlitAtSkipsTheKey) { EXPECT_EQ(plat::kScanLcontrol, 0x1D); }'
+expect "$t/src/platform/input_devices.h" 'constexpr int kScanLeftCtrl = 0x1D;'
+expect "$t/tests/platform/input_devices_test.cpp" 'TEST(InputDevices, BlitAtSkipsTheKey) { EXPECT_EQ(plat::kScanLeftCtrl, 0x1D); }'
 expect "$t/tests/platform/CMakeLists.txt" 'brinwick_test(input_devices_test SOURCES input_devices_test.cpp LIBS brinwick_platform)'
 expect "$t/tests/tools/CMakeLists.txt" 'add_test(NAME old_names_test'
 [ -x "$t/tests/tools/old_names_test.sh" ] || fail "the old-names test was not added"
