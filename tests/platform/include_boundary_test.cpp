@@ -9,8 +9,8 @@
 #include <fstream>
 #include <initializer_list>
 #include <map>
-#include <set>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,10 +31,17 @@ TEST(IncludeBoundary, RecognisesTheLibraryHeaders) {
     const char* line;
     bool hit;
   } cases[] = {
-      {"#include <SDL.h>", true},           {"#include <SDL2/SDL.h>", true},     {"  #  include \"SDL_video.h\"", true},
-      {"#include <curl/curl.h>", true},     {"#include <xmp.h>", true},          {"#include <ft2build.h>", true},
-      {"#include <freetype/freetype.h>", true}, {"#include <fontconfig/fontconfig.h>", true},
-      {"#include \"platform/ddraw.h\"", false}, {"#include <string>", false},   {"// #include <SDL.h> in a comment", false},
+      {"#include <SDL.h>", true},
+      {"#include <SDL2/SDL.h>", true},
+      {"  #  include \"SDL_video.h\"", true},
+      {"#include <curl/curl.h>", true},
+      {"#include <xmp.h>", true},
+      {"#include <ft2build.h>", true},
+      {"#include <freetype/freetype.h>", true},
+      {"#include <fontconfig/fontconfig.h>", true},
+      {"#include \"platform/ddraw.h\"", false},
+      {"#include <string>", false},
+      {"// #include <SDL.h> in a comment", false},
       {"#include \"shell/sdl_notes.h\"", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IncludesPlatformLibrary(c.line), c.hit) << c.line;
@@ -45,10 +52,14 @@ bool IsSource(const fs::path& p) {
   return ext == ".h" || ext == ".cpp" || ext == ".hpp" || ext == ".inc";
 }
 
-// The file a quoted include names, looked up beside the including file and then from `src`, as
-// the compiler does with src/ on the include path; empty when neither exists.
+// The file an include names, as the compiler finds it with src/ on the include path: a quoted
+// name beside the including file `from` and then from `src`, a name in angle brackets (`from`
+// empty) from `src` only; empty when it is not one of ours.
 fs::path Resolve(const fs::path& src, const fs::path& from, const std::string& name) {
-  for (const fs::path& base : {from.parent_path(), src}) {
+  std::vector<fs::path> bases;
+  if (!from.empty()) bases.push_back(from.parent_path());
+  bases.push_back(src);
+  for (const fs::path& base : bases) {
     const fs::path candidate = (base / name).lexically_normal();
     if (fs::is_regular_file(candidate)) return candidate;
   }
@@ -59,7 +70,7 @@ fs::path Resolve(const fs::path& src, const fs::path& from, const std::string& n
 // ours that it reaches through quoted includes, platform headers among them, as
 // "file:line: text" lines.
 std::vector<std::string> LibraryIncludesReached(const fs::path& src, int* filesChecked) {
-  static const std::regex quoted(R"re(^\s*#\s*include\s*"([^"]+)")re");
+  static const std::regex ours(R"re(^\s*#\s*include\s*([<"])([^">]+)[">])re");
   std::vector<fs::path> pending;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
     if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
@@ -79,8 +90,8 @@ std::vector<std::string> LibraryIncludesReached(const fs::path& src, int* filesC
     for (int n = 1; std::getline(in, line); ++n) {
       if (IncludesPlatformLibrary(line))
         offenders.push_back(fs::relative(file, src).string() + ":" + std::to_string(n) + ": " + line);
-      if (std::regex_search(line, m, quoted)) {
-        const fs::path next = Resolve(src, file, m[1].str());
+      if (std::regex_search(line, m, ours)) {
+        const fs::path next = Resolve(src, m[1].str() == "\"" ? file : fs::path(), m[2].str());
         if (!next.empty()) pending.push_back(next);
       }
     }
@@ -115,14 +126,14 @@ std::string OnePerLine(const std::vector<std::string>& lines) {
 // A small tree: the platform headers the core reaches are checked, the rest of platform/ is not.
 TEST(IncludeBoundary, PlatformHeadersTheCoreReachesAreChecked) {
   const fs::path src = FreshTree("tree", {
-      {"game/game.cpp", "#include \"game/game.h\"\n#include \"platform/gdi.h\"\n"},
-      {"game/game.h", "#include \"local.h\"\n#include <string>\n"},
-      {"game/local.h", "// nothing\n"},
-      {"platform/gdi.h", "#include \"platform/gdi_font.h\"\n"},
-      {"platform/gdi_font.h", "#pragma once\n#include <ft2build.h>\n"},
-      {"platform/gdi.cpp", "#include <fontconfig/fontconfig.h>\n"},
-      {"platform/sdl/backend.cpp", "#include <SDL.h>\n"},
-  });
+                                             {"game/game.cpp", "#include \"game/game.h\"\n#include <platform/gdi.h>\n"},
+                                             {"game/game.h", "#include \"local.h\"\n#include <string>\n"},
+                                             {"game/local.h", "// nothing\n"},
+                                             {"platform/gdi.h", "#include \"platform/gdi_font.h\"\n"},
+                                             {"platform/gdi_font.h", "#pragma once\n#include <ft2build.h>\n"},
+                                             {"platform/gdi.cpp", "#include <fontconfig/fontconfig.h>\n"},
+                                             {"platform/sdl/backend.cpp", "#include <SDL.h>\n"},
+                                         });
   int files = 0;
   const std::vector<std::string> found = LibraryIncludesReached(src, &files);
   EXPECT_EQ(found, (std::vector<std::string>{"platform/gdi_font.h:2: #include <ft2build.h>"}));
@@ -157,11 +168,39 @@ const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
   return allowed;
 }
 
-// Every quoted include under `src` that names a folder of src/ its own folder may not include,
-// as "file:line: text" lines; a folder missing from the table is reported once, as "folder: not
+// The folder of src/ an include line reaches, read as the compiler reads it: a quoted name
+// beside the including file first, then on the include path (src/); a name in angle brackets on
+// the include path only; `..` and `.` taken as they come. A name found in neither place counts
+// by where it would lie under src/. Empty for a line that is no include or reaches no folder of
+// src/ (the system's and the libraries' headers).
+std::string FolderReached(const fs::path& src, const fs::path& from, const std::string& line,
+                          const std::set<std::string>& folders) {
+  static const std::regex include(R"re(^\s*#\s*include\s*([<"])([^">]+)[">])re");
+  std::smatch m;
+  if (!std::regex_search(line, m, include)) return {};
+  const std::string name = m[2].str();
+  std::vector<fs::path> bases;
+  if (m[1].str() == "\"") bases.push_back(from.parent_path());
+  bases.push_back(src);
+  fs::path target;
+  for (const fs::path& base : bases) {
+    const fs::path candidate = (base / name).lexically_normal();
+    if (fs::is_regular_file(candidate)) {
+      target = candidate;
+      break;
+    }
+  }
+  if (target.empty()) target = (src / name).lexically_normal();
+  const fs::path relative = target.lexically_relative(src);
+  if (relative.empty() || *relative.begin() == ".." || ++relative.begin() == relative.end()) return {};
+  const std::string folder = relative.begin()->string();
+  return folders.count(folder) ? folder : std::string();
+}
+
+// Every include under `src` that reaches a folder of src/ its own folder may not include, as
+// "file:line: text" lines; a folder missing from the table is reported once, as "folder: not
 // in the table", so that a new folder gets its row.
 std::vector<std::string> LayerBreaches(const fs::path& src, int* includesChecked) {
-  static const std::regex quoted(R"re(^\s*#\s*include\s*"([^"/]+)/[^"]+")re");
   const auto& allowed = AllowedIncludes();
   std::set<std::string> folders;
   for (const auto& entry : fs::directory_iterator(src))
@@ -178,11 +217,9 @@ std::vector<std::string> LayerBreaches(const fs::path& src, int* includesChecked
       if (!entry.is_regular_file() || !IsSource(entry.path())) continue;
       std::ifstream in(entry.path());
       std::string line;
-      std::smatch m;
       for (int n = 1; std::getline(in, line); ++n) {
-        if (!std::regex_search(line, m, quoted)) continue;
-        const std::string target = m[1].str();
-        if (!folders.count(target)) continue;  // beside the file, or not ours
+        const std::string target = FolderReached(src, entry.path(), line, folders);
+        if (target.empty()) continue;
         ++*includesChecked;
         if (target != folder && !row->second.count(target))
           breaches.push_back(fs::relative(entry.path(), src).string() + ":" + std::to_string(n) + ": " + line);
@@ -192,24 +229,51 @@ std::vector<std::string> LayerBreaches(const fs::path& src, int* includesChecked
   return breaches;
 }
 
-// A small tree with one include of each kind: downward, upward into shell/, sideways, and a
-// folder the table does not know.
-TEST(LayerTable, UpwardAndSidewaysIncludesAreFound) {
-  const fs::path src = FreshTree("layers", {
-      {"shell/main_form.h", "#include \"game/game.h\"\n#include \"widgets/buttons.h\"\n"},
-      {"game/game.h", "#include \"graphics/pictures.h\"\n#include \"game/ship.h\"\n#include \"local.h\"\n"},
-      {"game/ship.cpp", "#include <string>\n  #  include \"shell/main_form.h\"\n"},
-      {"widgets/buttons.h", "#include \"online/web_scores.h\"\n"},
-      {"graphics/pictures.h", "// #include \"shell/main_form.h\" in a comment\n#include \"platform/ddraw.h\"\n"},
-      {"platform/ddraw.h", "#include \"platform/types.h\"\n"},
-      {"online/web_scores.h", "#pragma once\n"},
-      {"extra/thing.h", "#include \"shell/main_form.h\"\n"},
-  });
+// The spellings that reach shell/ from game/ without starting with "shell/": a path up from the
+// including file, angle brackets, and a detour through the file's own folder. Each is a breach;
+// the same file's includes of its own folder, spelt in the same ways, are not.
+TEST(LayerTable, IncludesAreReadAsTheCompilerReadsThem) {
+  const fs::path src = FreshTree(
+      "spellings",
+      {
+          {"shell/x.h", "#pragma once\n"},
+          {"game/local.h", "#pragma once\n"},
+          {"game/up.cpp", "#include \"../shell/x.h\"\n"},
+          {"game/angle.cpp", "#include <shell/x.h>\n"},
+          {"game/detour.cpp", "#include \"game/../shell/x.h\"\n"},
+          {"game/own.cpp",
+           "#include \"./local.h\"\n#include <game/local.h>\n#include \"../game/local.h\"\n#include <vector>\n"},
+      });
   int includes = 0;
   std::vector<std::string> found = LayerBreaches(src, &includes);
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{"extra: not in the table", "game/ship.cpp:2:   #  include \"shell/main_form.h\"",
-                                             "widgets/buttons.h:1: #include \"online/web_scores.h\""}));
+  EXPECT_EQ(found, (std::vector<std::string>{"game/angle.cpp:1: #include <shell/x.h>",
+                                             "game/detour.cpp:1: #include \"game/../shell/x.h\"",
+                                             "game/up.cpp:1: #include \"../shell/x.h\""}));
+  EXPECT_EQ(includes, 6);  // not <vector>
+}
+
+// A small tree with one include of each kind: downward, upward into shell/, sideways, and a
+// folder the table does not know.
+TEST(LayerTable, UpwardAndSidewaysIncludesAreFound) {
+  const fs::path src = FreshTree(
+      "layers",
+      {
+          {"shell/main_form.h", "#include \"game/game.h\"\n#include \"widgets/buttons.h\"\n"},
+          {"game/game.h", "#include \"graphics/pictures.h\"\n#include \"game/ship.h\"\n#include \"local.h\"\n"},
+          {"game/ship.cpp", "#include <string>\n  #  include \"shell/main_form.h\"\n"},
+          {"widgets/buttons.h", "#include \"online/web_scores.h\"\n"},
+          {"graphics/pictures.h", "// #include \"shell/main_form.h\" in a comment\n#include \"platform/ddraw.h\"\n"},
+          {"platform/ddraw.h", "#include \"platform/types.h\"\n"},
+          {"online/web_scores.h", "#pragma once\n"},
+          {"extra/thing.h", "#include \"shell/main_form.h\"\n"},
+      });
+  int includes = 0;
+  std::vector<std::string> found = LayerBreaches(src, &includes);
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found,
+            (std::vector<std::string>{"extra: not in the table", "game/ship.cpp:2:   #  include \"shell/main_form.h\"",
+                                      "widgets/buttons.h:1: #include \"online/web_scores.h\""}));
   EXPECT_EQ(includes, 8);  // not the comment, the include beside the file or the unknown folder's
 }
 

@@ -1,11 +1,14 @@
 // The headless runner's state line shows the numbers of the game being played.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "game/game.h"
 #include "platform/headless/headless.h"
 #include "runner.h"
+#include "screen_names.h"
+#include "shell/screen_table.h"
 #include "shell/main_form.h"
 #include "shell/program_state.h"
 
@@ -49,6 +52,21 @@ TEST(RunnerState, GameKeysShowADashBeforeTheFirstGameAndTheSessionsNumbersAfter)
   EXPECT_EQ(Value(line, "energy"), "-20");
   EXPECT_EQ(Value(line, "weapon"), "3");
   EXPECT_EQ(Value(line, "ammo"), "99,0,10,5,65535");
+}
+
+// Every screen of the screen table has one name in the runner and no name stands for two
+// screens, so that a new screen cannot be missed by the help and the expect lines.
+TEST(RunnerScreens, EveryScreenHasItsOwnName) {
+  EXPECT_EQ(runner::kScreenNames.size(), kScreens.size());
+  std::set<std::string> names;
+  for (const ScreenRow& row : kScreens) {
+    const std::string name = runner::ScreenName(row.screen);
+    EXPECT_FALSE(name.empty()) << "screen " << row.screen;
+    EXPECT_TRUE(names.insert(name).second) << name;
+    int32_t back = -1;
+    EXPECT_TRUE(runner::ScreenFromName(name, &back) && back == row.screen) << name;
+  }
+  EXPECT_EQ(runner::ScreenName(6), "");
 }
 
 }  // namespace

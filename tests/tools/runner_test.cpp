@@ -102,6 +102,12 @@ TEST(Runner, ExitStatuses) {
       {"expect nosuch 1\n", 2, "line 1"},
       {"wait 20\nexpect screen 5\n", 1, "line 2"},
       {"wait 20\nexpect frames 0\n", 1, "frames"},
+      // Screens by name or number; the message names both screens.
+      {"wait 5\nexpect screen Intro\nexpect screen 0\nkey Space\nwait 10\nexpect screen Menu\n", 0, ""},
+      {"wait 5\nexpect screen Help1\n", 1, "line 2: expected screen=5 (Help1), got screen=0 (Intro)"},
+      {"wait 5\nexpect screen 51\n", 1, "expected screen=51 (Help2), got screen=0 (Intro)"},
+      {"expect screen Nowhere\n", 2, "line 1"},
+      {"expect screen 6\n", 2, "line 1"},
       // A close request on the intro is ignored: the script runs on.
       {"event close\nexpect screen 0\nwait 10\n", 0, ""},
   };
@@ -121,6 +127,30 @@ TEST(Runner, AProgramThatEndsByItselfGivesItsStatus) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_NE(r.err.find("Cannot open file"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "");  // the script did not run on
+  EXPECT_NE(r.err.find("after line 0, with 2 script lines left unread"), std::string::npos) << r.err;
+}
+
+// The player leaves by the menu's Exit and the dialog's Yes: the program ends by itself at the
+// Enter. A script that stops there, or has only comments and blank lines after it, passes; one
+// with lines after it fails, since those lines (a check among them) never ran.
+TEST(Runner, AScriptThatGoesOnAfterTheProgramEndedFails) {
+  const std::string leave = "key Space\nwait 300\nkey Escape\nwait 100\nexpect screen 7\nkey Left\nkey Enter\n";
+  struct Case {
+    std::string after;
+    int status;
+    const char* message;  // expected in stderr, or empty
+  } cases[] = {
+      {"", 0, ""},
+      {"# the end\n\n   \n", 0, ""},
+      {"expect screen 1\n", 1, "line 8: the program ended (status 0) after line 7, with 1 script line left unread"},
+      {"wait 100\n# then\nstate\nexpect screen 7\n", 1, "line 8: the program ended (status 0) after line 7, with 3 script lines left"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunScript(leave + c.after);
+    EXPECT_EQ(r.status, c.status) << c.after << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.after << r.err;
+    EXPECT_EQ(r.out, "") << c.after;  // nothing after the end ran
+  }
 }
 
 TEST(Runner, ShotWritesThePresentedFrameAsPng) {
@@ -203,8 +233,7 @@ TEST(Runner, WalkThroughEveryScreen) {
       "alt Enter\nexpect windowed 1\nalt Enter\nexpect windowed 0\n"
       // Exit, no; exit, yes.
       "wait 20\nkey Escape\nexpect screen 7\nkey N\nexpect screen 1\n"
-      "click 250 477\nexpect screen 7\nwait 20\nkey Enter\n"
-      "wait 1000\n";
+      "click 250 477\nexpect screen 7\nwait 20\nkey Enter\n";
   const Result r = RunScript(script, dir);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");

@@ -12,6 +12,7 @@
 #include "platform/dinput.h"
 #include "platform/headless/headless.h"
 #include "png_writer.h"
+#include "screen_names.h"
 #include "settings/settings_file.h"
 #include "shell/end_request.h"
 #include "shell/main_form.h"
@@ -327,6 +328,18 @@ int Expect(Line& l) {
   for (const auto& [key, reader] : StateKeys()) {
     if (key != w[1]) continue;
     const std::string value = reader ? reader(ctx) : "-";
+    if (key == "screen") {
+      // A screen by its number or its name; the message gives both.
+      int32_t wanted = 0;
+      if (!ScreenFromName(w[2], &wanted)) return l.Fail("no screen of that number or name");
+      if (value != std::to_string(wanted)) {
+        const std::string name = ScreenName(static_cast<int32_t>(std::stol(value)));
+        l.err << "line " << l.number << ": expected screen=" << wanted << " (" << ScreenName(wanted)
+              << "), got screen=" << value << " (" << (name.empty() ? "no screen" : name) << ")\n";
+        return 1;
+      }
+      return kGoOn;
+    }
     if (value != w[2]) {
       l.err << "line " << l.number << ": expected " << w[1] << "=" << w[2] << ", got " << w[1] << "=" << value << "\n";
       return 1;
@@ -365,7 +378,7 @@ constexpr Command kCommands[] = {
     {"state", "", State,
      "prints one line of key=value pairs: screen phase level kills score lives energy weapon ammo frames windowed "
      "music sound (\"-\" where there is no value yet)"},
-    {"expect", "KEY VALUE", Expect, "exits 1 with a message when the state's KEY differs"},
+    {"expect", "KEY VALUE", Expect, "exits 1 with a message when the state's KEY differs (a screen by number or name)"},
 };
 
 }  // namespace
@@ -376,8 +389,12 @@ void PrintScriptHelp(std::ostream& out) {
     std::string usage = std::string(c.name) + (*c.arguments ? " " : "") + c.arguments;
     out << "  " << usage << "\n      " << c.help << "\n";
   }
+  out << "Screens (the state line's screen=, which expect screen takes by number or name):";
+  for (const auto& [value, name] : kScreenNames) out << " " << value << "=" << name;
+  out << "\n";
   out << "Key names: Escape Enter Space Up Down Left Right Backspace LCtrl RCtrl, letters A-Z, digits 0-9, or a\n"
-         "DIK code as 0x.. . An unknown line is an error (exit status 2); a failed expect exits 1.\n";
+         "DIK code as 0x.. . An unknown line is an error (exit status 2); a failed expect exits 1,\n"
+         "and so does a script with lines left when the program ends by itself.\n";
 }
 
 int RunScript(std::istream& script, const Options& options, std::ostream& out, std::ostream& err) {
@@ -403,8 +420,20 @@ int RunScript(std::istream& script, const Options& options, std::ostream& out, s
     if (const int status = command->handler(l); status != kGoOn) return status;
     if (options.afterLine) options.afterLine(b);
   }
-  if (session.Ended()) return session.Status();
-  return 0;
+  if (!session.Ended()) return 0;
+  // The program ended by itself. Lines after that point never ran: a check among them would
+  // pass unseen, so a script that goes on past the end fails.
+  int left = 0, first = 0;
+  for (int n = number + 1; std::getline(script, line); ++n) {
+    const size_t start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos || line[start] == '#') continue;
+    if (left++ == 0) first = n;
+  }
+  const int status = session.Status();
+  if (left == 0) return status;
+  err << "line " << first << ": the program ended (status " << status << ") after line " << number << ", with "
+      << left << " script line" << (left == 1 ? "" : "s") << " left unread\n";
+  return status != 0 ? status : 1;
 }
 
 }  // namespace brinwick::runner

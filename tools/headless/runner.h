@@ -52,8 +52,10 @@ bool PadButtonFromName(const std::string& name, plat::PadButton* button);
 void PrintScriptHelp(std::ostream& out);
 
 // Runs the script. Returns the exit status: 0 when the script ran to its end (the program is
-// then destroyed as at exit), the program's own status when it ended by itself, 1 when an
-// `expect` failed, 2 for a script error (message with the line number on `err`).
+// then destroyed as at exit), the program's own status when it ended by itself on the last
+// line, 1 when an `expect` failed or when the program ended with script lines left unread
+// (blank lines and comments aside; the program's status instead when that is not 0), 2 for a
+// script error (message with the line number on `err`).
 int RunScript(std::istream& script, const Options& options, std::ostream& out, std::ostream& err);
 
 // Plays the replay `file` back without a display, one game frame per drawn frame, then prints
