@@ -59,6 +59,7 @@ WORDS = [
     ("FormKeyDown", "OnKeyDown", "function"),
     ("FormMouseDown", "OnMouseDown", "function"),
     ("FormMouseMove", "OnMouseMove", "function"),
+    ("FormMousePlaced", "OnMousePlaced", "function"),
     ("FormMouseWheelDown", "OnWheelDown", "function"),
     ("FormMouseWheelUp", "OnWheelUp", "function"),
     ("FormSysCommand", "OnSystemCommand", "function"),

@@ -36,12 +36,16 @@ static void PageCursor(bool show) {
       },
       show ? 1 : 0);
 }
-static void PageOpen(const char* url) {
-  MAIN_THREAD_EM_ASM(
-      {
-        if (Module.brinwickOpen) Module.brinwickOpen(UTF8ToString($0));
-      },
-      url);
+// True when the page took the address (it opens it in a new tab); a page without an opener
+// leaves the program to show the address instead.
+static bool PageOpen(const char* url) {
+  return MAIN_THREAD_EM_ASM_INT(
+             {
+               if (!Module.brinwickOpen) return 0;
+               Module.brinwickOpen(UTF8ToString($0));
+               return 1;
+             },
+             url) != 0;
 }
 static void PageMessage(const char* text) {
   MAIN_THREAD_EM_ASM(
@@ -167,7 +171,7 @@ class WebSystem final : public System {
   }
   // A page cannot move the pointer; the program's warps have no effect.
   bool SetCursorPos(int32_t, int32_t) override { return true; }
-  void OpenUrl(const std::string& url) override { PageOpen(url.c_str()); }
+  bool OpenUrl(const std::string& url) override { return PageOpen(url.c_str()); }
 
  private:
   int32_t count_ = 0;
