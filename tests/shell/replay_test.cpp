@@ -190,8 +190,18 @@ TEST(Replays, NumbersThatAreNotTheGamesAreNamed) {
       // The game ends where it ended; frames recorded after it are not its own.
       {Rewritten(bytes, [](brinwick::ReplayHeader&) {}, 25), 1,
        "the game ran " + std::to_string(h.frames) + " frames, the replay recorded " + std::to_string(h.frames + 25)},
-      {Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.version = "0.1.0"; }), 2,
-       "from another version: recorded by version 0.1.0"},
+      // The rules decide, not the program's version; a file from before the rules were numbered
+      // is still held to the program's version.
+      {Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.version = "0.1.0"; }), 0, ""},
+      {Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.rules += 1; }), 2,
+       "from another version: played by rules " + std::to_string(brinwick::kRulesVersion + 1)},
+      {Rewritten(bytes,
+                 [](brinwick::ReplayHeader& x) {
+                   x.version = "0.1.0";
+                   x.rules = 0;
+                 }),
+       2, "from another version: recorded by version 0.1.0"},
+      {Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.rules = 0; }), 0, ""},
   };
   int n = 0;
   for (const Case& c : cases) {
