@@ -61,7 +61,7 @@ class Store {
   }
   // The check's outcome for a queued entry. A proof by a game (its ReplayReader::GameDigest)
   // that already proves another entry is stored as failed: one game proves one entry. The state
-  // stored, or ProofNone when the database did not answer.
+  // stored, or ProofNone when the entry was not queued or the database did not answer.
   virtual int SetProof(int64_t id, bool proven, const std::string& digest, const std::string& note) {
     (void)id, (void)proven, (void)digest, (void)note;
     return ProofNone;

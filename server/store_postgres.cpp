@@ -177,7 +177,7 @@ class PostgresStore final : public Store {
     if (PQstatus(c.conn) != CONNECTION_OK) PQreset(c.conn);
     if (proven) {
       const std::unique_ptr<Result> r = set(ProofProven, note);
-      if (r->Ok()) return ProofProven;
+      if (r->Ok()) return r->Affected() == 1 ? ProofProven : ProofNone;
       const char* state = PQresultErrorField(r->r, PG_DIAG_SQLSTATE);
       // The unique index of proven games: this game proves another entry already.
       if (state == nullptr || std::string(state) != "23505") {
@@ -185,11 +185,11 @@ class PostgresStore final : public Store {
         return ProofNone;
       }
       const std::unique_ptr<Result> f = set(ProofFailed, "the same game proves another entry");
-      return f->Ok() ? ProofFailed : ProofNone;
+      return f->Ok() && f->Affected() == 1 ? ProofFailed : ProofNone;
     }
     const std::unique_ptr<Result> r = set(ProofFailed, note);
     if (!r->Ok()) std::fprintf(stderr, "brinwick-scores: cannot store a proof: %s\n", c.Message(*r).c_str());
-    return r->Ok() ? ProofFailed : ProofNone;
+    return r->Ok() && r->Affected() == 1 ? ProofFailed : ProofNone;
   }
 
   std::optional<Entry> EntryById(int64_t id) override {

@@ -176,7 +176,9 @@ class SqliteStore final : public Store {
       sqlite3_bind_int(setProof_.get(), 2, proof);
       sqlite3_bind_text(setProof_.get(), 3, digest.data(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
       sqlite3_bind_text(setProof_.get(), 4, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-      const int step = sqlite3_step(setProof_.get());
+      int step = sqlite3_step(setProof_.get());
+      // An entry that is not queued keeps its state.
+      if (step == SQLITE_DONE && sqlite3_changes(db_) != 1) step = SQLITE_NOTFOUND;
       setProof_.Reset();
       return step;
     };
@@ -184,6 +186,7 @@ class SqliteStore final : public Store {
       const int step = set(ProofProven, note);
       if (step == SQLITE_DONE) return ProofProven;
       // The unique index of proven games: this game proves another entry already.
+      if (step == SQLITE_NOTFOUND) return ProofNone;
       if (step != SQLITE_CONSTRAINT) {
         Complain("cannot store a proof");
         return ProofNone;
@@ -192,8 +195,9 @@ class SqliteStore final : public Store {
       Complain("cannot store a proof");
       return ProofNone;
     }
-    if (set(ProofFailed, note) == SQLITE_DONE) return ProofFailed;
-    Complain("cannot store a proof");
+    const int step = set(ProofFailed, note);
+    if (step == SQLITE_DONE) return ProofFailed;
+    if (step != SQLITE_NOTFOUND) Complain("cannot store a proof");
     return ProofNone;
   }
 
