@@ -213,6 +213,38 @@ TEST(Replays, NumbersThatAreNotTheGamesAreNamed) {
   }
 }
 
+// The last line of a check: frames and scores, the replay's rules and its game's digest.
+std::string ResultLine(const std::string& out) {
+  const size_t at = out.rfind("replay frames=");
+  return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+}
+
+TEST(Replays, TheRulesSteppedAloneEndAsTheDrawnPlaybackDoes) {
+  const fs::path& replay = Recorded();
+  ASSERT_FALSE(replay.empty());
+  const std::string bytes = ReadFile(replay);
+  const fs::path dir = GameFolder("unseen");
+  const std::string files[] = {
+      bytes,
+      Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.score += 1; }),
+      Rewritten(bytes, [](brinwick::ReplayHeader&) {}, 25),
+  };
+  int n = 0;
+  for (const std::string& bytesOfCase : files) {
+    const fs::path file = dir / ("case-" + std::to_string(n++) + ".replay");
+    std::ofstream(file, std::ios::binary) << bytesOfCase;
+    const RunResult unseen = Verify(dir, file);
+    const RunResult drawn =
+        Runner("-C '" + dir.string() + "' --drawn --verify-replay '" + file.string() + "'", dir.string() + ".drawn");
+    EXPECT_EQ(unseen.status, drawn.status) << unseen.err << drawn.err;
+    EXPECT_FALSE(ResultLine(unseen.out).empty()) << unseen.out;
+    EXPECT_EQ(ResultLine(unseen.out), ResultLine(drawn.out));
+    // The drawn one drew every frame it stepped; the other none.
+    EXPECT_NE(unseen.out.find(" frames=0 "), std::string::npos) << unseen.out;
+    EXPECT_EQ(drawn.out.find(" frames=0 "), std::string::npos) << drawn.out;
+  }
+}
+
 #if BRINWICK_WINDOW_PICTURES
 // xdotool's key down and up on the display, held for `ms`.
 void Press(const std::string& xdotool, const std::string& key, int ms) {
