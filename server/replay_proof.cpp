@@ -340,9 +340,13 @@ ProofVerdict ReplayProver::Verify(const std::filesystem::path& file, int32_t sco
     v.note = "the verifier could not be started";
     return v;
   }
+  // The group is set on both sides, so that it stands before either goes on.
+  setpgid(pid, pid);
   {
     std::lock_guard<std::mutex> lock(mutex_);
     children_.insert(pid);
+    // Started while the prover was being stopped: it is ended at once, as the others were.
+    if (stopping_) kill(-pid, SIGKILL);
   }
   std::string output;
   bool late = false;
