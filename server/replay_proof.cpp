@@ -271,19 +271,24 @@ void ReplayProver::Work() {
 }
 
 void ReplayProver::Finish(const Job& job, const ProofVerdict& v) {
-  const int stored = store_.SetProof(job.id, v.proven, v.digest, v.note);
-  const bool proven = stored == ProofProven;
-  const std::filesystem::path target =
-      options_.folder / (proven ? "proven" : "failed") / (std::to_string(job.id) + ".replay");
+  // A proven replay is in place before its entry says so, so that it can be downloaded as soon
+  // as it is listed.
+  const std::string name = std::to_string(job.id) + ".replay";
   std::error_code ec;
-  std::filesystem::rename(job.file, target, ec);
-  if (!proven) std::filesystem::last_write_time(target, std::filesystem::file_time_type::clock::now(), ec);
+  const std::filesystem::path proven = options_.folder / "proven" / name, failed = options_.folder / "failed" / name;
+  if (v.proven) std::filesystem::rename(job.file, proven, ec);
+  const int stored = store_.SetProof(job.id, v.proven, v.digest, v.note);
+  if (stored != ProofProven) {
+    std::filesystem::rename(v.proven ? proven : job.file, failed, ec);
+    std::filesystem::last_write_time(failed, std::filesystem::file_time_type::clock::now(), ec);
+  }
+  const bool isProven = stored == ProofProven;
   char cpu[32];
   std::snprintf(cpu, sizeof cpu, "%.2f", v.cpuSeconds);
   const std::string note = stored == ProofFailed && v.proven ? "the same game proves another entry"
                            : stored == ProofNone             ? v.note + " (the database did not take it)"
                                                              : v.note;
-  log_("replay " + std::to_string(job.id) + (proven ? " proven: " : " failed: ") + note + " (" + cpu + " s of CPU)");
+  log_("replay " + std::to_string(job.id) + (isProven ? " proven: " : " failed: ") + note + " (" + cpu + " s of CPU)");
 }
 
 void ReplayProver::DropOldFailures() const {

@@ -203,6 +203,11 @@ TEST(ReplayProof, AGamePlayedThroughTheRunnerComesOutProvenAndItsReplayVerifies)
     return json.find(expected) != std::string::npos && json.find("\"proven\":true") != std::string::npos;
   });
   ASSERT_TRUE(proven) << json << "\n" << server.Output();
+  // The log is read from the server's output as it comes.
+  EXPECT_TRUE(WaitFor([&] {
+    const std::string log = server.Output();
+    return log.find(" proven: ") != std::string::npos && log.find("POST /cgi/replay") != std::string::npos;
+  })) << server.Output();
   // The game's own requests, in order: the token, the record, the replay.
   const std::string log = server.Output();
   const size_t token = log.find("GET /cgi/version.pl?version"), record = log.find("GET /cgi/version.pl?hs&"),
