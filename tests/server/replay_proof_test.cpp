@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -294,7 +295,8 @@ TEST(ReplayProof, ForgedRepeatedOversizedAndEndlessReplaysProveNothing) {
       {"a game whose clock stands still", score,
        Rewritten(
            genuine, [](brinwick::ReplayHeader&) {}, 500, 100000),
-       202, "the final score is 0", true},
+       // The tape ends it, or on a slow build the CPU limit does first.
+       202, "the final score is 0|the verifier ran past 1 s of CPU", true},
       {"not a replay", score, std::string(1000, 'x'), 400, "", false},
   };
   size_t kept = 0;
@@ -312,7 +314,14 @@ TEST(ReplayProof, ForgedRepeatedOversizedAndEndlessReplaysProveNothing) {
     const std::string log = server.Output();
     const size_t last = log.rfind(" failed: ");
     ASSERT_NE(last, std::string::npos);
-    EXPECT_NE(log.find(c.judged, last), std::string::npos) << log.substr(last);
+    // One of the reasons the case allows ("a|b").
+    bool said = false;
+    for (size_t from = 0; from <= c.judged.size();) {
+      const size_t bar = std::min(c.judged.find('|', from), c.judged.size());
+      said = said || log.find(c.judged.substr(from, bar - from), last) != std::string::npos;
+      from = bar + 1;
+    }
+    EXPECT_TRUE(said) << c.judged << "\n" << log.substr(last);
     // Sent twice: the second is refused whatever it holds.
     EXPECT_EQ(PostReplay(server.port(), token, genuine).status, 409);
   }
@@ -443,6 +452,11 @@ TEST(ReplayProof, AFloodOfUploadsKeepsTheQueueTheVerifiersAndTheMemoryWithinThei
   const fs::path dir = Fresh("flood");
   const fs::path game = GameFolder("flood-game");
   server_test::RaiseOpenFiles();
+  // A sanitized server keeps freed memory in quarantine (256 MB by default), which would count
+  // every byte the flood passed through it; a small one leaves what it holds on to.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  setenv("ASAN_OPTIONS", ((asan && *asan ? std::string(asan) + ":" : std::string()) + "quarantine_size_mb=4").c_str(),
+         1);
   ScoresServer server(BRINWICK_SCORES,
                       ServerArgs(dir, game, {"--verifiers", "2", "--proof-queue", "8", "--uploads-at-once", "16"}));
   ASSERT_FALSE(server.base().empty()) << server.Output();
