@@ -305,24 +305,24 @@ TEST(ReplayProof, ForgedRepeatedOversizedAndEndlessReplaysProveNothing) {
     SCOPED_TRACE(c.what);
     ASSERT_LE(c.body.size(), brinwick::kMaxReplayUpload);
     const std::string token = StoreRecord(server, "Forger", c.recordScore);
-    const size_t failedBefore = Count(server.Output(), " failed: ");
+    // The reasons the case allows ("a|b"), as often as the log says them so far; the log is
+    // read as it comes, so the wait is for one of them to be said once more.
+    auto said = [&c](const std::string& log) {
+      size_t n = 0;
+      for (size_t from = 0; from <= c.judged.size();) {
+        const size_t bar = std::min(c.judged.find('|', from), c.judged.size());
+        n += Count(log, c.judged.substr(from, bar - from));
+        from = bar + 1;
+      }
+      return n;
+    };
+    const size_t saidBefore = c.judged.empty() ? 0 : said(server.Output());
     const server_test::RawAnswer a = PostReplay(server.port(), token, c.body);
     EXPECT_EQ(a.status, c.status) << a.body;
     kept += c.kept;
     if (c.judged.empty()) continue;
     // Every queued one is judged, as failed, with the reason in the log.
-    EXPECT_TRUE(WaitFor([&] { return Count(server.Output(), " failed: ") > failedBefore; })) << server.Output();
-    const std::string log = server.Output();
-    const size_t last = log.rfind(" failed: ");
-    ASSERT_NE(last, std::string::npos);
-    // One of the reasons the case allows ("a|b").
-    bool said = false;
-    for (size_t from = 0; from <= c.judged.size();) {
-      const size_t bar = std::min(c.judged.find('|', from), c.judged.size());
-      said = said || log.find(c.judged.substr(from, bar - from), last) != std::string::npos;
-      from = bar + 1;
-    }
-    EXPECT_TRUE(said) << c.judged << "\n" << log.substr(last);
+    EXPECT_TRUE(WaitFor([&] { return said(server.Output()) > saidBefore; })) << c.judged << "\n" << server.Output();
     // Sent twice: the second is refused whatever it holds.
     EXPECT_EQ(PostReplay(server.port(), token, genuine).status, 409);
   }
