@@ -14,6 +14,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -93,6 +94,9 @@ struct HttpFront::Exchange {
   // Set by the database's side before it resumes the connection.
   std::atomic<bool> ready{false};
   Response answer;
+  // A replay upload: its body as it arrives, counted in State::uploads until the end.
+  bool upload = false;
+  std::string body;
 };
 
 struct HttpFront::State {
@@ -102,6 +106,8 @@ struct HttpFront::State {
   std::atomic<bool> stopping{false};
   // Connections suspended while the database answers them, until their answer is queued.
   std::atomic<int> suspended{0};
+  // Replay bodies being received.
+  std::atomic<int> uploads{0};
   std::mutex watchMutex;
   std::condition_variable watchWake;
   bool watchEnd = false;
@@ -167,6 +173,7 @@ struct Callbacks {
     auto* e = static_cast<HttpFront::Exchange*>(*context);
     if (e == nullptr) return;
     if (e->suspended) --Front(cls).state_->suspended;  // resumed and found closed
+    if (e->upload) --Front(cls).state_->uploads;
     if (e->connection != nullptr) {
       e->connection->sinceMs = NowMs();
       e->connection->busy = false;
@@ -181,12 +188,19 @@ struct Callbacks {
   struct HeaderScan {
     std::vector<std::string> forwardedFor;
     bool body = false;
+    bool chunked = false;
+    int lengths = 0;
+    std::string length;
   };
   static MHD_Result ScanHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
     auto& scan = *static_cast<HeaderScan*>(cls);
     if (key == nullptr) return MHD_YES;
     if (strcasecmp(key, "X-Forwarded-For") == 0) scan.forwardedFor.push_back(value ? value : "");
-    if (strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0) scan.body = true;
+    if (strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0) scan.body = scan.chunked = true;
+    if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) {
+      ++scan.lengths;
+      scan.length = value ? value : "";
+    }
     if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0 && (value == nullptr || std::strcmp(value, "0") != 0))
       scan.body = true;
     return MHD_YES;
@@ -215,7 +229,7 @@ struct Callbacks {
   }
 
   static MHD_Result Handle(void* cls, MHD_Connection* connection, const char*, const char* method, const char*,
-                           const char*, size_t* uploadSize, void** context) {
+                           const char* upload_data, size_t* uploadSize, void** context) {
     HttpFront& f = Front(cls);
     auto* e = static_cast<HttpFront::Exchange*>(*context);
     if (e == nullptr) return MHD_NO;
@@ -226,13 +240,17 @@ struct Callbacks {
         return Send(f, connection, *e, e->answer, false);
       }
       if (*uploadSize != 0) {
-        *uploadSize = 0;  // not reached: a request with a body is answered before it is read
+        // Only a replay upload's body is read (others are answered before it); the library
+        // holds it to its Content-Length, checked against the limit already.
+        if (e->upload && e->body.size() + *uploadSize <= f.options_.uploadBytes)
+          e->body.append(upload_data, *uploadSize);
+        *uploadSize = 0;
         return MHD_YES;
       }
       if (e->dispatched) return MHD_YES;
       // The header is complete and there is no body: the answer now. (Queued on the first call,
       // the library would take it as an early answer and close the connection after it.)
-      const Request request{e->method, e->target, e->client};
+      const Request request{e->method, e->target, e->client, std::move(e->body)};
       if (f.options_.web != nullptr && f.options_.web->Serves(e->target)) {
         const char* accept = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Accept-Encoding");
         const char* tag = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "If-None-Match");
@@ -267,6 +285,23 @@ struct Callbacks {
     const MHD_ConnectionInfo* size = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
     if (size != nullptr && size->header_size > static_cast<size_t>(f.options_.headerBytes))
       return Send(f, connection, *e, Plain(431, "request header too large"), true);
+    // A replay upload: a body of a stated length within the limits, and not too many at once.
+    if (e->method == "POST" && e->target.substr(0, e->target.find('?')) == "/cgi/replay") {
+      char* end = nullptr;
+      const unsigned long long length = std::strtoull(scan.length.c_str(), &end, 10);
+      if (scan.chunked) return Send(f, connection, *e, Plain(411, "a chunked body is refused: send Content-Length"), true);
+      if (scan.lengths != 1 || scan.length.empty() || *end != '\0' || scan.length[0] < '0' || scan.length[0] > '9')
+        return Send(f, connection, *e, Plain(411, "a replay needs its Content-Length"), true);
+      if (length > f.options_.uploadBytes)
+        return Send(f, connection, *e, Plain(413, "a replay of more than 256 KiB is not taken"), true);
+      if (++f.state_->uploads > f.options_.uploadsAtOnce) {
+        --f.state_->uploads;
+        return Send(f, connection, *e, Plain(503, "too many replays arriving at once; try later"), true);
+      }
+      e->upload = true;
+      e->body.reserve(static_cast<size_t>(length));
+      return MHD_YES;
+    }
     // Answered at once, before any of the body is read; the connection closes after it.
     if (e->method != "GET" && e->method != "HEAD")
       return Send(f, connection, *e, f.service_.Handle({e->method, e->target, e->client}), true);

@@ -1,6 +1,7 @@
 // The server's HTTP side on GNU libmicrohttpd, made for an exposed address: a few event-loop
 // threads (epoll), a cap on connections per client address and in all, a deadline for each
-// whole request, a bound on the request header, no request body ever read, and the answers
+// whole request, a bound on the request header, no request body read but a replay upload's
+// (bounded in size and in number at once), and the answers
 // that need the database waited for off the event loops, under the database's deadline.
 #pragma once
 
@@ -37,6 +38,11 @@ struct FrontOptions {
   bool logRequests = true;
   // The browser page served beside the score requests (not owned; null for none).
   const WebRoot* web = nullptr;
+  // Replay uploads (POST /cgi/replay, the one request with a body) being received at once;
+  // more are answered 503 before their body is read.
+  int uploadsAtOnce = 32;
+  // The largest such body; Content-Length is required and chunked bodies are refused.
+  size_t uploadBytes = 256 * 1024;
 };
 
 class HttpFront {

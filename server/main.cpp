@@ -13,7 +13,9 @@
 
 #include "client_address.h"
 #include "deadline_pool.h"
+#include "common/replay_file.h"
 #include "http_front.h"
+#include "replay_proof.h"
 #include "service.h"
 #include "store.h"
 #include "web_root.h"
@@ -42,6 +44,19 @@ constexpr const char* kUsage =
     "  --log-level LEVEL         error or info (default info: one line a request)\n"
     "  --web-root DIR            serve the browser page built in DIR (scripts/web.sh) under the web path\n"
     "  --web-path PATH           where the page is served (default /play/)\n"
+    "  --verifier PATH           brinwick-headless, to prove scores by their replays (default: none,\n"
+    "                            replays are not taken)\n"
+    "  --game-folder DIR         the game's folder the verifier runs in (default: the server's)\n"
+    "  --replays DIR             where replays are kept (default replays)\n"
+    "  --verifiers N             verifier processes at once (default 2)\n"
+    "  --proof-queue N           replays waiting for a verifier; more are answered 503 (default 64)\n"
+    "  --verify-cpu S            CPU seconds of one verifier (default 20)\n"
+    "  --verify-memory MB        address space of one verifier, 0 for no limit (default 512)\n"
+    "  --verify-time S           wall-clock seconds of one verifier (default 60)\n"
+    "  --longest-game MIN        the longest game proven, in minutes (default 180)\n"
+    "  --keep-failed-hours H     how long a replay that failed is kept (default 72)\n"
+    "  --uploads-at-once N       replay bodies received at once (default 32)\n"
+    "  --proven-only yes|no      the world page shows only proven scores unless asked (default no)\n"
     "  --version                 the version\n"
     "  --help                    this text\n";
 
@@ -52,6 +67,8 @@ struct Options {
   int databaseMs = 2000;
   std::string webRoot;
   std::string webPath = "/play/";
+  scores::ProofOptions proof;
+  bool provenOnly = false;
 };
 
 bool ParseNumber(const std::string& text, int low, int high, int* out) {
@@ -112,6 +129,33 @@ int Parse(int argc, char** argv, Options* o) {
       o->webRoot = value;
     } else if (arg == "--web-path") {
       o->webPath = value;
+    } else if (arg == "--verifier") {
+      o->proof.verifier = value;
+    } else if (arg == "--game-folder") {
+      o->proof.gameFolder = value;
+    } else if (arg == "--replays") {
+      o->proof.folder = value;
+    } else if (arg == "--verifiers") {
+      ok = ParseNumber(value, 1, 64, &o->proof.workers);
+    } else if (arg == "--proof-queue") {
+      ok = ParseNumber(value, 1, 100000, &o->proof.queue);
+    } else if (arg == "--verify-cpu") {
+      ok = ParseNumber(value, 1, 3600, &o->proof.cpuSeconds);
+    } else if (arg == "--verify-memory") {
+      ok = ParseNumber(value, 0, 65536, &o->proof.memoryMb);
+    } else if (arg == "--verify-time") {
+      ok = ParseNumber(value, 1, 7200, &o->proof.wallSeconds);
+    } else if (arg == "--longest-game") {
+      ok = ParseNumber(value, 1, 24 * 60, &o->proof.maxMinutes);
+    } else if (arg == "--keep-failed-hours") {
+      int hours = 0;
+      ok = ParseNumber(value, 0, 24 * 365, &hours);
+      o->proof.keepFailedSeconds = int64_t{hours} * 3600;
+    } else if (arg == "--uploads-at-once") {
+      ok = ParseNumber(value, 1, 10000, &f.uploadsAtOnce);
+    } else if (arg == "--proven-only") {
+      ok = value == "yes" || value == "no";
+      o->provenOnly = value == "yes";
     } else if (arg == "--log-level") {
       ok = value == "error" || value == "info";
       f.logRequests = value == "info";
@@ -157,8 +201,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brinwick-scores: %s\n", error.c_str());
     return 1;
   }
-  scores::Service service(*store, scores::ServiceOptions{options.tokensPerMinute},
+  scores::Service service(*store, scores::ServiceOptions{options.tokensPerMinute, options.provenOnly},
                           [] { return static_cast<int64_t>(std::time(nullptr)); });
+  // The replays' verifiers: their outcomes go to the log beside the requests.
+  options.proof.programVersion = brinwick::ProgramVersion();
+  const bool logInfo = options.front.logRequests;
+  auto prover = std::make_unique<scores::ReplayProver>(*store, options.proof, [logInfo](const std::string& line) {
+    if (!logInfo && line.find(" proven: ") != std::string::npos) return;
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    std::printf("%s %s\n", stamp, line.c_str());
+    std::fflush(stdout);
+  });
+  if (!options.proof.verifier.empty()) service.SetProver(prover.get());
   scores::Response late;
   late.status = 503;
   late.body = "the database did not answer in time\n";
@@ -187,6 +245,8 @@ int main(int argc, char** argv) {
     _exit(0);
   }
   front.reset();
+  // No request reaches the verifiers any more; those running are ended.
+  prover.reset();
   // Every job still running was answered (late) already; a second is left for it to end.
   const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(start + std::chrono::milliseconds(4900) -
                                                                           std::chrono::steady_clock::now());

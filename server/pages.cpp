@@ -22,6 +22,7 @@ tr.first td { color: #ff9900; font-weight: bold; }
 a { color: #003399; font-weight: bold; }
 a:hover { color: #ff9900; }
 p.empty { font-style: italic; }
+td.proven { color: #007a33; font-weight: bold; }
 )";
 
 std::string Head(const char* title) {
@@ -65,20 +66,34 @@ std::string HtmlText(std::string_view bytes) {
   return out;
 }
 
-std::string WorldPage(const std::vector<Entry>& top) {
+std::string WorldPage(const std::vector<Entry>& top, const WorldPageView& view) {
   std::string html = Head("Brinwick - world high scores");
   html += "<h1>World high scores</h1>\n";
+  if (view.replays)
+    html += view.provenOnly ? "<p class=\"filter\">Scores proven by their replays. "
+                              "<a href=\"/cgi/version.pl?prg=Brinwick&amp;show&amp;type=0&amp;proven=0\">Every "
+                              "score</a></p>\n"
+                            : "<p class=\"filter\">Every score. <a "
+                              "href=\"/cgi/version.pl?prg=Brinwick&amp;show&amp;type=0&amp;proven=1\">Only the "
+                              "scores proven by their replays</a></p>\n";
   if (top.empty()) {
     html += "<p class=\"empty\">No scores yet. Be the first!</p>\n";
   } else {
     html += "<table>\n<thead><tr><th>Rank</th><th>Name</th><th>Player</th><th class=\"score\">Score</th>"
-            "<th>Date</th></tr></thead>\n<tbody>\n";
+            "<th>Date</th>";
+    if (view.replays) html += "<th>Proven</th>";
+    html += "</tr></thead>\n<tbody>\n";
     for (size_t i = 0; i < top.size(); ++i) {
       const Entry& e = top[i];
       html += i == 0 ? "<tr class=\"first\">" : "<tr>";
       html += "<td>" + std::to_string(i + 1) + "</td><td class=\"name\">" + HtmlText(e.name) +
               "</td><td class=\"add\">" + HtmlText(e.add) + "</td><td class=\"score\">" + std::to_string(e.score) +
-              "</td><td>" + Date(e.when) + "</td></tr>\n";
+              "</td><td>" + Date(e.when) + "</td>";
+      if (view.replays)
+        html += e.proof == 2 ? "<td class=\"proven\">&#10003; <a href=\"/replay/" + std::to_string(e.id) +
+                                   ".replay\">replay</a></td>"
+                             : "<td class=\"unproven\"></td>";
+      html += "</tr>\n";
     }
     html += "</tbody>\n</table>\n";
   }

@@ -19,6 +19,9 @@ struct Entry {
   std::string add;
   // Seconds since 1970 (UTC) when stored.
   int64_t when = 0;
+  // The store's number for it, and how far its replay proved it (ReplayProof in store.h).
+  int64_t id = 0;
+  int proof = 0;
 };
 
 enum class Verdict {

@@ -73,14 +73,16 @@ Service::Service(Store& store, ServiceOptions options, Clock clock)
     : store_(store), options_(options), clock_(std::move(clock)) {}
 
 bool Service::NeedsDatabase(const std::string& target) {
-  return target.compare(0, target.find('?'), kScript) == 0;
+  const std::string path = target.substr(0, target.find('?'));
+  return path == kScript || path == "/cgi/replay" || path == "/scores.json" || path.rfind("/replay/", 0) == 0;
 }
 
 Response Service::Handle(const Request& request) {
-  if (request.method != "GET" && request.method != "HEAD") return Text(405, "only GET is served");
   const size_t mark = request.target.find('?');
   const std::string path = request.target.substr(0, mark);
   const std::string query = mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
+  if (Response r; HandleReplays(request, path, query, &r)) return r;
+  if (request.method != "GET" && request.method != "HEAD") return Text(405, "only GET is served");
   if (path == "/") return Html(HomePage());
   if (path != kScript) return Text(404, "not found");
 
@@ -95,7 +97,7 @@ Response Service::Handle(const Request& request) {
     return Submit(q.Get("inf"), request.client);
   }
   if (q.Has("type") && q.Get("type") != "0") return Text(404, "unknown table");
-  return WorldPage();
+  return WorldPage(q.Has("proven") ? q.Get("proven") != "0" : options_.provenOnlyDefault);
 }
 
 bool Service::TakeTokenSlot(const std::string& client, int64_t now) {
@@ -171,10 +173,11 @@ Response Service::Submit(const std::string& inf, const std::string& client) {
   return Text(503, "cannot store now");
 }
 
-Response Service::WorldPage() {
-  const std::optional<std::vector<Entry>> top = store_.Top(100);
+Response Service::WorldPage(bool provenOnly) {
+  const std::optional<std::vector<Entry>> top = prover_ ? store_.TopEntries(100, provenOnly) : store_.Top(100);
   if (!top) return Text(503, "cannot read the table now");
-  return Html(scores::WorldPage(*top));
+  if (!prover_) return Html(scores::WorldPage(*top));
+  return Html(scores::WorldPage(*top, WorldPageView{true, provenOnly}));
 }
 
 }  // namespace scores

@@ -22,6 +22,8 @@ struct Request {
   std::string target;
   // The client's address, for the token rate.
   std::string client;
+  // The body of a POST (a replay), whole.
+  std::string body{};
 };
 
 struct Response {
@@ -37,7 +39,11 @@ struct Response {
 struct ServiceOptions {
   // Most version queries one client address may make in any 60 seconds; 0 for no limit.
   int tokensPerMinute = 30;
+  // The world page shows only the entries proven by their replays unless asked for all.
+  bool provenOnlyDefault = false;
 };
+
+class ReplayProver;
 
 // How long a stored record is remembered with its client, in seconds: the same record from the
 // same client within this time (a retry after a lost answer) is answered as stored again.
@@ -56,10 +62,19 @@ class Service {
   // Whether answering `target` may ask the database (and so may have to wait for it).
   static bool NeedsDatabase(const std::string& target);
 
+  // Takes replay uploads to `prover` (service_replays.cpp); without one they are answered 404.
+  void SetProver(ReplayProver* prover) { prover_ = prover; }
+
  private:
   Response Version(const std::string& client);
   Response Submit(const std::string& inf, const std::string& client);
-  Response WorldPage();
+  Response WorldPage(bool provenOnly);
+  // The replays' requests (service_replays.cpp): the upload, /scores.json and the download of
+  // a proven replay. False when `path` is none of them.
+  bool HandleReplays(const Request& request, const std::string& path, const std::string& query, Response* out);
+  Response ScoresJson(bool provenOnly);
+  Response Download(const std::string& path);
+  ReplayProver* prover_ = nullptr;
   bool TakeTokenSlot(const std::string& client, int64_t now);
 
   Store& store_;

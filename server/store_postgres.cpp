@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
 
 #include "store.h"
 
@@ -32,6 +34,13 @@ CREATE TABLE IF NOT EXISTS tokens (
   token TEXT PRIMARY KEY,
   issued_at BIGINT NOT NULL);
 CREATE INDEX IF NOT EXISTS tokens_age ON tokens (issued_at);
+ALTER TABLE entries ADD COLUMN IF NOT EXISTS token TEXT;
+ALTER TABLE entries ADD COLUMN IF NOT EXISTS proof INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE entries ADD COLUMN IF NOT EXISTS digest TEXT;
+ALTER TABLE entries ADD COLUMN IF NOT EXISTS note TEXT;
+CREATE INDEX IF NOT EXISTS entries_token ON entries (token);
+CREATE INDEX IF NOT EXISTS entries_proven ON entries (proof, score DESC, id);
+CREATE UNIQUE INDEX IF NOT EXISTS entries_proven_game ON entries (digest) WHERE proof = 2;
 SELECT pg_advisory_unlock(726354);
 )";
 
@@ -49,6 +58,21 @@ struct Result {
 };
 
 int HexValue(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+
+constexpr const char* kEntryColumns = "name, score, encode(additional, 'hex'), stored_at, id, proof";
+
+// An entry from row `i` of kEntryColumns.
+Entry Read(const Result& r, int i) {
+  Entry e;
+  e.name = PQgetvalue(r.r, i, 0);
+  e.score = static_cast<int32_t>(std::strtol(PQgetvalue(r.r, i, 1), nullptr, 10));
+  const std::string hex = PQgetvalue(r.r, i, 2);
+  for (size_t k = 0; k + 1 < hex.size(); k += 2) e.add += static_cast<char>(HexValue(hex[k]) * 16 + HexValue(hex[k + 1]));
+  e.when = std::strtoll(PQgetvalue(r.r, i, 3), nullptr, 10);
+  e.id = std::strtoll(PQgetvalue(r.r, i, 4), nullptr, 10);
+  e.proof = static_cast<int>(std::strtol(PQgetvalue(r.r, i, 5), nullptr, 10));
+  return e;
+}
 
 class PostgresStore final : public Store {
  public:
@@ -84,8 +108,8 @@ class PostgresStore final : public Store {
     const std::unique_ptr<Result> r = c.Run("cannot store an entry", [&] {
       return PQexecParams(c.conn,
                           "WITH used AS (DELETE FROM tokens WHERE token = $1 AND issued_at >= $2 RETURNING 1) "
-                          "INSERT INTO entries (name, score, additional, stored_at) "
-                          "SELECT $3, $4, $5, $6 FROM used",
+                          "INSERT INTO entries (name, score, additional, stored_at, token) "
+                          "SELECT $3, $4, $5, $6, $1 FROM used",
                           6, nullptr, args, lengths, formats, 0);
     });
     if (!r->Ok()) return Stored::Failed;
@@ -95,30 +119,88 @@ class PostgresStore final : public Store {
     return c.retried ? Stored::Failed : Stored::TokenRefused;
   }
 
-  std::optional<std::vector<Entry>> Top(int count) override {
+  std::optional<std::vector<Entry>> Top(int count) override { return TopEntries(count, false); }
+
+  std::optional<std::vector<Entry>> TopEntries(int count, bool provenOnly) override {
     Lease c(*this);
     const std::string n = std::to_string(count);
     const char* args[] = {n.c_str()};
-    const std::unique_ptr<Result> top = c.Run("cannot read the table", [&] {
-      return PQexecParams(c.conn,
-                          "SELECT name, score, encode(additional, 'hex'), stored_at FROM entries "
-                          "ORDER BY score DESC, id LIMIT $1",
-                          1, nullptr, args, nullptr, nullptr, 0);
-    });
+    const std::string sql = std::string("SELECT ") + kEntryColumns + " FROM entries " +
+                            (provenOnly ? "WHERE proof = 2 " : "") + "ORDER BY score DESC, id LIMIT $1";
+    const std::unique_ptr<Result> top = c.Run(
+        "cannot read the table", [&] { return PQexecParams(c.conn, sql.c_str(), 1, nullptr, args, nullptr, nullptr, 0); });
     const Result& r = *top;
     if (!r.Ok()) return std::nullopt;
     std::vector<Entry> out;
-    for (int i = 0; i < PQntuples(r.r); ++i) {
-      Entry e;
-      e.name = PQgetvalue(r.r, i, 0);
-      e.score = static_cast<int32_t>(std::strtol(PQgetvalue(r.r, i, 1), nullptr, 10));
-      const std::string hex = PQgetvalue(r.r, i, 2);
-      for (size_t k = 0; k + 1 < hex.size(); k += 2)
-        e.add += static_cast<char>(HexValue(hex[k]) * 16 + HexValue(hex[k + 1]));
-      e.when = std::strtoll(PQgetvalue(r.r, i, 3), nullptr, 10);
-      out.push_back(std::move(e));
-    }
+    for (int i = 0; i < PQntuples(r.r); ++i) out.push_back(Read(r, i));
     return out;
+  }
+
+  ReplayClaim ClaimReplay(const std::string& token) override {
+    Lease c(*this);
+    const char* args[] = {token.c_str()};
+    ReplayClaim claim;
+    const std::unique_ptr<Result> taken = c.Run("cannot take a replay", [&] {
+      return PQexecParams(c.conn, "UPDATE entries SET proof = 1 WHERE token = $1 AND proof = 0 RETURNING id, score", 1,
+                          nullptr, args, nullptr, nullptr, 0);
+    });
+    if (!taken->Ok()) return claim;
+    if (PQntuples(taken->r) == 1) {
+      claim.result = ReplayClaim::Claimed;
+      claim.id = std::strtoll(PQgetvalue(taken->r, 0, 0), nullptr, 10);
+      claim.score = static_cast<int32_t>(std::strtol(PQgetvalue(taken->r, 0, 1), nullptr, 10));
+      return claim;
+    }
+    const std::unique_ptr<Result> found = c.Run("cannot take a replay", [&] {
+      return PQexecParams(c.conn, "SELECT id, score FROM entries WHERE token = $1", 1, nullptr, args, nullptr, nullptr,
+                          0);
+    });
+    if (!found->Ok()) return claim;
+    claim.result = PQntuples(found->r) == 0 ? ReplayClaim::NoEntry : ReplayClaim::Taken;
+    if (PQntuples(found->r) > 0) {
+      claim.id = std::strtoll(PQgetvalue(found->r, 0, 0), nullptr, 10);
+      claim.score = static_cast<int32_t>(std::strtol(PQgetvalue(found->r, 0, 1), nullptr, 10));
+    }
+    return claim;
+  }
+
+  int SetProof(int64_t id, bool proven, const std::string& digest, const std::string& note) override {
+    Lease c(*this);
+    const std::string number = std::to_string(id);
+    auto set = [&](int proof, const std::string& text) {
+      const std::string state = std::to_string(proof);
+      const char* args[] = {number.c_str(), state.c_str(), digest.c_str(), text.c_str()};
+      return std::make_unique<Result>(PQexecParams(
+          c.conn, "UPDATE entries SET proof = $2, digest = $3, note = $4 WHERE id = $1 AND proof = 1", 4, nullptr, args,
+          nullptr, nullptr, 0));
+    };
+    if (PQstatus(c.conn) != CONNECTION_OK) PQreset(c.conn);
+    if (proven) {
+      const std::unique_ptr<Result> r = set(ProofProven, note);
+      if (r->Ok()) return r->Affected() == 1 ? ProofProven : ProofNone;
+      const char* state = PQresultErrorField(r->r, PG_DIAG_SQLSTATE);
+      // The unique index of proven games: this game proves another entry already.
+      if (state == nullptr || std::string(state) != "23505") {
+        std::fprintf(stderr, "brinwick-scores: cannot store a proof: %s\n", c.Message(*r).c_str());
+        return ProofNone;
+      }
+      const std::unique_ptr<Result> f = set(ProofFailed, "the same game proves another entry");
+      return f->Ok() && f->Affected() == 1 ? ProofFailed : ProofNone;
+    }
+    const std::unique_ptr<Result> r = set(ProofFailed, note);
+    if (!r->Ok()) std::fprintf(stderr, "brinwick-scores: cannot store a proof: %s\n", c.Message(*r).c_str());
+    return r->Ok() && r->Affected() == 1 ? ProofFailed : ProofNone;
+  }
+
+  std::optional<Entry> EntryById(int64_t id) override {
+    Lease c(*this);
+    const std::string number = std::to_string(id);
+    const char* args[] = {number.c_str()};
+    const std::string sql = std::string("SELECT ") + kEntryColumns + " FROM entries WHERE id = $1";
+    const std::unique_ptr<Result> r = c.Run(
+        "cannot read an entry", [&] { return PQexecParams(c.conn, sql.c_str(), 1, nullptr, args, nullptr, nullptr, 0); });
+    if (!r->Ok() || PQntuples(r->r) != 1) return std::nullopt;
+    return Read(*r, 0);
   }
 
   int64_t EntryCount() override {

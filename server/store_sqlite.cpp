@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "store.h"
 
@@ -23,6 +24,22 @@ CREATE TABLE IF NOT EXISTS tokens (
   issued_at INTEGER NOT NULL);
 CREATE INDEX IF NOT EXISTS tokens_age ON tokens (issued_at);
 )";
+
+// The columns of the replays, added to a table made before them (an error for each column that
+// is there already is expected), then their indexes: one game proves one entry.
+constexpr const char* kReplayColumns[] = {
+    "ALTER TABLE entries ADD COLUMN token TEXT",
+    "ALTER TABLE entries ADD COLUMN proof INTEGER NOT NULL DEFAULT 0",
+    "ALTER TABLE entries ADD COLUMN digest TEXT",
+    "ALTER TABLE entries ADD COLUMN note TEXT",
+};
+constexpr const char* kReplayIndexes = R"(
+CREATE INDEX IF NOT EXISTS entries_token ON entries (token);
+CREATE INDEX IF NOT EXISTS entries_proven ON entries (proof, score DESC, id);
+CREATE UNIQUE INDEX IF NOT EXISTS entries_proven_game ON entries (digest) WHERE proof = 2;
+)";
+
+constexpr const char* kEntryColumns = "name, score, additional, stored_at, id, proof";
 
 // One prepared statement, reset after each use.
 class Statement {
@@ -49,15 +66,23 @@ class SqliteStore final : public Store {
         addToken_(db, "INSERT OR IGNORE INTO tokens (token, issued_at) VALUES (?1, ?2)"),
         dropOld_(db, "DELETE FROM tokens WHERE issued_at < ?1"),
         useToken_(db, "DELETE FROM tokens WHERE token = ?1 AND issued_at >= ?2"),
-        insert_(db, "INSERT INTO entries (name, score, additional, stored_at) VALUES (?1, ?2, ?3, ?4)"),
-        top_(db, "SELECT name, score, additional, stored_at FROM entries ORDER BY score DESC, id LIMIT ?1"),
-        count_(db, "SELECT COUNT(*) FROM entries") {}
+        insert_(db, "INSERT INTO entries (name, score, additional, stored_at, token) VALUES (?1, ?2, ?3, ?4, ?5)"),
+        top_(db, (std::string("SELECT ") + kEntryColumns + " FROM entries ORDER BY score DESC, id LIMIT ?1").c_str()),
+        count_(db, "SELECT COUNT(*) FROM entries"),
+        topProven_(db, (std::string("SELECT ") + kEntryColumns +
+                        " FROM entries WHERE proof = 2 ORDER BY score DESC, id LIMIT ?1")
+                           .c_str()),
+        claim_(db, "UPDATE entries SET proof = 1 WHERE token = ?1 AND proof = 0"),
+        findToken_(db, "SELECT id, score, proof FROM entries WHERE token = ?1"),
+        setProof_(db, "UPDATE entries SET proof = ?2, digest = ?3, note = ?4 WHERE id = ?1 AND proof = 1"),
+        byId_(db, (std::string("SELECT ") + kEntryColumns + " FROM entries WHERE id = ?1").c_str()) {}
   // close_v2 leaves the connection open until the statements (members, finalised after this
   // body) are gone.
   ~SqliteStore() override { sqlite3_close_v2(db_); }
 
   bool Prepared() const {
-    return addToken_.ok() && dropOld_.ok() && useToken_.ok() && insert_.ok() && top_.ok() && count_.ok();
+    return addToken_.ok() && dropOld_.ok() && useToken_.ok() && insert_.ok() && top_.ok() && count_.ok() &&
+           topProven_.ok() && claim_.ok() && findToken_.ok() && setProof_.ok() && byId_.ok();
   }
 
   bool AddToken(const std::string& token, int64_t now) override {
@@ -90,6 +115,7 @@ class SqliteStore final : public Store {
       sqlite3_bind_int64(insert_.get(), 2, e.score);
       sqlite3_bind_blob(insert_.get(), 3, e.add.data(), static_cast<int>(e.add.size()), SQLITE_TRANSIENT);
       sqlite3_bind_int64(insert_.get(), 4, now);
+      sqlite3_bind_text(insert_.get(), 5, token.data(), static_cast<int>(token.size()), SQLITE_TRANSIENT);
       ok = sqlite3_step(insert_.get()) == SQLITE_DONE;
       insert_.Reset();
     }
@@ -101,28 +127,87 @@ class SqliteStore final : public Store {
     return Stored::Yes;
   }
 
-  std::optional<std::vector<Entry>> Top(int count) override {
+  std::optional<std::vector<Entry>> Top(int count) override { return TopEntries(count, false); }
+
+  std::optional<std::vector<Entry>> TopEntries(int count, bool provenOnly) override {
     std::lock_guard<std::mutex> lock(mutex_);
+    Statement& top = provenOnly ? topProven_ : top_;
     std::vector<Entry> out;
-    sqlite3_bind_int(top_.get(), 1, count);
+    sqlite3_bind_int(top.get(), 1, count);
     int step;
-    while ((step = sqlite3_step(top_.get())) == SQLITE_ROW) {
-      Entry e;
-      sqlite3_stmt* st = top_.get();
-      e.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
-      e.score = static_cast<int32_t>(sqlite3_column_int64(st, 1));
-      const void* add = sqlite3_column_blob(st, 2);
-      if (add != nullptr) e.add.assign(static_cast<const char*>(add), sqlite3_column_bytes(st, 2));
-      e.when = sqlite3_column_int64(st, 3);
-      out.push_back(std::move(e));
-    }
+    while ((step = sqlite3_step(top.get())) == SQLITE_ROW) out.push_back(Read(top.get()));
     if (step != SQLITE_DONE) {
       Complain("cannot read the table");
-      top_.Reset();
+      top.Reset();
       return std::nullopt;
     }
-    top_.Reset();
+    top.Reset();
     return out;
+  }
+
+  ReplayClaim ClaimReplay(const std::string& token) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ReplayClaim c;
+    sqlite3_bind_text(claim_.get(), 1, token.data(), static_cast<int>(token.size()), SQLITE_TRANSIENT);
+    const bool stepped = sqlite3_step(claim_.get()) == SQLITE_DONE;
+    const bool claimed = stepped && sqlite3_changes(db_) == 1;
+    claim_.Reset();
+    if (!stepped) {
+      Complain("cannot take a replay");
+      return c;
+    }
+    sqlite3_bind_text(findToken_.get(), 1, token.data(), static_cast<int>(token.size()), SQLITE_TRANSIENT);
+    const int step = sqlite3_step(findToken_.get());
+    if (step == SQLITE_ROW) {
+      c.id = sqlite3_column_int64(findToken_.get(), 0);
+      c.score = static_cast<int32_t>(sqlite3_column_int64(findToken_.get(), 1));
+      c.result = claimed ? ReplayClaim::Claimed : ReplayClaim::Taken;
+    } else {
+      c.result = step == SQLITE_DONE ? ReplayClaim::NoEntry : ReplayClaim::Failed;
+    }
+    findToken_.Reset();
+    return c;
+  }
+
+  int SetProof(int64_t id, bool proven, const std::string& digest, const std::string& note) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto set = [&](int proof, const std::string& text) {
+      sqlite3_bind_int64(setProof_.get(), 1, id);
+      sqlite3_bind_int(setProof_.get(), 2, proof);
+      sqlite3_bind_text(setProof_.get(), 3, digest.data(), static_cast<int>(digest.size()), SQLITE_TRANSIENT);
+      sqlite3_bind_text(setProof_.get(), 4, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+      int step = sqlite3_step(setProof_.get());
+      // An entry that is not queued keeps its state.
+      if (step == SQLITE_DONE && sqlite3_changes(db_) != 1) step = SQLITE_NOTFOUND;
+      setProof_.Reset();
+      return step;
+    };
+    if (proven) {
+      const int step = set(ProofProven, note);
+      if (step == SQLITE_DONE) return ProofProven;
+      // The unique index of proven games: this game proves another entry already.
+      if (step == SQLITE_NOTFOUND) return ProofNone;
+      if (step != SQLITE_CONSTRAINT) {
+        Complain("cannot store a proof");
+        return ProofNone;
+      }
+      if (set(ProofFailed, "the same game proves another entry") == SQLITE_DONE) return ProofFailed;
+      Complain("cannot store a proof");
+      return ProofNone;
+    }
+    const int step = set(ProofFailed, note);
+    if (step == SQLITE_DONE) return ProofFailed;
+    if (step != SQLITE_NOTFOUND) Complain("cannot store a proof");
+    return ProofNone;
+  }
+
+  std::optional<Entry> EntryById(int64_t id) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    sqlite3_bind_int64(byId_.get(), 1, id);
+    std::optional<Entry> e;
+    if (sqlite3_step(byId_.get()) == SQLITE_ROW) e = Read(byId_.get());
+    byId_.Reset();
+    return e;
   }
 
   int64_t EntryCount() override {
@@ -134,13 +219,31 @@ class SqliteStore final : public Store {
   }
 
  private:
+  // An entry from a row of kEntryColumns.
+  static Entry Read(sqlite3_stmt* st) {
+    Entry e;
+    e.name.assign(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
+    e.score = static_cast<int32_t>(sqlite3_column_int64(st, 1));
+    const void* add = sqlite3_column_blob(st, 2);
+    if (add != nullptr) e.add.assign(static_cast<const char*>(add), sqlite3_column_bytes(st, 2));
+    e.when = sqlite3_column_int64(st, 3);
+    e.id = sqlite3_column_int64(st, 4);
+    e.proof = sqlite3_column_int(st, 5);
+    return e;
+  }
+
   // One line on stderr with the database's own words; called under mutex_.
   void Complain(const char* what) { std::fprintf(stderr, "brinwick-scores: %s: %s\n", what, sqlite3_errmsg(db_)); }
 
   sqlite3* db_;
   std::mutex mutex_;
-  Statement addToken_, dropOld_, useToken_, insert_, top_, count_;
+  Statement addToken_, dropOld_, useToken_, insert_, top_, count_, topProven_, claim_, findToken_, setProof_, byId_;
 };
+
+bool AddReplayColumns(sqlite3* db, char** message) {
+  for (const char* column : kReplayColumns) sqlite3_exec(db, column, nullptr, nullptr, nullptr);
+  return sqlite3_exec(db, kReplayIndexes, nullptr, nullptr, message) == SQLITE_OK;
+}
 
 }  // namespace
 
@@ -163,7 +266,7 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* err
   // FULL: an entry is on the disk before its submission is answered as stored.
   if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &message) !=
           SQLITE_OK ||
-      sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
+      sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK || !AddReplayColumns(db, &message)) {
     *error = "cannot set up " + path + ": " + (message ? message : sqlite3_errmsg(db));
     sqlite3_free(message);
     sqlite3_close_v2(db);

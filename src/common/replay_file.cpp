@@ -67,7 +67,9 @@ std::string HeaderText(const ReplayHeader& h, uint64_t raw, uint64_t body) {
   std::ostringstream o;
   o << kMagic << ' ' << kReplayFormat << '\n'
     << "version " << h.version << '\n'
-    << "date " << h.date << '\n'
+    ;
+  if (h.rules != 0) o << "rules " << h.rules << '\n';
+  o << "date " << h.date << '\n'
     << "seed " << h.seed << '\n'
     << "draws " << h.draws << '\n'
     << "frames " << h.frames << '\n'
@@ -166,8 +168,12 @@ uint32_t ReplayFrame::TickAt(uint32_t call) const {
   return value;
 }
 
-bool ReplayReader::Open(const std::string& bytes, const std::string& version, ReplayProblem* problem,
-                        std::string* error) {
+namespace {
+
+// The header of `bytes` into `header`, checked; `raw` and `bodyAt` are the inflated size and
+// where the stored body begins.
+bool ParseHeader(const std::string& bytes, const std::string& version, ReplayHeader& header_, uint64_t* rawOut,
+                 size_t* bodyAtOut, ReplayProblem* problem, std::string* error) {
   auto fail = [&](ReplayProblem p, const std::string& what) {
     *problem = p;
     *error = what;
@@ -195,11 +201,13 @@ bool ReplayReader::Open(const std::string& bytes, const std::string& version, Re
                             "level",   "end",  "raw",  "body",  "crc32"};
   for (const char* key : required)
     if (!fields.count(key)) return fail(ReplayProblem::Damaged, std::string("the header has no ") + key);
+  header_ = ReplayHeader{};
+  header_.rules = 0;
   header_.version = fields["version"];
   header_.date = fields["date"];
   header_.end = fields["end"];
   uint64_t raw = 0, body = 0, seed = 0;
-  long long score = 0, level = 0;
+  long long score = 0, level = 0, rules = 0;
   unsigned long crc = 0;
   try {
     size_t used = 0;
@@ -214,14 +222,17 @@ bool ReplayReader::Open(const std::string& bytes, const std::string& version, Re
     raw = std::stoull(fields["raw"], &used), whole(fields["raw"]);
     body = std::stoull(fields["body"], &used), whole(fields["body"]);
     crc = std::stoul(fields["crc32"], &used, 16), whole(fields["crc32"]);
+    if (fields.count("rules")) rules = std::stoll(fields["rules"], &used), whole(fields["rules"]);
   } catch (const std::exception&) {
     return fail(ReplayProblem::Damaged, "a header number cannot be read");
   }
-  if (seed > 0xFFFFFFFFu || score < INT32_MIN || score > INT32_MAX || raw > kMaxRaw)
+  if (seed > 0xFFFFFFFFu || score < INT32_MIN || score > INT32_MAX || raw > kMaxRaw || rules < 0 ||
+      rules > INT32_MAX || (fields.count("rules") && rules == 0))
     return fail(ReplayProblem::Damaged, "a header number is out of range");
   header_.seed = static_cast<uint32_t>(seed);
   header_.score = static_cast<int32_t>(score);
   header_.level = static_cast<int32_t>(level);
+  header_.rules = static_cast<int32_t>(rules);
   const size_t bodyAt = headEnd + 2;
   if (bytes.size() - bodyAt != body)
     return fail(ReplayProblem::Damaged, "the body holds " + std::to_string(bytes.size() - bodyAt) +
@@ -231,8 +242,37 @@ bool ReplayReader::Open(const std::string& bytes, const std::string& version, Re
   std::snprintf(expected, sizeof expected, "%08x", Crc(bytes.substr(0, crcAt), bytes.data() + bodyAt, body));
   if (fields["crc32"] != expected || crc > 0xFFFFFFFFu)
     return fail(ReplayProblem::Damaged, "the checksum does not match: the file is damaged");
-  if (header_.version != version)
+  // The rules decide whether this program plays the game as it was played; a file from before
+  // they were numbered can only say which program recorded it.
+  if (header_.rules != 0 && header_.rules != kRulesVersion)
+    return fail(ReplayProblem::OtherVersion, "played by rules " + std::to_string(header_.rules) +
+                                                 ", this program plays by rules " + std::to_string(kRulesVersion));
+  if (header_.rules == 0 && header_.version != version)
     return fail(ReplayProblem::OtherVersion, "recorded by version " + header_.version + ", this is version " + version);
+  *rawOut = raw;
+  *bodyAtOut = bodyAt;
+  return true;
+}
+
+}  // namespace
+
+bool ReadReplayHeader(const std::string& bytes, const std::string& version, ReplayHeader* header, uint64_t* raw,
+                      ReplayProblem* problem, std::string* error) {
+  size_t bodyAt = 0;
+  return ParseHeader(bytes, version, *header, raw, &bodyAt, problem, error);
+}
+
+bool ReplayReader::Open(const std::string& bytes, const std::string& version, ReplayProblem* problem,
+                        std::string* error) {
+  auto fail = [&](ReplayProblem p, const std::string& what) {
+    *problem = p;
+    *error = what;
+    return false;
+  };
+  uint64_t raw = 0;
+  size_t bodyAt = 0;
+  if (!ParseHeader(bytes, version, header_, &raw, &bodyAt, problem, error)) return false;
+  const uint64_t body = bytes.size() - bodyAt;
   raw_.assign(raw, '\0');
   uLongf rawSize = static_cast<uLongf>(raw);
   if (uncompress(reinterpret_cast<Bytef*>(raw_.data()), &rawSize, reinterpret_cast<const Bytef*>(bytes.data() + bodyAt),
@@ -257,6 +297,24 @@ bool ReplayReader::Open(const std::string& bytes, const std::string& version, Re
   lastTick_ = 0;
   Peek();
   return true;
+}
+
+std::string ReplayReader::GameDigest() const {
+  // FNV-1a, 64 bits.
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](const void* data, size_t n) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+      h ^= p[i];
+      h *= 1099511628211ull;
+    }
+  };
+  mix(&header_.seed, sizeof header_.seed);
+  mix(&header_.draws, sizeof header_.draws);
+  mix(raw_.data(), raw_.size());
+  char out[20];
+  std::snprintf(out, sizeof out, "%016llx", static_cast<unsigned long long>(h));
+  return out;
 }
 
 void ReplayReader::Peek() {

@@ -4,7 +4,10 @@
 // Format, version 1 (a file is text lines up to an empty line, then the body):
 //
 //   brinwick-replay 1            magic and format version
-//   version 1.0.0                the program's version; another version is refused
+//   version 1.0.0                the program's version
+//   rules 1                      the version of the game's rules; another one is refused. A file
+//                                without this line (written before it existed) is refused when
+//                                its program version is another one.
 //   date 2026-12-19 00:30:12     local time the game ended
 //   seed 123                     the generator's seed ...
 //   draws 4567                   ... and the numbers drawn from it before the game started
@@ -43,6 +46,9 @@
 namespace brinwick {
 
 inline constexpr int kReplayFormat = 1;
+// The version of the game's rules: raised whenever a change makes a game play differently from
+// the same input (a rule, a table, the order of the random draws), and only then.
+inline constexpr int32_t kRulesVersion = 1;
 // The folder of the replays, beside Config.cfg.
 inline constexpr const char* kReplayFolder = "replays";
 // Replays kept besides those that made the high-score table.
@@ -63,6 +69,9 @@ using KeySnapshot = std::array<uint8_t, plat::kKeyboardStateSize>;
 
 struct ReplayHeader {
   std::string version;
+  // The rules version the game was played by; read as 0 from a file without it (and then not
+  // written).
+  int32_t rules = kRulesVersion;
   std::string date;
   uint32_t seed = 0;
   uint64_t draws = 0;
@@ -109,11 +118,17 @@ struct ReplayFrame {
 // How a file was found.
 enum class ReplayProblem { None, NotReplay, Damaged, OtherVersion };
 
+// The header of a file alone, checked as Open checks it (checksum and lengths included) without
+// inflating the body; `raw` gets the body's size once inflated. For a server that must refuse
+// a file before it spends memory or time on it.
+bool ReadReplayHeader(const std::string& bytes, const std::string& version, ReplayHeader* header, uint64_t* raw,
+                      ReplayProblem* problem, std::string* error);
+
 class ReplayReader {
  public:
   // Parses and checks the whole file; false with `problem` and a one-line `error` when it is not
-  // a replay, is damaged (checksum, lengths, sections) or comes from another version than
-  // `version`.
+  // a replay, is damaged (checksum, lengths, sections) or was played by other rules than
+  // kRulesVersion (a file without a rules version: recorded by another version than `version`).
   bool Open(const std::string& bytes, const std::string& version, ReplayProblem* problem, std::string* error);
   const ReplayHeader& Header() const { return header_; }
   bool AtEnd() const { return frame_ >= header_.frames; }
@@ -123,6 +138,9 @@ class ReplayReader {
   // the end or when the body runs short.
   bool Next(ReplayFrame& frame);
   uint64_t FramesRead() const { return frame_; }
+  // A digest of what decides the game's course (seed, draws and the inflated body), the same for
+  // two files of the same game whatever their dates or compression: 16 hex digits.
+  std::string GameDigest() const;
 
  private:
   ReplayHeader header_;

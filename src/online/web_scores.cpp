@@ -64,21 +64,38 @@ std::string EncodeScoreRecord(std::string_view record) {
   return out;
 }
 
+std::string ReplayUploadUrl(const std::string& webBase, std::string_view p) {
+  return webBase + "/cgi/replay?p=" + std::string(p);
+}
+
 SubmitResult SubmitScore(plat::Http& http, const std::string& webBase, std::string_view name, int32_t score,
-                         std::string_view playerName) {
+                         std::string_view playerName, const std::string& replay) {
   SubmitResult result;
   const plat::HttpResult version = http.Get(VersionQueryUrl(webBase));
   if (!version.ok()) {
     result.failure = "version query: " + version.message;
     return result;
   }
-  const std::string record = BuildScoreRecord(name, score, FifthField(version.body), playerName);
+  const std::string token = FifthField(version.body);
+  const std::string record = BuildScoreRecord(name, score, token, playerName);
   const plat::HttpResult sent = http.Get(SubmissionUrl(webBase, EncodeScoreRecord(record)));
   if (!sent.ok()) {
     result.failure = "submission: " + sent.message;
     return result;
   }
   result.sent = true;
+  if (replay.empty()) return result;
+  result.replayTried = true;
+  if (replay.size() > kMaxReplayUpload) {
+    result.replayFailure = "the replay is larger than the server takes";
+    return result;
+  }
+  for (int attempt = 0; attempt < 2 && !result.replaySent; ++attempt) {
+    const plat::HttpResult up = http.Post(ReplayUploadUrl(webBase, token), replay, "application/octet-stream");
+    result.replaySent = up.ok();
+    if (!up.ok()) result.replayFailure = "replay upload: " + up.message;
+  }
+  if (result.replaySent) result.replayFailure.clear();
   return result;
 }
 

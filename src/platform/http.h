@@ -44,6 +44,15 @@ class Http {
  public:
   virtual ~Http() = default;
   virtual HttpResult Get(const std::string& url) = 0;
+  // A POST of `body` (with its Content-Length, never chunked) under the same limits and rules.
+  // A client that cannot post answers BadAddress.
+  virtual HttpResult Post(const std::string& url, const std::string& body, const std::string& contentType) {
+    (void)url, (void)body, (void)contentType;
+    HttpResult r;
+    r.error = HttpError::BadAddress;
+    r.message = "this client cannot post";
+    return r;
+  }
 };
 
 // The libcurl client both backends use. With `loopbackOnly` it connects to loopback addresses

@@ -59,7 +59,14 @@ class CurlHttp final : public Http {
  public:
   CurlHttp(const HttpLimits& limits, bool loopbackOnly) : limits_(limits), loopbackOnly_(loopbackOnly) {}
 
-  HttpResult Get(const std::string& url) override {
+  HttpResult Get(const std::string& url) override { return Perform(url, nullptr, {}); }
+  HttpResult Post(const std::string& url, const std::string& body, const std::string& contentType) override {
+    return Perform(url, &body, contentType);
+  }
+
+ private:
+  // A GET, or a POST of `*body` when given.
+  HttpResult Perform(const std::string& url, const std::string* body, const std::string& contentType) {
     HttpResult r;
     if (url.rfind("http://", 0) != 0) {
       r.error = HttpError::BadAddress;
@@ -78,7 +85,17 @@ class CurlHttp final : public Http {
     char error[CURL_ERROR_SIZE] = {};
     curl_slist* headers = curl_slist_append(nullptr, "Accept: text/html, */*");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    if (body == nullptr) {
+      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else {
+      // The length is set, so libcurl sends Content-Length and no chunks; no "Expect:
+      // 100-continue" round trip either.
+      headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
+      headers = curl_slist_append(headers, "Expect:");
+      curl_easy_setopt(curl, CURLOPT_POST, 1L);
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    }
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectMs));
@@ -122,7 +139,6 @@ class CurlHttp final : public Http {
     return r;
   }
 
- private:
   HttpLimits limits_;
   bool loopbackOnly_;
 };

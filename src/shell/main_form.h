@@ -141,6 +141,9 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   // Sends the entered high score (send_score.cpp). Called by the send-score flow after the
   // "Please wait..." frame has been presented; sets the screen state when it returns.
   void SendScore();
+  // The bytes of the replay of the game just ended, to prove its score; empty when there is none
+  // (replays off, not saved, another game's, too large to send).
+  std::string LastReplayBytes() const;
 
   // Replays (replay.cpp). Starts playing `file` back on the game screen, at the recorded pace
   // or (unpaced) one game frame per drawn frame; Escape ends it, P pauses it, and it returns to
@@ -154,6 +157,8 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
     uint64_t frames = 0;
     int32_t score = 0;
     ReplayHeader recorded;
+    // ReplayReader::GameDigest of the file.
+    std::string digest;
   };
   const ReplayOutcome& LastPlayback() const { return lastPlayback_; }
   // The replay screen as the runner's state line shows it: the rows of the list as last read
@@ -163,6 +168,10 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   int ReplaySpeed() const;
   // Game frames the playing replay has stepped so far.
   uint64_t ReplayFramesPlayed() const;
+  // Plays the replay PlayReplay started to its end at once, without drawing, presenting or
+  // pacing anything (replay_check.cpp): the rules read no picture, so the game frames step on a
+  // frame surface that takes no drawing. Stops after `maxFrames` game frames.
+  void RunReplayUnseen(uint64_t maxFrames);
 
   // Frames drawn so far.
   uint64_t FramesDrawn() const { return framesDrawn_; }

@@ -108,6 +108,7 @@ void TForm1::FinishRecording(const char* end) {
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", &tm);
   ReplayHeader h;
   h.version = ProgramVersion();
+  h.rules = kRulesVersion;
   h.date = date;
   h.seed = r->seed;
   h.draws = r->draws;
@@ -164,6 +165,7 @@ bool TForm1::PlayReplay(const std::filesystem::path& file, bool unpaced, ReplayP
   state_.RandomDraws = p->reader.Header().draws;
   lastPlayback_ = ReplayOutcome{};
   lastPlayback_.recorded = p->reader.Header();
+  lastPlayback_.digest = p->reader.GameDigest();
   playback_ = std::move(p);
   // As the start button does, without the recording.
   StartGame();

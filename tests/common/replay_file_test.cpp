@@ -66,14 +66,16 @@ ReplayHeader Header() {
   return h;
 }
 
-std::string Recorded() {
+std::string Recorded(int32_t rules = kRulesVersion) {
   ReplayWriter w;
   for (const Given& g : Frames()) {
     for (ReplayEvent e : g.events) w.AddEvent(e);
     for (uint32_t t : g.ticks) w.AddTick(t);
     w.EndFrame(Keys(g), g.mouse);
   }
-  return w.Finish(Header());
+  ReplayHeader h = Header();
+  h.rules = rules;
+  return w.Finish(h);
 }
 
 TEST(ReplayFile, EveryFrameComesBackAsItWasRecorded) {
@@ -89,6 +91,7 @@ TEST(ReplayFile, EveryFrameComesBackAsItWasRecorded) {
   EXPECT_EQ(h.level, 3);
   EXPECT_EQ(h.end, "name");
   EXPECT_EQ(h.date, "2026-12-19 10:11:12");
+  EXPECT_EQ(h.rules, kRulesVersion);
   ReplayFrame f;
   uint32_t last = 0;
   size_t i = 0;
@@ -140,7 +143,7 @@ TEST(ReplayFile, TellsWhatIsWrong) {
     std::string bytes;
     const char* version;
     ReplayProblem problem;
-    const char* says;
+    std::string says;
   };
   std::string body = Recorded();
   std::string damaged = body;
@@ -150,7 +153,11 @@ TEST(ReplayFile, TellsWhatIsWrong) {
   const Case cases[] = {
       {"seed 11\nkey Space\n", "9.8.7", ReplayProblem::NotReplay, "not a replay"},
       {"", "9.8.7", ReplayProblem::NotReplay, "not a replay"},
-      {body, "1.0.0", ReplayProblem::OtherVersion, "recorded by version 9.8.7, this is version 1.0.0"},
+      // Played by other rules, whatever program recorded it; a file without the rules line (one
+      // written before it existed) by another program version.
+      {Recorded(kRulesVersion + 1), "9.8.7", ReplayProblem::OtherVersion,
+       "played by rules " + std::to_string(kRulesVersion + 1)},
+      {Recorded(0), "1.0.0", ReplayProblem::OtherVersion, "recorded by version 9.8.7, this is version 1.0.0"},
       {nextFormat, "9.8.7", ReplayProblem::OtherVersion, "format"},
       {damaged, "9.8.7", ReplayProblem::Damaged, "checksum"},
   };
@@ -159,6 +166,74 @@ TEST(ReplayFile, TellsWhatIsWrong) {
     EXPECT_EQ(problem, c.problem) << c.says;
     EXPECT_NE(error.find(c.says), std::string::npos) << error;
   }
+}
+
+TEST(ReplayFile, AFileWithoutRulesIsReadAsBeforeByItsProgramVersion) {
+  ReplayReader r;
+  ReplayProblem problem = ReplayProblem::None;
+  std::string error;
+  const std::string old = Recorded(0);
+  ASSERT_EQ(old.find("\nrules "), std::string::npos);
+  ASSERT_TRUE(r.Open(old, "9.8.7", &problem, &error)) << error;
+  EXPECT_EQ(r.Header().rules, 0);
+  EXPECT_EQ(r.Header().score, 4321);
+  ReplayFrame f;
+  size_t frames = 0;
+  while (r.Next(f)) ++frames;
+  EXPECT_EQ(frames, Frames().size());
+}
+
+TEST(ReplayFile, TheHeaderAloneIsCheckedAsTheWholeFileIs) {
+  const std::string good = Recorded();
+  ReplayHeader h;
+  uint64_t raw = 0;
+  ReplayProblem problem = ReplayProblem::None;
+  std::string error;
+  ASSERT_TRUE(ReadReplayHeader(good, "9.8.7", &h, &raw, &problem, &error)) << error;
+  EXPECT_EQ(h.score, 4321);
+  EXPECT_EQ(h.frames, Frames().size());
+  EXPECT_EQ(h.rules, kRulesVersion);
+  EXPECT_GT(raw, 0u);
+  // The score raised, and the same with the checksum made right again by rewriting the file:
+  // the first is damaged, the second reads with the raised score (only playing it shows it).
+  std::string raised = good;
+  raised.replace(raised.find("score 4321"), 10, "score 9321");
+  EXPECT_FALSE(ReadReplayHeader(raised, "9.8.7", &h, &raw, &problem, &error));
+  EXPECT_EQ(problem, ReplayProblem::Damaged);
+  EXPECT_FALSE(ReadReplayHeader(Recorded(kRulesVersion + 1), "9.8.7", &h, &raw, &problem, &error));
+  EXPECT_EQ(problem, ReplayProblem::OtherVersion);
+  EXPECT_FALSE(ReadReplayHeader(good.substr(0, good.size() - 1), "9.8.7", &h, &raw, &problem, &error));
+  EXPECT_EQ(problem, ReplayProblem::Damaged);
+}
+
+TEST(ReplayFile, TheGameDigestFollowsThePlayNotTheDateOrTheScore) {
+  auto digest = [](const std::string& bytes) {
+    ReplayReader r;
+    ReplayProblem problem = ReplayProblem::None;
+    std::string error;
+    EXPECT_TRUE(r.Open(bytes, "9.8.7", &problem, &error)) << error;
+    return r.GameDigest();
+  };
+  const std::string base = digest(Recorded());
+  EXPECT_EQ(base.size(), 16u);
+  // Another date, score and level: the same game.
+  ReplayWriter w;
+  for (const Given& g : Frames()) {
+    for (ReplayEvent e : g.events) w.AddEvent(e);
+    for (uint32_t t : g.ticks) w.AddTick(t);
+    w.EndFrame(Keys(g), g.mouse);
+  }
+  ReplayHeader h = Header();
+  h.date = "2030-01-01 00:00:00";
+  h.score = 1;
+  EXPECT_EQ(digest(w.Finish(h)), base);
+  // Another seed, or one frame more: another game.
+  h = Header();
+  h.seed ^= 1;
+  EXPECT_NE(digest(w.Finish(h)), base);
+  w.AddTick(1);
+  w.EndFrame(KeySnapshot{}, plat::MouseState{});
+  EXPECT_NE(digest(w.Finish(Header())), base);
 }
 
 TEST(ReplayFile, AGameOfFramesWithoutChangeTakesLittleRoom) {

@@ -62,7 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     case 200: case 400: case 403: case 404: case 405: case 503: break;
     default: __builtin_trap();
   }
-  if (method != "GET" && method != "HEAD" && r.status != 405) __builtin_trap();
+  // POST is taken for the replay upload alone, which this service without a prover answers 404.
+  const bool upload = method == "POST" && target.substr(0, target.find('?')) == "/cgi/replay";
+  if (method != "GET" && method != "HEAD" && r.status != (upload ? 404 : 405)) __builtin_trap();
   if (store.tokens.size() > 1 || store.stores > 1 || (store.tokens.size() + store.stores) > 1) __builtin_trap();
   if (r.body.find("<i>") != std::string::npos) __builtin_trap();
 

@@ -1,7 +1,8 @@
 // Fuzz target for the replay reader: an input is read as a whole file, and again as the inflated
 // body of a file whose header and checksum are right (the first four bytes its frame count), so
 // that the frame decoder sees any sections at all. Nothing may crash or read out of bounds, and
-// no more frames come back than the header promises.
+// no more frames come back than the header promises; the header read alone agrees with the
+// whole reader.
 #include <zlib.h>
 
 #include <cstddef>
@@ -17,10 +18,22 @@ void ReadAll(const std::string& file) {
   brinwick::ReplayReader r;
   brinwick::ReplayProblem problem = brinwick::ReplayProblem::None;
   std::string error;
+  // The header alone, as a server checks it before taking a file: it takes every file the whole
+  // reader takes, with the same numbers, and refuses whatever the whole reader refuses for its
+  // header.
+  brinwick::ReplayHeader header;
+  uint64_t raw = 0;
+  brinwick::ReplayProblem headerProblem = brinwick::ReplayProblem::None;
+  std::string headerError;
+  const bool headerRead = brinwick::ReadReplayHeader(file, "1.0.0", &header, &raw, &headerProblem, &headerError);
   if (!r.Open(file, "1.0.0", &problem, &error)) {
     if (problem == brinwick::ReplayProblem::None || error.empty()) __builtin_trap();
+    if (problem != brinwick::ReplayProblem::Damaged && headerRead) __builtin_trap();
     return;
   }
+  if (!headerRead || header.score != r.Header().score || header.frames != r.Header().frames ||
+      header.rules != r.Header().rules || r.GameDigest().size() != 16)
+    __builtin_trap();
   brinwick::ReplayFrame f;
   uint64_t n = 0;
   while (r.Next(f)) {

@@ -361,6 +361,46 @@ TEST_P(StoreTest, OneTokenSentAtOnceFromManyThreadsIsStoredOnce) {
   EXPECT_EQ(store_->EntryCount(), 9);
 }
 
+TEST_P(StoreTest, AReplayIsTakenOnceForItsRecordAndOneGameProvesOneEntry) {
+  const std::string first = Token(), second = Token(), unused = Token();
+  ASSERT_EQ(Submit(BuildScoreRecord("Abc", 1500, first, "a")).status, 200);
+  ASSERT_EQ(Submit(BuildScoreRecord("Def", 1700, second, "b")).status, 200);
+  // A claim moves the entry to queued once; a token with no entry has nothing to claim.
+  const scores::ReplayClaim a = store_->ClaimReplay(first);
+  ASSERT_EQ(a.result, scores::ReplayClaim::Claimed);
+  EXPECT_EQ(a.score, 1500);
+  EXPECT_EQ(store_->ClaimReplay(first).result, scores::ReplayClaim::Taken);
+  EXPECT_EQ(store_->ClaimReplay(unused).result, scores::ReplayClaim::NoEntry);
+  EXPECT_EQ(store_->ClaimReplay("").result, scores::ReplayClaim::NoEntry);
+  // Only a queued entry takes a proof.
+  const scores::ReplayClaim b0 = store_->ClaimReplay(second);
+  ASSERT_EQ(b0.result, scores::ReplayClaim::Claimed);
+  EXPECT_EQ(store_->SetProof(a.id, true, "00000000000000d1", "played"), scores::ProofProven);
+  EXPECT_EQ(store_->SetProof(a.id, false, "", "again"), scores::ProofNone);
+  // The same game cannot prove a second entry.
+  EXPECT_EQ(store_->SetProof(b0.id, true, "00000000000000d1", "played"), scores::ProofFailed);
+  const auto all = *store_->TopEntries(100, false);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].name, "Def");
+  EXPECT_EQ(all[0].proof, scores::ProofFailed);
+  EXPECT_EQ(all[1].proof, scores::ProofProven);
+  const auto proven = *store_->TopEntries(100, true);
+  ASSERT_EQ(proven.size(), 1u);
+  EXPECT_EQ(proven[0].name, "Abc");
+  EXPECT_EQ(proven[0].id, a.id);
+  const auto byId = store_->EntryById(a.id);
+  ASSERT_TRUE(byId.has_value());
+  EXPECT_EQ(byId->score, 1500);
+  EXPECT_EQ(byId->proof, scores::ProofProven);
+  EXPECT_FALSE(store_->EntryById(a.id + 1000).has_value());
+  // Kept over a restart.
+  store_.reset();
+  store_ = Open();
+  ASSERT_NE(store_, nullptr);
+  EXPECT_EQ(store_->TopEntries(100, true)->size(), 1u);
+  EXPECT_EQ(store_->ClaimReplay(second).result, scores::ReplayClaim::Taken);
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, StoreTest, testing::Values("sqlite", "postgresql"),
                          [](const testing::TestParamInfo<const char*>& p) { return std::string(p.param); });
 

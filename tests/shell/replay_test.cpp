@@ -190,8 +190,18 @@ TEST(Replays, NumbersThatAreNotTheGamesAreNamed) {
       // The game ends where it ended; frames recorded after it are not its own.
       {Rewritten(bytes, [](brinwick::ReplayHeader&) {}, 25), 1,
        "the game ran " + std::to_string(h.frames) + " frames, the replay recorded " + std::to_string(h.frames + 25)},
-      {Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.version = "0.1.0"; }), 2,
-       "from another version: recorded by version 0.1.0"},
+      // The rules decide, not the program's version; a file from before the rules were numbered
+      // is still held to the program's version.
+      {Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.version = "0.1.0"; }), 0, ""},
+      {Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.rules += 1; }), 2,
+       "from another version: played by rules " + std::to_string(brinwick::kRulesVersion + 1)},
+      {Rewritten(bytes,
+                 [](brinwick::ReplayHeader& x) {
+                   x.version = "0.1.0";
+                   x.rules = 0;
+                 }),
+       2, "from another version: recorded by version 0.1.0"},
+      {Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.rules = 0; }), 0, ""},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -200,6 +210,38 @@ TEST(Replays, NumbersThatAreNotTheGamesAreNamed) {
     const RunResult v = Verify(dir, file);
     EXPECT_EQ(v.status, c.status) << c.says << "\n" << v.out << v.err;
     EXPECT_NE(v.err.find(c.says), std::string::npos) << v.err;
+  }
+}
+
+// The last line of a check: frames and scores, the replay's rules and its game's digest.
+std::string ResultLine(const std::string& out) {
+  const size_t at = out.rfind("replay frames=");
+  return at == std::string::npos ? std::string() : out.substr(at, out.find('\n', at) - at);
+}
+
+TEST(Replays, TheRulesSteppedAloneEndAsTheDrawnPlaybackDoes) {
+  const fs::path& replay = Recorded();
+  ASSERT_FALSE(replay.empty());
+  const std::string bytes = ReadFile(replay);
+  const fs::path dir = GameFolder("unseen");
+  const std::string files[] = {
+      bytes,
+      Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.score += 1; }),
+      Rewritten(bytes, [](brinwick::ReplayHeader&) {}, 25),
+  };
+  int n = 0;
+  for (const std::string& bytesOfCase : files) {
+    const fs::path file = dir / ("case-" + std::to_string(n++) + ".replay");
+    std::ofstream(file, std::ios::binary) << bytesOfCase;
+    const RunResult unseen = Verify(dir, file);
+    const RunResult drawn =
+        Runner("-C '" + dir.string() + "' --drawn --verify-replay '" + file.string() + "'", dir.string() + ".drawn");
+    EXPECT_EQ(unseen.status, drawn.status) << unseen.err << drawn.err;
+    EXPECT_FALSE(ResultLine(unseen.out).empty()) << unseen.out;
+    EXPECT_EQ(ResultLine(unseen.out), ResultLine(drawn.out));
+    // The drawn one drew every frame it stepped; the other none.
+    EXPECT_NE(unseen.out.find(" frames=0 "), std::string::npos) << unseen.out;
+    EXPECT_EQ(drawn.out.find(" frames=0 "), std::string::npos) << drawn.out;
   }
 }
 

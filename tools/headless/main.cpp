@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: brinwick-headless [-C DIR] [--web-host HOST:PORT] [--record] SCRIPT\n"
-    "       brinwick-headless [-C DIR] --verify-replay FILE\n";
+    "       brinwick-headless [-C DIR] [--drawn] --verify-replay FILE\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
       std::cout << kUsage
                 << "Runs the game on the headless backend in DIR, from SCRIPT (- for standard input);\n"
                    "--record writes a replay of every game, --verify-replay plays FILE back and exits 0\n"
-                   "when its score and frames match, 1 when they differ, 2 when it is not a replay.\n";
+                   "when its score and frames match, 1 when they differ, 2 when it is not a replay;\n"
+                   "it steps the rules alone, or with --drawn draws and presents every frame.\n";
       brinwick::runner::PrintScriptHelp(std::cout);
       return 0;
     }
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
       options.webHost = argv[++i];
     } else if (arg == "--record") {
       options.recordReplays = true;
+    } else if (arg == "--drawn") {
+      options.drawnReplay = true;
     } else if (arg == "--verify-replay" && i + 1 < argc) {
       replay = argv[++i];
     } else if (scriptPath.empty() && (arg == "-" || arg[0] != '-')) {

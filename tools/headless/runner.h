@@ -26,6 +26,9 @@ struct Options {
   std::string webHost;
   // Record every game into replays/ of the working folder, as the real window does.
   bool recordReplays = false;
+  // --verify-replay draws and presents every frame on the headless display, as a playback on
+  // the screen does, instead of stepping the rules alone.
+  bool drawnReplay = false;
   // Called after every script line that ran, with the backend as that line left it.
   std::function<void(const plat::headless::Backend&)> afterLine;
 };
@@ -58,8 +61,10 @@ void PrintScriptHelp(std::ostream& out);
 // script error (message with the line number on `err`).
 int RunScript(std::istream& script, const Options& options, std::ostream& out, std::ostream& err);
 
-// Plays the replay `file` back without a display, one game frame per drawn frame, then prints
-// the state line and how the replayed game's frames and score compare with the recorded ones.
+// Plays the replay `file` back without a display, its game frames stepped with nothing drawn (or
+// with Options::drawnReplay one game frame per drawn frame), then prints the state line and how
+// the replayed game's frames and score compare with the recorded ones, with the replay's rules
+// version and its game digest (ReplayReader::GameDigest).
 // 0 when both match, 1 when one differs, 2 when the file is not a replay, is damaged or comes
 // from another version of the program (a line on `err` says which).
 int VerifyReplay(const std::string& file, const Options& options, std::ostream& out, std::ostream& err);

@@ -1,5 +1,5 @@
-// The headless runner's replay check: a replay played back as fast as frames can be drawn, and
-// its frames and score compared with the recorded ones.
+// The headless runner's replay check: a replay played back as fast as the rules run (or, drawn,
+// as fast as frames can be drawn), and its frames and score compared with the recorded ones.
 #include <memory>
 #include <ostream>
 
@@ -35,16 +35,22 @@ int VerifyReplay(const std::string& file, const Options& options, std::ostream& 
   // A frame is drawn at most every 6 ms of virtual time; far more turns than the tape needs
   // mean the game stopped drawing, which counts as a difference.
   const uint64_t limit = recordedFrames * 50 + 100000;
-  for (uint64_t turn = 0; form->PlayingReplay() && !backend.app().Terminated() && turn < limit; ++turn) {
-    backend.ClearCalls();
-    backend.Turn();
+  if (options.drawnReplay) {
+    for (uint64_t turn = 0; form->PlayingReplay() && !backend.app().Terminated() && turn < limit; ++turn) {
+      backend.ClearCalls();
+      backend.Turn();
+    }
+  } else {
+    // The game frames alone, with nothing drawn: the recorded frames and one more, so that a
+    // game that would go on past its tape is seen to.
+    form->RunReplayUnseen(recordedFrames + 1);
   }
   out << StateLine(Context{backend, *form, state}) << "\n";
   const TForm1::ReplayOutcome& r = form->LastPlayback();
   const uint64_t frames = form->PlayingReplay() ? 0 : r.frames;
   const int32_t score = r.finished ? r.score : (state.CurrentGame ? state.CurrentGame->Score : 0);
   out << "replay frames=" << frames << " recorded_frames=" << r.recorded.frames << " score=" << score
-      << " recorded_score=" << r.recorded.score << "\n";
+      << " recorded_score=" << r.recorded.score << " rules=" << r.recorded.rules << " digest=" << r.digest << "\n";
   bool same = true;
   if (frames != r.recorded.frames) {
     err << file << ": the game ran " << frames << " frames, the replay recorded " << r.recorded.frames << "\n";

@@ -241,6 +241,13 @@ class HeadlessHttp final : public Http {
     s_.Log(r.ok() ? "http.Result " + std::to_string(r.status) : "http.Result failed: " + r.message);
     return r;
   }
+  HttpResult Post(const std::string& url, const std::string& body, const std::string& contentType) override {
+    s_.Log("http.Post " + url + " " + std::to_string(body.size()));
+    if (s_.httpHook) s_.httpHook(url);
+    HttpResult r = client_->Post(url, body, contentType);
+    s_.Log(r.ok() ? "http.Result " + std::to_string(r.status) : "http.Result failed: " + r.message);
+    return r;
+  }
 
  private:
   Backend::State& s_;
