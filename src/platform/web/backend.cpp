@@ -75,6 +75,24 @@ EM_JS(char*, brinwick_http_get, (const char* url, int timeoutMs, int* status), {
   if (request.status === 0) return 0;
   return allocateUTF8(request.responseText);
 });
+// The same for a POST of `length` bytes at `body` (copied out of the shared heap, which a
+// request cannot send from), with its Content-Length and type.
+EM_JS(char*, brinwick_http_post, (const char* url, const char* body, int length, const char* type, int timeoutMs, int* status), {
+  var request = new XMLHttpRequest();
+  try {
+    request.open('POST', UTF8ToString(url), false);
+    request.timeout = timeoutMs;
+    request.setRequestHeader('Accept', 'text/html, */*');
+    request.setRequestHeader('Content-Type', UTF8ToString(type));
+    request.send(HEAPU8.slice(body, body + length));
+  } catch (e) {
+    HEAP32[status >> 2] = (e && e.name === 'TimeoutError') ? -1 : 0;
+    return 0;
+  }
+  HEAP32[status >> 2] = request.status;
+  if (request.status === 0) return 0;
+  return allocateUTF8(request.responseText);
+});
 // clang-format on
 
 namespace plat::web {
@@ -237,14 +255,32 @@ class WebSoundDevice final : public SoundDevice {
 class WebHttp final : public Http {
  public:
   HttpResult Get(const std::string& url) override {
-    HttpResult r;
-    if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) {
-      r.error = HttpError::BadAddress;
-      r.message = "not an http address";
-      return r;
-    }
+    if (!IsHttp(url)) return NotHttp();
     int status = 0;
-    char* body = brinwick_http_get(url.c_str(), static_cast<int>(limits_.totalMs), &status);
+    return Result(brinwick_http_get(url.c_str(), static_cast<int>(limits_.totalMs), &status), status);
+  }
+  HttpResult Post(const std::string& url, const std::string& body, const std::string& contentType) override {
+    if (!IsHttp(url)) return NotHttp();
+    int status = 0;
+    return Result(brinwick_http_post(url.c_str(), body.data(), static_cast<int>(body.size()), contentType.c_str(),
+                                     static_cast<int>(limits_.totalMs), &status),
+                  status);
+  }
+
+ private:
+  static bool IsHttp(const std::string& url) {
+    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
+  }
+  static HttpResult NotHttp() {
+    HttpResult r;
+    r.error = HttpError::BadAddress;
+    r.message = "not an http address";
+    return r;
+  }
+  // What the page's request gave: the answer text (malloc'd by the page, or null) and the status
+  // (0 for no answer, -1 for a time limit).
+  HttpResult Result(char* body, int status) const {
+    HttpResult r;
     if (body) {
       r.body = body;
       std::free(body);
@@ -269,7 +305,6 @@ class WebHttp final : public Http {
     return r;
   }
 
- private:
   HttpLimits limits_;
 };
 
