@@ -1,6 +1,7 @@
 // The score service: the version query with its token, the submission and the pages.
 #include "service.h"
 
+#include <chrono>
 #include <optional>
 #include <random>
 #include <vector>
@@ -58,6 +59,32 @@ Query ParseQuery(const std::string& query) {
   return q;
 }
 
+// Whether `query` asks for the world page (and nothing else that Handle would refuse).
+bool AsksWorldPage(const Query& q) {
+  return q.Get("prg") == brinwick::ProgramId && !q.duplicate && q.Has("show") && !q.Has("version") &&
+         !q.Has("hs") && (!q.Has("type") || q.Get("type") == "0");
+}
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The world page, or 304 when the client holds these very bytes.
+Response PageAnswer(const Page& page, const Request& request) {
+  Response r;
+  r.contentType = "text/html; charset=utf-8";
+  // Current as long as no score comes in: a client asks again each time, and gets 304 while
+  // its copy is the page.
+  r.headers = {{"ETag", page.etag}, {"Cache-Control", "no-cache"}};
+  if (!request.ifNoneMatch.empty() && MatchesEntityTag(request.ifNoneMatch, page.etag)) {
+    r.status = 304;
+    return r;
+  }
+  r.body = page.body;
+  return r;
+}
+
 }  // namespace
 
 std::string NewToken() {
@@ -95,7 +122,17 @@ Response Service::Handle(const Request& request) {
     return Submit(q.Get("inf"), request.client);
   }
   if (q.Has("type") && q.Get("type") != "0") return Text(404, "unknown table");
-  return WorldPage();
+  return WorldPage(request);
+}
+
+std::optional<Response> Service::FromMemory(const Request& request) {
+  if (request.method != "GET" && request.method != "HEAD") return std::nullopt;
+  const size_t mark = request.target.find('?');
+  if (mark == std::string::npos || request.target.compare(0, mark, kScript) != 0) return std::nullopt;
+  if (!AsksWorldPage(ParseQuery(request.target.substr(mark + 1)))) return std::nullopt;
+  const std::shared_ptr<const Page> page = page_.Current(SteadyMs());
+  if (!page) return std::nullopt;
+  return PageAnswer(*page, request);
 }
 
 bool Service::TakeTokenSlot(const std::string& client, int64_t now) {
@@ -159,6 +196,7 @@ Response Service::Submit(const std::string& inf, const std::string& client) {
     std::lock_guard<std::mutex> lock(repeatMutex_);
     storing_.erase(key);
     if (result == Store::Stored::Yes) {
+      page_.Changed();
       stored_[key] = now;
       storedOrder_.emplace_back(now, key);
     }
@@ -171,10 +209,14 @@ Response Service::Submit(const std::string& inf, const std::string& client) {
   return Text(503, "cannot store now");
 }
 
-Response Service::WorldPage() {
+Response Service::WorldPage(const Request& request) {
+  if (const std::shared_ptr<const Page> page = page_.Current(SteadyMs())) return PageAnswer(*page, request);
+  // Taken before the read: a change made while it runs leaves the page to be read again.
+  const uint64_t generation = page_.generation();
+  const int64_t readMs = SteadyMs();
   const std::optional<std::vector<Entry>> top = store_.Top(100);
   if (!top) return Text(503, "cannot read the table now");
-  return Html(scores::WorldPage(*top));
+  return PageAnswer(*page_.Put(generation, readMs, *top), request);
 }
 
 }  // namespace scores

@@ -7,10 +7,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "page_cache.h"
 #include "store.h"
 
 namespace scores {
@@ -21,12 +24,16 @@ struct Request {
   std::string target;
   // The client's address, for the token rate.
   std::string client;
+  // The If-None-Match header, empty without one.
+  std::string ifNoneMatch;
 };
 
 struct Response {
   int status = 200;
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
+  // Further header lines of the answer, name and value.
+  std::vector<std::pair<std::string, std::string>> headers;
 };
 
 struct ServiceOptions {
@@ -50,11 +57,16 @@ class Service {
 
   // Whether answering `target` may ask the database (and so may have to wait for it).
   static bool NeedsDatabase(const std::string& target);
+  // The answer to `request` when it can be given from memory, with no wait on the database: the
+  // world page while its copy is current. None otherwise (Handle answers it then).
+  std::optional<Response> FromMemory(const Request& request);
+  // How many times the world page has been made from the table.
+  uint64_t pageRenders() const { return page_.renders(); }
 
  private:
   Response Version(const std::string& client);
   Response Submit(const std::string& inf, const std::string& client);
-  Response WorldPage();
+  Response WorldPage(const Request& request);
   bool TakeTokenSlot(const std::string& client, int64_t now);
 
   Store& store_;
@@ -70,6 +82,8 @@ class Service {
   std::map<std::string, int64_t> stored_;
   std::deque<std::pair<int64_t, std::string>> storedOrder_;
   std::set<std::string> storing_;
+
+  PageCache page_;
 };
 
 // A fresh token: 20 characters of the code table from the system's random source.

@@ -8,6 +8,7 @@
 #include <functional>
 #include <mutex>
 
+#include "log_limit.h"
 #include "store.h"
 
 namespace scores {
@@ -157,7 +158,7 @@ class PostgresStore final : public Store {
           r = std::make_unique<Result>(exec());
         }
       }
-      if (!r->Ok()) std::fprintf(stderr, "brinwick-scores: %s: %s\n", what, Message(*r).c_str());
+      if (!r->Ok()) LogLimit::Errors().Line(what, std::string("brinwick-scores: ") + what + ": " + Message(*r));
       return r;
     }
     // The server's or the client library's words, on one line.

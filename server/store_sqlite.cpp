@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "log_limit.h"
 #include "store.h"
 
 namespace scores {
@@ -134,8 +135,10 @@ class SqliteStore final : public Store {
   }
 
  private:
-  // One line on stderr with the database's own words; called under mutex_.
-  void Complain(const char* what) { std::fprintf(stderr, "brinwick-scores: %s: %s\n", what, sqlite3_errmsg(db_)); }
+  // One line on stderr with the database's own words, held to a rate; called under mutex_.
+  void Complain(const char* what) {
+    LogLimit::Errors().Line(what, std::string("brinwick-scores: ") + what + ": " + sqlite3_errmsg(db_));
+  }
 
   sqlite3* db_;
   std::mutex mutex_;
