@@ -25,7 +25,7 @@ struct Request {
   // The client's address, for the token rate.
   std::string client;
   // The If-None-Match header, empty without one.
-  std::string ifNoneMatch;
+  std::string ifNoneMatch = {};
 };
 
 struct Response {
@@ -33,7 +33,7 @@ struct Response {
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
   // Further header lines of the answer, name and value.
-  std::vector<std::pair<std::string, std::string>> headers;
+  std::vector<std::pair<std::string, std::string>> headers = {};
 };
 
 struct ServiceOptions {

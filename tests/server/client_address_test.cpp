@@ -91,7 +91,7 @@ TEST(CountKey, AnIpv6NetworkCountsAsOneClientAndIpv4AddressesEachAsOne) {
       {"2001:db8:1:2::1", 64, "2001:db8:1:2::/64"},
       {"2001:db8:1:3::1", 64, "2001:db8:1:3::/64"},
       {"2001:db8:1:2:aaaa::1", 56, "2001:db8:1::/56"},
-      {"2001:db8:1:2ff:aaaa::1", 60, "2001:db8:1:200::/60"},
+      {"2001:db8:1:2ff:aaaa::1", 60, "2001:db8:1:2f0::/60"},
       {"2001:db8:1:2:aaaa::1", 128, "2001:db8:1:2:aaaa::1"},
       {"::1", 64, "::/64"},
       {"not an address", 64, "not an address"},
