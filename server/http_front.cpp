@@ -99,8 +99,9 @@ struct HttpFront::Connection {
   std::atomic<int64_t> sinceMs{0};
   // Between the request's header and the end of its answer.
   std::atomic<bool> busy{false};
-  // Between the request's first line and the end of its answer.
-  std::atomic<bool> inRequest{false};
+  // Its request's answer is queued (from then until its next request).
+  std::atomic<bool> answered{false};
+  bool inCap = false;  // in the count of connections within the cap (under the registry's lock)
   bool cut = false;  // shut down by the server (under the registry's lock)
   // The stop's looks in a row that found it idle (under the registry's lock).
   int idleLooks = 0;
@@ -114,6 +115,7 @@ struct HttpFront::State {
   std::map<std::string, std::set<Connection*>> perKey;
   int counted = 0;  // open connections within the cap
   int spare = 0;    // open connections past it
+  int64_t lastReleaseMs = 0;
   std::atomic<bool> stopping{false};
   // Connections suspended while the database answers them, until their answer is queued.
   std::atomic<int> suspended{0};
@@ -125,15 +127,21 @@ struct HttpFront::State {
 
 namespace {
 
-// Whether the client of an idle connection has closed it: the end of its stream is there and
-// nothing else is unread. (A client that half-closes after its request is busy, not idle.)
-bool ClosedByClient(const HttpFront::Connection& c) {
-  if (c.busy || c.inRequest || c.fd < 0) return false;
-  pollfd p{c.fd, POLLRDHUP, 0};
+// Whether the client has closed its side of `fd` and nothing it sent is left unread.
+bool PeerGone(int fd) {
+  if (fd < 0) return false;
+  pollfd p{fd, POLLRDHUP, 0};
   if (poll(&p, 1, 0) != 1 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) return false;
   int unread = 0;
-  return ioctl(c.fd, FIONREAD, &unread) == 0 && unread == 0;
+  return ioctl(fd, FIONREAD, &unread) == 0 && unread == 0;
 }
+
+// Whether the client has closed a connection that holds no request waiting for its answer: the
+// end of its stream is there and nothing else is unread. (A client that half-closes after its
+// request, waiting for the answer, is still counted until the answer is on its way.) The library
+// may not have got to the close yet: it writes an answer before it tells that it is done, and a
+// client that has its answer closes and comes again at once.
+bool ClosedByClient(const HttpFront::Connection& c) { return (!c.busy || c.answered) && PeerGone(c.fd); }
 
 // A line of the request log: every answer below 400, the others held to a rate per status.
 void LogRequest(const std::string& line, int status) {
@@ -158,6 +166,23 @@ struct Callbacks {
       if (it->second.empty()) s.perKey.erase(it);
     }
     c->counted = false;
+  }
+
+  // Out of every count but the open set's: its client is gone, the library closes it soon.
+  static void Release(HttpFront::State& s, HttpFront::Connection* c) {
+    Uncount(s, c);
+    if (c->inCap) --s.counted;
+    c->inCap = false;
+  }
+
+  // With the cap reached: the connections whose clients have gone leave their places (looked
+  // for at most every 50 ms).
+  static void ReleaseClosed(HttpFront::State& s) {
+    const int64_t now = NowMs();
+    if (now - s.lastReleaseMs < 50) return;
+    s.lastReleaseMs = now;
+    for (HttpFront::Connection* c : s.open)
+      if (c->inCap && ClosedByClient(*c)) Release(s, c);
   }
 
   static bool Trusted(const HttpFront& f, const std::string& address) {
@@ -205,11 +230,13 @@ struct Callbacks {
       c->sinceMs = NowMs();
       const bool trusted = Trusted(f, c->address);
       std::lock_guard<std::mutex> lock(s.mutex);
+      if (s.counted >= f.options_.connections) ReleaseClosed(s);
       if (s.counted >= f.options_.connections) {
         c->spare = true;
         ++s.spare;
       } else {
         ++s.counted;
+        c->inCap = true;
         if (!trusted) {
           s.perKey[c->key].insert(c);
           c->counted = true;
@@ -224,12 +251,8 @@ struct Callbacks {
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       s.open.erase(c);
-      Uncount(s, c);
-      if (c->spare) {
-        --s.spare;
-      } else {
-        --s.counted;
-      }
+      Release(s, c);
+      if (c->spare) --s.spare;
     }
     *context = nullptr;
     UnwatchHeaderBytes(c->fd);
@@ -245,7 +268,7 @@ struct Callbacks {
     c->exchange = std::make_unique<HttpFront::Exchange>();
     c->exchange->target = uri ? uri : "";
     c->exchange->connection = c;
-    c->inRequest = true;
+    c->answered = false;
     return c->exchange.get();
   }
 
@@ -257,7 +280,6 @@ struct Callbacks {
     HttpFront::Connection* c = e->connection;
     c->sinceMs = NowMs();
     c->busy = false;
-    c->inRequest = false;
     if (c->exchange.get() == e) c->exchange.reset();
   }
 
@@ -303,6 +325,7 @@ struct Callbacks {
     if (r.status == 405) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
     if (close || f.state_->stopping) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(r.status), response);
+    if (e.connection != nullptr) e.connection->answered = true;
     MHD_destroy_response(response);
     if (f.options_.logRequests) {
       LogRequest(Timestamp() + " " + LogText(e.client) + " " + LogText(e.method) + " " + LogText(e.target) + " " +
@@ -449,8 +472,11 @@ std::string HttpFront::Start() {
       LogLimit::Requests().Flush();
       LogLimit::Errors().Flush();
       std::lock_guard<std::mutex> open(state_->mutex);
+      // So is one whose client has gone with no request in hand (an idle one, or one whose header
+      // can never be finished): the library would keep it until its deadline.
       for (Connection* c : state_->open)
-        if (!c->cut && (c->sinceMs < limit || (c->spare && !c->busy && c->sinceMs < spareLimit))) {
+        if (!c->cut && (c->sinceMs < limit || (c->spare && !c->busy && c->sinceMs < spareLimit) ||
+                        (!c->busy && PeerGone(c->fd)))) {
           shutdown(c->fd, SHUT_RDWR);
           c->cut = true;
         }
