@@ -8,9 +8,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <microhttpd.h>
-#include <poll.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -102,7 +102,7 @@ struct HttpFront::Connection {
   // Its request's answer is queued (from then until its next request).
   std::atomic<bool> answered{false};
   bool inCap = false;  // in the count of connections within the cap (under the registry's lock)
-  bool cut = false;  // shut down by the server (under the registry's lock)
+  bool cut = false;    // shut down by the server (under the registry's lock)
   // The stop's looks in a row that found it idle (under the registry's lock).
   int idleLooks = 0;
   std::unique_ptr<HttpFront::Exchange> exchange;
@@ -335,8 +335,8 @@ struct Callbacks {
     return queued;
   }
 
-  static MHD_Result Handle(void* cls, MHD_Connection* connection, const char*, const char* method,
-                           const char* version, const char*, size_t* uploadSize, void** context) {
+  static MHD_Result Handle(void* cls, MHD_Connection* connection, const char*, const char* method, const char* version,
+                           const char*, size_t* uploadSize, void** context) {
     HttpFront& f = Front(cls);
     auto* e = static_cast<HttpFront::Exchange*>(*context);
     if (e == nullptr) return MHD_NO;

@@ -61,8 +61,8 @@ Query ParseQuery(const std::string& query) {
 
 // Whether `query` asks for the world page (and nothing else that Handle would refuse).
 bool AsksWorldPage(const Query& q) {
-  return q.Get("prg") == brinwick::ProgramId && !q.duplicate && q.Has("show") && !q.Has("version") &&
-         !q.Has("hs") && (!q.Has("type") || q.Get("type") == "0");
+  return q.Get("prg") == brinwick::ProgramId && !q.duplicate && q.Has("show") && !q.Has("version") && !q.Has("hs") &&
+         (!q.Has("type") || q.Get("type") == "0");
 }
 
 int64_t SteadyMs() {

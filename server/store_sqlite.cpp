@@ -182,8 +182,7 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* err
   if (sqlite3_exec(db,
                    "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA journal_size_limit=1048576;"
                    " PRAGMA wal_autocheckpoint=64;",
-                   nullptr, nullptr, &message) !=
-          SQLITE_OK ||
+                   nullptr, nullptr, &message) != SQLITE_OK ||
       sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK) {
     *error = "cannot set up " + path + ": " + (message ? message : sqlite3_errmsg(db));
     sqlite3_free(message);

@@ -104,7 +104,8 @@ TEST(FullDisk, SqliteServesAgainOnceRoomIsMadeAndLosesNothingAcknowledged) {
         }
         if (version.status == 200 && sent.status == 200) {
           ++accepted;
-          lastAcceptedMs = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
+          lastAcceptedMs =
+              std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch()).count();
           std::lock_guard<std::mutex> lock(mutex);
           acknowledged.push_back(add);
         } else if (sent.status == 503) {
@@ -131,7 +132,8 @@ TEST(FullDisk, SqliteServesAgainOnceRoomIsMadeAndLosesNothingAcknowledged) {
     fillers.push_back(fs.dir() + "/filler" + std::to_string(fillers.size()));
     FILE* f = std::fopen(fillers.back().c_str(), "wb");
     if (f == nullptr) break;
-    for (int i = 0; i < 64 && room; ++i) room = std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0;
+    for (int i = 0; i < 64 && room; ++i)
+      room = std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0;
     std::fclose(f);
   }
   const int refusedBefore = unavailable;
@@ -154,8 +156,9 @@ TEST(FullDisk, SqliteServesAgainOnceRoomIsMadeAndLosesNothingAcknowledged) {
   clients.clear();
   const std::string output = server.Output();
   const int logLines = Lines(output) - startLines;
-  std::printf("full disk: %d accepted, %d answered 503, %d other; writes again %.1f s after room was made; %d log lines\n",
-              accepted.load(), unavailable.load(), other.load(), took, logLines);
+  std::printf(
+      "full disk: %d accepted, %d answered 503, %d other; writes again %.1f s after room was made; %d log lines\n",
+      accepted.load(), unavailable.load(), other.load(), took, logLines);
   EXPECT_EQ(other, 0);
   EXPECT_LE(logLines, 1000) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);
   ASSERT_EQ(server.Stop(), 0) << output.substr(output.size() > 4000 ? output.size() - 4000 : 0);

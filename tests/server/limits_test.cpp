@@ -86,11 +86,14 @@ std::vector<Failing> FailingRequests() {
   return {
       {"a header past its limit (answered by the library)",
        "GET " + longTarget + " HTTP/1.1\r\nHost: s\r\nX-Fill: " + std::string(3000, 'f') + "\r\n\r\n", 431},
-      {"a query of 300 items", "GET /?" + [] {
-         std::string q;
-         for (int i = 0; i < 300; ++i) q += "a&";
-         return q;
-       }() + std::string(4000, 'q') + " HTTP/1.1\r\nHost: s\r\n\r\n",
+      {"a query of 300 items",
+       "GET /?" +
+           [] {
+             std::string q;
+             for (int i = 0; i < 300; ++i) q += "a&";
+             return q;
+           }() +
+           std::string(4000, 'q') + " HTTP/1.1\r\nHost: s\r\n\r\n",
        0},
       {"a query of 2,000 empty items", "GET /?" + std::string(2000, '&') + " HTTP/1.1\r\nHost: s\r\n\r\n", 0},
       {"a request line of garbage", "\x01\x02 " + longTarget + " garbage\r\n\r\n", 0},
@@ -195,8 +198,8 @@ TEST(Limits, SixteenPlayersBehindOneAddressAreAllServed) {
   auto server = Start({"--tokens-per-minute", "0", "--database-timeout", "4000"});
   ASSERT_FALSE(server->base().empty());
   const auto file = std::filesystem::current_path() / "SixteenPlayersBehindOneAddressAreAllServed.db";
-  const std::string run = std::string(BRINWICK_SCORES_LOAD) + " --server " + server->base() + " --database sqlite:" +
-                          file.string() + " --clients 16 --submissions 3000 2>&1";
+  const std::string run = std::string(BRINWICK_SCORES_LOAD) + " --server " + server->base() +
+                          " --database sqlite:" + file.string() + " --clients 16 --submissions 3000 2>&1";
   FILE* pipe = popen(run.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;

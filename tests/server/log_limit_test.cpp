@@ -12,7 +12,8 @@ namespace {
 TEST(LogLimit, ABurstIsCutToItsBudgetAndWhatWasLeftOutIsCounted) {
   int64_t now = 5'000;
   std::vector<std::string> written;
-  scores::LogLimit log(3, [&] { return now; }, [&](const std::string& line) { written.push_back(line); });
+  scores::LogLimit log(
+      3, [&] { return now; }, [&](const std::string& line) { written.push_back(line); });
   for (int i = 0; i < 10; ++i) log.Line("cannot store an entry", "store " + std::to_string(i));
   log.Line("answer 503", "answer");
   EXPECT_EQ(written, (std::vector<std::string>{"store 0", "store 1", "store 2", "answer"}));

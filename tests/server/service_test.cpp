@@ -6,8 +6,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -318,8 +318,9 @@ TEST_P(StoreTest, ThePageIsMadeOncePerChangeAndServedFromMemoryWithItsTag) {
   struct Case {
     std::string ifNoneMatch;
     int status;
-  } cases[] = {{tag, 304}, {"W/" + tag, 304}, {"\"other\", " + tag, 304}, {"*", 304},
-               {"\"other\"", 200}, {tag.substr(0, 10), 200}, {"garbage", 200}};
+  } cases[] = {{tag, 304},      {"W/" + tag, 304},  {"\"other\", " + tag, 304},
+               {"*", 304},      {"\"other\"", 200}, {tag.substr(0, 10), 200},
+               {"garbage", 200}};
   for (const Case& c : cases) {
     const std::optional<Response> r = fromMemory(world, c.ifNoneMatch);
     ASSERT_TRUE(r) << c.ifNoneMatch;
