@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kSockets = 1 << 16;
-constexpr uint8_t kWatched = 1, kAfterCr = 2, kBad = 4;
+constexpr uint8_t kWatched = 1, kAfterCr = 2, kBad = 4, kRequestLine = 8, kLineEmpty = 16;
 // One state a socket number; a number past the table is not checked.
 std::atomic<uint8_t> states[kSockets];
 
@@ -25,24 +25,33 @@ RecvFunction NextRecv() {
   return next;
 }
 
+// Every line must end in CR LF; the header lines may hold no control byte but a tab. (The
+// request line's target is the service's to judge: it is logged escaped, and answered 404.) A
+// request starts with the line after an empty one.
 void Look(int fd, const unsigned char* data, size_t size) {
   std::atomic<uint8_t>& state = states[fd];
   uint8_t s = state.load(std::memory_order_relaxed);
   if ((s & kWatched) == 0 || (s & kBad) != 0) return;
-  bool afterCr = (s & kAfterCr) != 0;
+  bool afterCr = (s & kAfterCr) != 0, requestLine = (s & kRequestLine) != 0, lineEmpty = (s & kLineEmpty) != 0;
   bool bad = false;
   for (size_t i = 0; i < size && !bad; ++i) {
     const unsigned char b = data[i];
     if (afterCr) {
       bad = b != '\n';  // a CR alone
       afterCr = false;
+      requestLine = lineEmpty;  // after the empty line that ends a header, the next request
+      lineEmpty = true;
     } else if (b == '\r') {
       afterCr = true;
-    } else if (b == '\n' || (b < 0x20 && b != '\t') || b == 0x7F) {
-      bad = true;  // a bare LF, or a control byte
+    } else if (b == '\n') {
+      bad = true;  // a bare LF
+    } else {
+      bad = !requestLine && ((b < 0x20 && b != '\t') || b == 0x7F);
+      lineEmpty = false;
     }
   }
-  s = static_cast<uint8_t>(kWatched | (afterCr ? kAfterCr : 0) | (bad ? kBad : 0));
+  s = static_cast<uint8_t>(kWatched | (afterCr ? kAfterCr : 0) | (bad ? kBad : 0) | (requestLine ? kRequestLine : 0) |
+                           (lineEmpty ? kLineEmpty : 0));
   // A socket closed meanwhile stays unwatched.
   uint8_t expected = state.load(std::memory_order_relaxed);
   while ((expected & kWatched) != 0 && !state.compare_exchange_weak(expected, s, std::memory_order_relaxed)) {
@@ -63,7 +72,7 @@ extern "C" ssize_t recv(int fd, void* buffer, size_t size, int flags) {
 namespace scores {
 
 void WatchHeaderBytes(int fd) {
-  if (fd >= 0 && fd < kSockets) states[fd].store(kWatched);
+  if (fd >= 0 && fd < kSockets) states[fd].store(kWatched | kRequestLine | kLineEmpty);
 }
 
 void UnwatchHeaderBytes(int fd) {

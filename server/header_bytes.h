@@ -1,5 +1,5 @@
 // The bytes of the request headers as they arrive, checked before the HTTP library reads them:
-// a line must end in CR LF, and no control byte (other than a tab) may appear. The library
+// a line must end in CR LF, and no header line may hold a control byte (other than a tab). The library
 // takes a bare LF as a line end and ends a value at a NUL, so neither can be seen in what it
 // hands on; the check is on the connection's socket instead.
 #pragma once
