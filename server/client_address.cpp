@@ -54,6 +54,22 @@ std::optional<Network> ParseNetwork(std::string_view text) {
   return n;
 }
 
+std::string CountKey(const std::string& address, int v6Bits) {
+  auto n = ParseNetwork(address);
+  if (!n) return address;
+  if (!n->v6 || v6Bits >= 128) return AddressText(*n);
+  const int bits = v6Bits < 0 ? 0 : v6Bits;
+  for (int i = 0; i < 16; ++i) {
+    const int keep = bits - 8 * i;
+    if (keep <= 0) {
+      n->bytes[static_cast<size_t>(i)] = 0;
+    } else if (keep < 8) {
+      n->bytes[static_cast<size_t>(i)] &= static_cast<uint8_t>(0xff << (8 - keep));
+    }
+  }
+  return AddressText(*n) + "/" + std::to_string(bits);
+}
+
 std::string AddressText(const Network& a) {
   char buf[INET6_ADDRSTRLEN];
   inet_ntop(a.v6 ? AF_INET6 : AF_INET, a.bytes.data(), buf, sizeof buf);

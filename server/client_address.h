@@ -24,6 +24,11 @@ std::optional<Network> ParseNetwork(std::string_view text);
 // The address in its plain text form ("::ffff:10.0.0.1" becomes "10.0.0.1").
 std::string AddressText(const Network& address);
 
+// What a client's connections are counted under: an IPv4 address itself, an IPv6 address by its
+// first `v6Bits` bits ("2001:db8:1:2::/64"), so that the many addresses of one IPv6 network count
+// as one client. Text that is not an address is its own key.
+std::string CountKey(const std::string& address, int v6Bits);
+
 // The client of a request from `peer` (an address as text) with the values of its
 // X-Forwarded-For headers in the order they came. Only when the peer is one of `trusted` is
 // the header read: from its end, the first address not in `trusted` is the client. An entry

@@ -2,15 +2,20 @@
 // watch that ends requests past their deadline, and the stop.
 #include "http_front.h"
 
+#include "header_bytes.h"
+#include "log_limit.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <microhttpd.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -20,6 +25,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <strings.h>
 #include <thread>
@@ -68,21 +74,9 @@ Response Plain(int status, const char* text) {
 
 }  // namespace
 
-// One open connection, from its start to its close.
-struct HttpFront::Connection {
-  int fd = -1;
-  std::string address;
-  bool counted = false;  // in the count of its address
-  // When its current request began to count against the deadline (its start or its last answer).
-  std::atomic<int64_t> sinceMs{0};
-  // Between the request's header and the end of its answer.
-  std::atomic<bool> busy{false};
-  bool cut = false;  // shut down by the server (under the registry's lock)
-  // The stop's looks in a row that found it idle (under the registry's lock).
-  int idleLooks = 0;
-};
-
-// One request, from its first line to the end of its answer.
+// One request, from its first line to the end of its answer. Owned by its connection: the
+// library tells the end of a request only for one that reached the handler, so one that failed
+// before (a header too large, a malformed line) is freed by the next request or the close.
 struct HttpFront::Exchange {
   std::string target;  // as sent, query included
   std::string method;
@@ -99,10 +93,35 @@ struct HttpFront::Exchange {
   std::string body;
 };
 
+// One open connection, from its start to its close.
+struct HttpFront::Connection {
+  int fd = -1;
+  std::string address;
+  std::string key;       // what it is counted under (CountKey)
+  bool counted = false;  // in the count of its key (under the registry's lock)
+  // Past the cap: taken only to be answered 503, with a short time to send its request.
+  bool spare = false;
+  // When its current request began to count against the deadline (its start or its last answer).
+  std::atomic<int64_t> sinceMs{0};
+  // Between the request's header and the end of its answer.
+  std::atomic<bool> busy{false};
+  // Its request's answer is queued (from then until its next request).
+  std::atomic<bool> answered{false};
+  bool inCap = false;  // in the count of connections within the cap (under the registry's lock)
+  bool cut = false;    // shut down by the server (under the registry's lock)
+  // The stop's looks in a row that found it idle (under the registry's lock).
+  int idleLooks = 0;
+  std::unique_ptr<HttpFront::Exchange> exchange;
+};
+
 struct HttpFront::State {
   std::mutex mutex;
   std::set<Connection*> open;
-  std::map<std::string, int> perAddress;
+  // The counted connections of each key.
+  std::map<std::string, std::set<Connection*>> perKey;
+  int counted = 0;  // open connections within the cap
+  int spare = 0;    // open connections past it
+  int64_t lastReleaseMs = 0;
   std::atomic<bool> stopping{false};
   // Connections suspended while the database answers them, until their answer is queued.
   std::atomic<int> suspended{0};
@@ -114,19 +133,95 @@ struct HttpFront::State {
   std::thread watcher;
 };
 
+namespace {
+
+// Whether the client has closed its side of `fd` and nothing it sent is left unread.
+bool PeerGone(int fd) {
+  if (fd < 0) return false;
+  pollfd p{fd, POLLRDHUP, 0};
+  if (poll(&p, 1, 0) != 1 || (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) == 0) return false;
+  int unread = 0;
+  return ioctl(fd, FIONREAD, &unread) == 0 && unread == 0;
+}
+
+// Whether the client has closed a connection that holds no request waiting for its answer: the
+// end of its stream is there and nothing else is unread. (A client that half-closes after its
+// request, waiting for the answer, is still counted until the answer is on its way.) The library
+// may not have got to the close yet: it writes an answer before it tells that it is done, and a
+// client that has its answer closes and comes again at once.
+bool ClosedByClient(const HttpFront::Connection& c) { return (!c.busy || c.answered) && PeerGone(c.fd); }
+
+// A line of the request log: every answer below 400, the others held to a rate per status.
+void LogRequest(const std::string& line, int status) {
+  if (status < 400) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+  } else {
+    LogLimit::Requests().Line("answer " + std::to_string(status), line);
+  }
+}
+
+}  // namespace
+
 struct Callbacks {
   static HttpFront& Front(void* cls) { return *static_cast<HttpFront*>(cls); }
 
+  static void Uncount(HttpFront::State& s, HttpFront::Connection* c) {
+    if (!c->counted) return;
+    auto it = s.perKey.find(c->key);
+    if (it != s.perKey.end()) {
+      it->second.erase(c);
+      if (it->second.empty()) s.perKey.erase(it);
+    }
+    c->counted = false;
+  }
+
+  // Out of every count but the open set's: its client is gone, the library closes it soon.
+  static void Release(HttpFront::State& s, HttpFront::Connection* c) {
+    Uncount(s, c);
+    if (c->inCap) --s.counted;
+    c->inCap = false;
+  }
+
+  // With the cap reached: the connections whose clients have gone leave their places (looked
+  // for at most every 50 ms).
+  static void ReleaseClosed(HttpFront::State& s) {
+    const int64_t now = NowMs();
+    if (now - s.lastReleaseMs < 50) return;
+    s.lastReleaseMs = now;
+    for (HttpFront::Connection* c : s.open)
+      if (c->inCap && ClosedByClient(*c)) Release(s, c);
+  }
+
+  static bool Trusted(const HttpFront& f, const std::string& address) {
+    if (const auto n = ParseNetwork(address))
+      for (const Network& t : f.options_.trustedProxies)
+        if (t.Contains(*n)) return true;
+    return false;
+  }
+
   static MHD_Result Accept(void* cls, const sockaddr* addr, socklen_t) {
     HttpFront& f = Front(cls);
+    HttpFront::State& s = *f.state_;
     const std::string address = PeerText(addr);
-    if (const auto n = ParseNetwork(address)) {
-      for (const Network& t : f.options_.trustedProxies)
-        if (t.Contains(*n)) return MHD_YES;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    // Past the cap and its spare places: closed at once rather than left in the queue.
+    if (s.counted >= f.options_.connections && s.spare >= HttpFront::Spare(f.options_.connections)) return MHD_NO;
+    if (Trusted(f, address)) return MHD_YES;
+    auto it = s.perKey.find(CountKey(address, f.options_.v6PrefixBits));
+    if (it == s.perKey.end() || static_cast<int>(it->second.size()) < f.options_.perAddress) return MHD_YES;
+    // At its limit: the connections its clients have closed already, which the library has not
+    // got to yet, are not counted.
+    for (auto c = it->second.begin(); c != it->second.end();) {
+      HttpFront::Connection* connection = *c++;
+      if (ClosedByClient(*connection)) {
+        it->second.erase(connection);
+        connection->counted = false;
+      }
     }
-    std::lock_guard<std::mutex> lock(f.state_->mutex);
-    auto it = f.state_->perAddress.find(address);
-    return it != f.state_->perAddress.end() && it->second >= f.options_.perAddress ? MHD_NO : MHD_YES;
+    const bool room = static_cast<int>(it->second.size()) < f.options_.perAddress;
+    if (it->second.empty()) s.perKey.erase(it);
+    return room ? MHD_YES : MHD_NO;
   }
 
   static void Notify(void* cls, MHD_Connection* connection, void** context, MHD_ConnectionNotificationCode code) {
@@ -138,14 +233,22 @@ struct Callbacks {
       const MHD_ConnectionInfo* peer = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
       c->fd = fd ? fd->connect_fd : -1;
       c->address = PeerText(peer ? peer->client_addr : nullptr);
+      c->key = CountKey(c->address, f.options_.v6PrefixBits);
+      WatchHeaderBytes(c->fd);
       c->sinceMs = NowMs();
-      bool trusted = false;
-      if (const auto n = ParseNetwork(c->address))
-        for (const Network& t : f.options_.trustedProxies) trusted = trusted || t.Contains(*n);
+      const bool trusted = Trusted(f, c->address);
       std::lock_guard<std::mutex> lock(s.mutex);
-      if (!trusted) {
-        ++s.perAddress[c->address];
-        c->counted = true;
+      if (s.counted >= f.options_.connections) ReleaseClosed(s);
+      if (s.counted >= f.options_.connections) {
+        c->spare = true;
+        ++s.spare;
+      } else {
+        ++s.counted;
+        c->inCap = true;
+        if (!trusted) {
+          s.perKey[c->key].insert(c);
+          c->counted = true;
+        }
       }
       s.open.insert(c);
       *context = c;
@@ -156,30 +259,37 @@ struct Callbacks {
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       s.open.erase(c);
-      if (c->counted && --s.perAddress[c->address] <= 0) s.perAddress.erase(c->address);
+      Release(s, c);
+      if (c->spare) --s.spare;
     }
     *context = nullptr;
-    delete c;
+    UnwatchHeaderBytes(c->fd);
+    delete c;  // with a request that never reached the handler
   }
 
-  // Called with the raw request target before the header is read: the request's own state.
-  static void* Begin(void*, const char* uri, MHD_Connection*) {
-    auto* e = new HttpFront::Exchange;
-    e->target = uri ? uri : "";
-    return e;
+  // Called with the raw request target before the header is read: the request's own state,
+  // kept by its connection.
+  static void* Begin(void*, const char* uri, MHD_Connection* connection) {
+    const MHD_ConnectionInfo* i = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    auto* c = i ? static_cast<HttpFront::Connection*>(i->socket_context) : nullptr;
+    if (c == nullptr) return nullptr;  // the handler refuses a request without its state
+    c->exchange = std::make_unique<HttpFront::Exchange>();
+    c->exchange->target = uri ? uri : "";
+    c->exchange->connection = c;
+    c->answered = false;
+    return c->exchange.get();
   }
 
   static void Completed(void* cls, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
     auto* e = static_cast<HttpFront::Exchange*>(*context);
+    *context = nullptr;
     if (e == nullptr) return;
     if (e->suspended) --Front(cls).state_->suspended;  // resumed and found closed
     if (e->upload) --Front(cls).state_->uploads;
-    if (e->connection != nullptr) {
-      e->connection->sinceMs = NowMs();
-      e->connection->busy = false;
-    }
-    *context = nullptr;
-    delete e;
+    HttpFront::Connection* c = e->connection;
+    c->sinceMs = NowMs();
+    c->busy = false;
+    if (c->exchange.get() == e) c->exchange.reset();
   }
 
   // Leaves every byte as sent: the service reads the raw target itself.
@@ -187,15 +297,30 @@ struct Callbacks {
 
   struct HeaderScan {
     std::vector<std::string> forwardedFor;
+    std::string ifNoneMatch;
     bool body = false;
     bool chunked = false;
     int lengths = 0;
     std::string length;
+    bool host = false;
+    bool controlBytes = false;  // in a name or a value: a byte below 0x20 other than a tab, or 0x7F
   };
-  static MHD_Result ScanHeader(void* cls, MHD_ValueKind, const char* key, const char* value) {
+  static bool HasControlBytes(const char* text, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+      const auto b = static_cast<unsigned char>(text[i]);
+      if ((b < 0x20 && b != '\t') || b == 0x7F) return true;
+    }
+    return false;
+  }
+  static MHD_Result ScanHeader(void* cls, MHD_ValueKind, const char* key, size_t keySize, const char* value,
+                               size_t valueSize) {
     auto& scan = *static_cast<HeaderScan*>(cls);
     if (key == nullptr) return MHD_YES;
+    if (HasControlBytes(key, keySize) || (value != nullptr && HasControlBytes(value, valueSize)))
+      scan.controlBytes = true;
     if (strcasecmp(key, "X-Forwarded-For") == 0) scan.forwardedFor.push_back(value ? value : "");
+    if (strcasecmp(key, MHD_HTTP_HEADER_HOST) == 0) scan.host = true;
+    if (strcasecmp(key, MHD_HTTP_HEADER_IF_NONE_MATCH) == 0 && value != nullptr) scan.ifNoneMatch = value;
     if (strcasecmp(key, MHD_HTTP_HEADER_TRANSFER_ENCODING) == 0) scan.body = scan.chunked = true;
     if (strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) {
       ++scan.lengths;
@@ -219,16 +344,17 @@ struct Callbacks {
     if (r.status == 405) MHD_add_response_header(response, MHD_HTTP_HEADER_ALLOW, "GET, HEAD");
     if (close || f.state_->stopping) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     const MHD_Result queued = MHD_queue_response(connection, static_cast<unsigned>(r.status), response);
+    if (e.connection != nullptr) e.connection->answered = true;
     MHD_destroy_response(response);
     if (f.options_.logRequests) {
-      std::printf("%s %s %s %s %d %zu\n", Timestamp().c_str(), LogText(e.client).c_str(), LogText(e.method).c_str(),
-                  LogText(e.target).c_str(), r.status, r.fixedBody ? r.fixedBody->size() : r.body.size());
-      std::fflush(stdout);
+      LogRequest(Timestamp() + " " + LogText(e.client) + " " + LogText(e.method) + " " + LogText(e.target) + " " +
+                     std::to_string(r.status) + " " + std::to_string(r.fixedBody ? r.fixedBody->size() : r.body.size()),
+                 r.status);
     }
     return queued;
   }
 
-  static MHD_Result Handle(void* cls, MHD_Connection* connection, const char*, const char* method, const char*,
+  static MHD_Result Handle(void* cls, MHD_Connection* connection, const char*, const char* method, const char* version,
                            const char* upload_data, size_t* uploadSize, void** context) {
     HttpFront& f = Front(cls);
     auto* e = static_cast<HttpFront::Exchange*>(*context);
@@ -250,12 +376,16 @@ struct Callbacks {
       if (e->dispatched) return MHD_YES;
       // The header is complete and there is no body: the answer now. (Queued on the first call,
       // the library would take it as an early answer and close the connection after it.)
-      const Request request{e->method, e->target, e->client, std::move(e->body)};
+      Request request{e->method, e->target, e->client, std::move(e->body)};
       if (f.options_.web != nullptr && f.options_.web->Serves(e->target)) {
         const char* accept = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Accept-Encoding");
         const char* tag = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "If-None-Match");
         return Send(f, connection, *e, f.options_.web->Answer(e->target, accept ? accept : "", tag ? tag : ""), false);
       }
+      HeaderScan scan;
+      MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &ScanHeader, &scan);
+      request.ifNoneMatch = scan.ifNoneMatch;
+      if (std::optional<Response> r = f.service_.FromMemory(request)) return Send(f, connection, *e, *r, false);
       if (!Service::NeedsDatabase(e->target)) return Send(f, connection, *e, f.service_.Handle(request), false);
       // The event loop goes on with other connections while the database answers this one.
       e->dispatched = true;
@@ -273,18 +403,24 @@ struct Callbacks {
     }
     e->seen = true;
     e->method = method ? method : "";
-    if (const MHD_ConnectionInfo* i = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT)) {
-      e->connection = static_cast<HttpFront::Connection*>(i->socket_context);
-      if (e->connection) e->connection->busy = true;
-    }
+    if (e->connection) e->connection->busy = true;
     HeaderScan scan;
-    MHD_get_connection_values(connection, MHD_HEADER_KIND, &ScanHeader, &scan);
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &ScanHeader, &scan);
     const std::string peer = e->connection ? e->connection->address : "unknown";
     e->client = ClientAddress(peer, scan.forwardedFor, f.options_.trustedProxies);
 
     const MHD_ConnectionInfo* size = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
     if (size != nullptr && size->header_size > static_cast<size_t>(f.options_.headerBytes))
       return Send(f, connection, *e, Plain(431, "request header too large"), true);
+    if (scan.controlBytes || (e->connection != nullptr && BadHeaderBytes(e->connection->fd)))
+      return Send(f, connection, *e, Plain(400, "control characters or a bare line feed in the header"), true);
+    if (version != nullptr && std::strcmp(version, MHD_HTTP_VERSION_1_1) == 0 && !scan.host)
+      return Send(f, connection, *e, Plain(400, "HTTP/1.1 without Host"), true);
+    if (e->connection != nullptr && e->connection->spare) {
+      Response busy = Plain(503, "too many connections; try again in a moment");
+      busy.headers = {{"Retry-After", "1"}};
+      return Send(f, connection, *e, busy, true);
+    }
     // A replay upload: a body of a stated length within the limits, and not too many at once.
     if (e->method == "POST" && e->target.substr(0, e->target.find('?')) == "/cgi/replay") {
       char* end = nullptr;
@@ -304,12 +440,14 @@ struct Callbacks {
     }
     // Answered at once, before any of the body is read; the connection closes after it.
     if (e->method != "GET" && e->method != "HEAD")
-      return Send(f, connection, *e, f.service_.Handle({e->method, e->target, e->client}), true);
+      return Send(f, connection, *e, f.service_.Handle({e->method, e->target, e->client, {}}), true);
     if (scan.body) return Send(f, connection, *e, Plain(413, "a request body is not taken"), true);
 
     return MHD_YES;
   }
 };
+
+int HttpFront::Spare(int connections) { return std::max(16, connections / 16); }
 
 HttpFront::HttpFront(Service& service, DeadlinePool& database, FrontOptions options)
     : service_(service), database_(database), options_(std::move(options)), state_(new State) {}
@@ -353,13 +491,16 @@ std::string HttpFront::Start() {
       flags, 0, &Callbacks::Accept, this, &Callbacks::Handle, this,
       MHD_OPTION_LISTEN_SOCKET, listenFd_,
       MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(options_.threads),
-      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(options_.connections),
+      // Room past the cap for the spare connections and for those closed at once after them.
+      MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(options_.connections + 2 * Spare(options_.connections)),
       MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(options_.requestSeconds),
       MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
       MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::Notify, this,
       MHD_OPTION_URI_LOG_CALLBACK, &Callbacks::Begin, this,
       MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::Completed, this,
       MHD_OPTION_UNESCAPE_CALLBACK, &Callbacks::Unescape, this,
+      // HTTP/1.1 without Host and spaces in the target are refused.
+      MHD_OPTION_STRICT_FOR_CLIENT, 1,
       MHD_OPTION_END);
   if (daemon_ == nullptr) return "cannot start the HTTP server on " + options_.listen + ":" + port;
 
@@ -369,10 +510,18 @@ std::string HttpFront::Start() {
   state_->watcher = std::thread([this] {
     std::unique_lock<std::mutex> lock(state_->watchMutex);
     while (!state_->watchWake.wait_for(lock, std::chrono::milliseconds(200), [this] { return state_->watchEnd; })) {
-      const int64_t limit = NowMs() - int64_t{options_.requestSeconds} * 1000;
+      const int64_t now = NowMs();
+      const int64_t limit = now - int64_t{options_.requestSeconds} * 1000;
+      // A spare connection has a second for its request, so that its place is soon free again.
+      const int64_t spareLimit = now - 1000;
+      LogLimit::Requests().Flush();
+      LogLimit::Errors().Flush();
       std::lock_guard<std::mutex> open(state_->mutex);
+      // So is one whose client has gone with no request in hand (an idle one, or one whose header
+      // can never be finished): the library would keep it until its deadline.
       for (Connection* c : state_->open)
-        if (!c->cut && c->sinceMs < limit) {
+        if (!c->cut && (c->sinceMs < limit || (c->spare && !c->busy && c->sinceMs < spareLimit) ||
+                        (!c->busy && PeerGone(c->fd)))) {
           shutdown(c->fd, SHUT_RDWR);
           c->cut = true;
         }

@@ -24,9 +24,13 @@ struct FrontOptions {
   int port = 8080;
   // Event-loop threads.
   int threads = 4;
-  // Open connections one client address may hold (trusted proxies are not held to it).
+  // Open connections one client address may hold (trusted proxies are not held to it); those
+  // the client has closed already are not counted.
   int perAddress = 16;
-  // Open connections in all.
+  // IPv6 clients are counted by network: the first this many bits of their address.
+  int v6PrefixBits = 64;
+  // Open connections in all. A few past it are taken only to be answered 503 at once; past
+  // those, a connection is closed as it comes, so that none waits in the kernel's queue.
   int connections = 1000;
   // From a connection's start, or from its last answer, until the next answer is sent.
   int requestSeconds = 10;
@@ -56,6 +60,8 @@ class HttpFront {
   std::string Start();
   // The port listened on (the chosen one for port 0).
   int port() const { return port_; }
+  // Connections beyond the cap taken only to be answered 503 (for the limits of the unit).
+  static int Spare(int connections);
   // Takes no new connection, answers the requests that have arrived, closes idle and slow
   // connections, and returns by `until` (and a moment) with every connection closed. False
   // when a request still waited on the database then: the library cannot be stopped with it,

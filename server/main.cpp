@@ -35,7 +35,8 @@ constexpr const char* kUsage =
     "  --trusted-proxy ADDRESS   a reverse proxy (ADDRESS or ADDRESS/BITS; repeatable) whose\n"
     "                            X-Forwarded-For names the client\n"
     "  --connections-per-address N  open connections one address may hold (default 16)\n"
-    "  --connections N           open connections in all (default 1000)\n"
+    "  --ipv6-prefix BITS        IPv6 clients are counted per network of this prefix (default 64)\n"
+    "  --connections N           open connections in all (default 1000; a few more are answered 503)\n"
     "  --request-timeout S       seconds a connection has for each whole request (default 10)\n"
     "  --header-bytes N          largest request header taken; more is answered 431 (default 8192)\n"
     "  --database-timeout MS     longest wait for the database before answering 503 (default 2000)\n"
@@ -112,6 +113,8 @@ int Parse(int argc, char** argv, Options* o) {
       if (ok) f.trustedProxies.push_back(*n);
     } else if (arg == "--connections-per-address") {
       ok = ParseNumber(value, 1, 1000000, &f.perAddress);
+    } else if (arg == "--ipv6-prefix") {
+      ok = ParseNumber(value, 1, 128, &f.v6PrefixBits);
     } else if (arg == "--connections") {
       ok = ParseNumber(value, 1, 1000000, &f.connections);
     } else if (arg == "--request-timeout") {

@@ -1,6 +1,7 @@
 // The score service: the version query with its token, the submission and the pages.
 #include "service.h"
 
+#include <chrono>
 #include <optional>
 #include <random>
 #include <vector>
@@ -58,6 +59,36 @@ Query ParseQuery(const std::string& query) {
   return q;
 }
 
+// Whether `query` asks for the world page (and nothing else that Handle would refuse).
+bool AsksWorldPage(const Query& q) {
+  return q.Get("prg") == brinwick::ProgramId && !q.duplicate && q.Has("show") && !q.Has("version") && !q.Has("hs") &&
+         (!q.Has("type") || q.Get("type") == "0");
+}
+
+// Whether a world-page query asks for the proven entries only (`fallback` without a `proven`
+// key).
+bool ProvenOnly(const Query& q, bool fallback) { return q.Has("proven") ? q.Get("proven") != "0" : fallback; }
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// The world page, or 304 when the client holds these very bytes.
+Response PageAnswer(const Page& page, const Request& request) {
+  Response r;
+  r.contentType = "text/html; charset=utf-8";
+  // Current as long as no score comes in: a client asks again each time, and gets 304 while
+  // its copy is the page.
+  r.headers = {{"ETag", page.etag}, {"Cache-Control", "no-cache"}};
+  if (!request.ifNoneMatch.empty() && MatchesEntityTag(request.ifNoneMatch, page.etag)) {
+    r.status = 304;
+    return r;
+  }
+  r.body = page.body;
+  return r;
+}
+
 }  // namespace
 
 std::string NewToken() {
@@ -97,7 +128,18 @@ Response Service::Handle(const Request& request) {
     return Submit(q.Get("inf"), request.client);
   }
   if (q.Has("type") && q.Get("type") != "0") return Text(404, "unknown table");
-  return WorldPage(q.Has("proven") ? q.Get("proven") != "0" : options_.provenOnlyDefault);
+  return WorldPage(request, ProvenOnly(q, options_.provenOnlyDefault));
+}
+
+std::optional<Response> Service::FromMemory(const Request& request) {
+  if (request.method != "GET" && request.method != "HEAD") return std::nullopt;
+  const size_t mark = request.target.find('?');
+  if (mark == std::string::npos || request.target.compare(0, mark, kScript) != 0) return std::nullopt;
+  const Query q = ParseQuery(request.target.substr(mark + 1));
+  if (!AsksWorldPage(q)) return std::nullopt;
+  const std::shared_ptr<const Page> page = PageFor(ProvenOnly(q, options_.provenOnlyDefault)).Current(SteadyMs());
+  if (!page) return std::nullopt;
+  return PageAnswer(*page, request);
 }
 
 bool Service::TakeTokenSlot(const std::string& client, int64_t now) {
@@ -161,6 +203,8 @@ Response Service::Submit(const std::string& inf, const std::string& client) {
     std::lock_guard<std::mutex> lock(repeatMutex_);
     storing_.erase(key);
     if (result == Store::Stored::Yes) {
+      page_.Changed();
+      provenPage_.Changed();
       stored_[key] = now;
       storedOrder_.emplace_back(now, key);
     }
@@ -173,11 +217,16 @@ Response Service::Submit(const std::string& inf, const std::string& client) {
   return Text(503, "cannot store now");
 }
 
-Response Service::WorldPage(bool provenOnly) {
+Response Service::WorldPage(const Request& request, bool provenOnly) {
+  PageCache& cache = PageFor(provenOnly);
+  if (const std::shared_ptr<const Page> page = cache.Current(SteadyMs())) return PageAnswer(*page, request);
+  // Taken before the read: a change made while it runs leaves the page to be read again.
+  const uint64_t generation = cache.generation();
+  const int64_t readMs = SteadyMs();
   const std::optional<std::vector<Entry>> top = prover_ ? store_.TopEntries(100, provenOnly) : store_.Top(100);
   if (!top) return Text(503, "cannot read the table now");
-  if (!prover_) return Html(scores::WorldPage(*top));
-  return Html(scores::WorldPage(*top, WorldPageView{true, provenOnly}));
+  const WorldPageView view = prover_ ? WorldPageView{true, provenOnly} : WorldPageView{};
+  return PageAnswer(*cache.Put(generation, readMs, *top, view), request);
 }
 
 }  // namespace scores

@@ -7,11 +7,13 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "page_cache.h"
 #include "store.h"
 
 namespace scores {
@@ -24,15 +26,18 @@ struct Request {
   std::string client;
   // The body of a POST (a replay), whole.
   std::string body{};
+  // The If-None-Match header, empty without one.
+  std::string ifNoneMatch = {};
 };
 
 struct Response {
   int status = 200;
   std::string contentType = "text/plain; charset=utf-8";
   std::string body;
-  // Headers beside the type, and a body kept elsewhere for the server's life (sent without a
-  // copy, in place of `body`): the page's files.
-  std::vector<std::pair<std::string, std::string>> headers;
+  // Further header lines of the answer, name and value.
+  std::vector<std::pair<std::string, std::string>> headers = {};
+  // A body kept elsewhere for the server's life (sent without a copy, in place of `body`): the
+  // browser page's files.
   const std::string* fixedBody = nullptr;
 };
 
@@ -61,6 +66,11 @@ class Service {
 
   // Whether answering `target` may ask the database (and so may have to wait for it).
   static bool NeedsDatabase(const std::string& target);
+  // The answer to `request` when it can be given from memory, with no wait on the database: the
+  // world page while its copy is current. None otherwise (Handle answers it then).
+  std::optional<Response> FromMemory(const Request& request);
+  // How many times the world page has been made from the table.
+  uint64_t pageRenders() const { return page_.renders() + provenPage_.renders(); }
 
   // Takes replay uploads to `prover` (service_replays.cpp); without one they are answered 404.
   void SetProver(ReplayProver* prover) { prover_ = prover; }
@@ -68,7 +78,9 @@ class Service {
  private:
   Response Version(const std::string& client);
   Response Submit(const std::string& inf, const std::string& client);
-  Response WorldPage(bool provenOnly);
+  // The copy in memory of the page of all entries or of the proven ones.
+  PageCache& PageFor(bool provenOnly) { return provenOnly ? provenPage_ : page_; }
+  Response WorldPage(const Request& request, bool provenOnly);
   // The replays' requests (service_replays.cpp): the upload, /scores.json and the download of
   // a proven replay. False when `path` is none of them.
   bool HandleReplays(const Request& request, const std::string& path, const std::string& query, Response* out);
@@ -90,6 +102,9 @@ class Service {
   std::map<std::string, int64_t> stored_;
   std::deque<std::pair<int64_t, std::string>> storedOrder_;
   std::set<std::string> storing_;
+
+  PageCache page_;
+  PageCache provenPage_;
 };
 
 // A fresh token: 20 characters of the code table from the system's random source.

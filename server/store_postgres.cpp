@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 
+#include "log_limit.h"
 #include "store.h"
 
 namespace scores {
@@ -239,7 +240,7 @@ class PostgresStore final : public Store {
           r = std::make_unique<Result>(exec());
         }
       }
-      if (!r->Ok()) std::fprintf(stderr, "brinwick-scores: %s: %s\n", what, Message(*r).c_str());
+      if (!r->Ok()) LogLimit::Errors().Line(what, std::string("brinwick-scores: ") + what + ": " + Message(*r));
       return r;
     }
     // The server's or the client library's words, on one line.
@@ -278,8 +279,17 @@ std::unique_ptr<Store> OpenPostgresStore(const std::string& uri, std::string* er
     pool.push_back(c);
     if (PQstatus(c) != CONNECTION_OK) return fail(std::string("cannot connect to PostgreSQL: ") + PQerrorMessage(c));
   }
-  Result schema(PQexec(pool[0], kSchema));
-  if (!schema.Ok()) return fail(std::string("cannot set up the tables: ") + PQerrorMessage(pool[0]));
+  // With the tables there already (another instance serving on them) nothing is made: the
+  // statements that make them lock the tables, one after the other in one transaction, and
+  // would deadlock with that instance's submissions.
+  Result present(PQexec(pool[0],
+                        "SELECT to_regclass('entries') IS NOT NULL AND to_regclass('entries_rank') IS NOT NULL AND"
+                        " to_regclass('tokens') IS NOT NULL AND to_regclass('tokens_age') IS NOT NULL"));
+  const bool made = present.Ok() && PQntuples(present.r) == 1 && std::string(PQgetvalue(present.r, 0, 0)) == "t";
+  if (!made) {
+    Result schema(PQexec(pool[0], kSchema));
+    if (!schema.Ok()) return fail(std::string("cannot set up the tables: ") + PQerrorMessage(pool[0]));
+  }
   return std::make_unique<PostgresStore>(std::move(pool));
 }
 

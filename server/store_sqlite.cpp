@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "log_limit.h"
 #include "store.h"
 
 namespace scores {
@@ -96,6 +97,7 @@ class SqliteStore final : public Store {
     if (!stepped) Complain("cannot issue a token");
     const bool done = stepped && sqlite3_changes(db_) == 1;
     addToken_.Reset();
+    Reclaim();
     return done;
   }
 
@@ -103,6 +105,7 @@ class SqliteStore final : public Store {
     std::lock_guard<std::mutex> lock(mutex_);
     if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
       Complain("cannot store an entry");
+      Reclaim();
       return Stored::Failed;
     }
     sqlite3_bind_text(useToken_.get(), 1, token.data(), static_cast<int>(token.size()), SQLITE_TRANSIENT);
@@ -122,6 +125,7 @@ class SqliteStore final : public Store {
     if (!ok || !used || sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
       if (!ok || used) Complain("cannot store an entry");
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      Reclaim();
       return ok && !used ? Stored::TokenRefused : Stored::Failed;
     }
     return Stored::Yes;
@@ -232,11 +236,23 @@ class SqliteStore final : public Store {
     return e;
   }
 
-  // One line on stderr with the database's own words; called under mutex_.
-  void Complain(const char* what) { std::fprintf(stderr, "brinwick-scores: %s: %s\n", what, sqlite3_errmsg(db_)); }
+  // One line on stderr with the database's own words, held to a rate; called under mutex_.
+  void Complain(const char* what) {
+    full_ = full_ || sqlite3_errcode(db_) == SQLITE_FULL;
+    LogLimit::Errors().Line(what, std::string("brinwick-scores: ") + what + ": " + sqlite3_errmsg(db_));
+  }
+  // After a write failed for want of room, outside any transaction: the log of writes is copied
+  // into the database and cut to nothing, so that the room it held serves the next writes (it
+  // would otherwise keep its size, and take whatever is freed for itself). Called under mutex_.
+  void Reclaim() {
+    if (!full_ || sqlite3_get_autocommit(db_) == 0) return;
+    full_ = false;
+    sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  }
 
   sqlite3* db_;
   std::mutex mutex_;
+  bool full_ = false;  // a write failed for want of room since the last Reclaim
   Statement addToken_, dropOld_, useToken_, insert_, top_, count_, topProven_, claim_, findToken_, setProof_, byId_;
 };
 
@@ -263,9 +279,13 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& path, std::string* err
   }
   sqlite3_busy_timeout(db, 5000);
   char* message = nullptr;
-  // FULL: an entry is on the disk before its submission is answered as stored.
-  if (sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, &message) !=
-          SQLITE_OK ||
+  // FULL: an entry is on the disk before its submission is answered as stored. The log of
+  // writes is copied into the database every 64 pages (256 KiB) and cut back to 1 MiB then: on
+  // a disk that fills up it holds little, and the room freed later goes to the table.
+  if (sqlite3_exec(db,
+                   "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; PRAGMA journal_size_limit=1048576;"
+                   " PRAGMA wal_autocheckpoint=64;",
+                   nullptr, nullptr, &message) != SQLITE_OK ||
       sqlite3_exec(db, kSchema, nullptr, nullptr, &message) != SQLITE_OK || !AddReplayColumns(db, &message)) {
     *error = "cannot set up " + path + ": " + (message ? message : sqlite3_errmsg(db));
     sqlite3_free(message);

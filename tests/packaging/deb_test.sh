@@ -17,8 +17,14 @@ version=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
 
 # Build-Depends are the packages a build needs, less build-essential (which every Debian build
 # has: the compiler, make, dpkg-dev) and debhelper (named as debhelper-compat).
-sed -n '/^Build-Depends:/,/^$/p' "$source/debian/control" | sed '1d; s/^ *//; s/,$//; s/ .*//' | grep -v '^$' |
-  sed 's/^debhelper-compat$/debhelper/' | sort >"$work/build-depends"
+# Those marked <!nocheck> build and run the unit suites, and are test packages.
+sed -n '/^Build-Depends:/,/^$/p' "$source/debian/control" | sed '1d; s/^ *//; s/,$//' | grep -v '^$' >"$work/control-deps"
+grep -v '<!nocheck>' "$work/control-deps" | sed 's/ .*//; s/^debhelper-compat$/debhelper/' | sort >"$work/build-depends"
+grep '<!nocheck>' "$work/control-deps" | sed 's/ .*//' | while read -r dep; do
+  grep -q -x -F "$dep" "$source/scripts/packages-test.txt" || echo "$dep"
+done >"$work/nocheck-extra"
+[ -s "$work/nocheck-extra" ] &&
+  fail "debian/control's <!nocheck> Build-Depends not in scripts/packages-test.txt: $(cat "$work/nocheck-extra")"
 cat "$source/scripts/packages-build.txt" "$source/scripts/packages-server.txt" | grep -v '^#' | grep -v -x -e g++ -e make -e build-essential -e dpkg-dev |
   sort >"$work/packages-build"
 diff "$work/packages-build" "$work/build-depends" >"$work/deps.diff" ||

@@ -24,6 +24,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kWorld = "/cgi/version.pl?prg=Brinwick&show&type=0";
 constexpr const char* kPlayer = "127.0.0.2";
+// Always answered by the database (the world page may come from memory).
+constexpr const char* kVersion = "/cgi/version.pl?version&prg=Brinwick";
 
 class PostgresEnvironment : public testing::Environment {
  public:
@@ -250,20 +252,27 @@ TEST_P(Attack, AFrozenDatabaseIsAnswered503AndTheHomePageStillServed) {
   auto server = Start();
   ASSERT_FALSE(server->base().empty());
   const int port = server->port();
-  ASSERT_EQ(Get(kPlayer, port, kWorld).status, 200);
+  const RawAnswer page = Get(kPlayer, port, kWorld);
+  ASSERT_EQ(page.status, 200);
   ASSERT_TRUE(postgres->pg.Freeze(true));
   struct Unfreeze {
     ~Unfreeze() { postgres->pg.Freeze(false); }
   } unfreeze;
   double worst = 0;
-  for (const char* target : {kWorld, "/cgi/version.pl?version&prg=Brinwick", kWorld}) {
+  // The world page is served from memory while its copy is current (up to a second), then
+  // needs the database to be read again; a token always needs it.
+  for (const char* target : {kWorld, kVersion, kWorld, kVersion}) {
     const RawAnswer a = Get(kPlayer, port, target, {}, 30);
+    if (target == kWorld && a.status == 200) {
+      EXPECT_TRUE(a.body == page.body) << "a page from memory that is not the one made";
+      continue;
+    }
     EXPECT_EQ(a.status, 503) << target << ": " << a.body;
     worst = std::max(worst, a.ms);
   }
   // The page that needs no database, even while requests wait on it.
   std::vector<std::thread> waiting;
-  for (int i = 0; i < 8; ++i) waiting.emplace_back([port] { (void)Get("127.0.0.3", port, kWorld, {}, 30); });
+  for (int i = 0; i < 8; ++i) waiting.emplace_back([port] { (void)Get("127.0.0.3", port, kVersion, {}, 30); });
   double home = 0;
   for (int i = 0; i < 5; ++i) {
     const RawAnswer a = Get(kPlayer, port, "/", {}, 30);
@@ -293,7 +302,7 @@ TEST_P(Attack, SigtermAnswersWhatArrivedAndLeavesSlowClientsBehind) {
   // A keep-alive connection with a request sent and not yet answered when the signal comes.
   const int fd = ConnectFrom(kPlayer, port);
   ASSERT_GE(fd, 0);
-  const std::string request = std::string("GET ") + kWorld + " HTTP/1.1\r\nHost: s\r\n\r\n";
+  const std::string request = std::string("GET ") + kVersion + " HTTP/1.1\r\nHost: s\r\n\r\n";
   ASSERT_TRUE(SendAll(fd, request));
   ASSERT_EQ(ReadAnswer(fd, 60, Clock::now()).status, 200);
   ASSERT_TRUE(UnderWay(slow, idle, 2)) << "within a minute the slow clients sent " << slow.rounds()

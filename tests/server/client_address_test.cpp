@@ -79,6 +79,26 @@ TEST(ClientAddress, NetworksAreAddressesWithAPrefix) {
     EXPECT_FALSE(ParseNetwork(bad).has_value()) << bad;
 }
 
+TEST(CountKey, AnIpv6NetworkCountsAsOneClientAndIpv4AddressesEachAsOne) {
+  struct Case {
+    const char* address;
+    int v6Bits;
+    const char* key;
+  } cases[] = {
+      {"203.0.113.9", 64, "203.0.113.9"},
+      {"::ffff:203.0.113.9", 64, "203.0.113.9"},
+      {"2001:db8:1:2:aaaa:bbbb:cccc:dddd", 64, "2001:db8:1:2::/64"},
+      {"2001:db8:1:2::1", 64, "2001:db8:1:2::/64"},
+      {"2001:db8:1:3::1", 64, "2001:db8:1:3::/64"},
+      {"2001:db8:1:2:aaaa::1", 56, "2001:db8:1::/56"},
+      {"2001:db8:1:2ff:aaaa::1", 60, "2001:db8:1:2f0::/60"},
+      {"2001:db8:1:2:aaaa::1", 128, "2001:db8:1:2:aaaa::1"},
+      {"::1", 64, "::/64"},
+      {"not an address", 64, "not an address"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(scores::CountKey(c.address, c.v6Bits), c.key) << c.address << " /" << c.v6Bits;
+}
+
 TEST(LogText, ControlBytesAndTheBackslashAreEscaped) {
   struct Case {
     std::string in, out;

@@ -19,12 +19,14 @@ class ScoresServer {
  public:
   // Starts `program` with `args` and waits for its "listening on" line, or for it to end: up to
   // two minutes, for a sanitized server on a loaded machine (it takes well under a second).
-  ScoresServer(const std::string& program, std::vector<std::string> args) {
+  // With `withErrors` its standard error is collected too, in the same text.
+  ScoresServer(const std::string& program, std::vector<std::string> args, bool withErrors = false) {
     int out[2];
     if (pipe(out) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       dup2(out[1], 1);
+      if (withErrors) dup2(out[1], 2);
       close(out[0]);
       close(out[1]);
       std::vector<char*> argv{const_cast<char*>(program.c_str())};

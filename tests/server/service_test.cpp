@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -284,6 +286,77 @@ TEST_P(StoreTest, PageListsTheBestHundredBestFirst) {
   EXPECT_NE(page.find("<tr class=\"first\"><td>1</td>"), std::string::npos);
   EXPECT_NE(page.find("<td>100</td>"), std::string::npos);
   EXPECT_EQ(page.find("<td>101</td>"), std::string::npos);
+}
+
+TEST_P(StoreTest, ThePageIsMadeOncePerChangeAndServedFromMemoryWithItsTag) {
+  const std::string world = "/cgi/version.pl?prg=Brinwick&show&type=0";
+  auto fromMemory = [this](const std::string& target, const std::string& ifNoneMatch = {}) {
+    return service_->FromMemory(Request{"GET", target, "127.0.0.1", ifNoneMatch});
+  };
+  auto header = [](const Response& r, const std::string& name) {
+    for (const auto& [n, v] : r.headers)
+      if (n == name) return v;
+    return std::string();
+  };
+  EXPECT_FALSE(fromMemory(world)) << "a page before it was ever made";
+  ASSERT_EQ(Submit(BuildScoreRecord("Abc", 1500, Token(), "Me")).status, 200);
+  const Response first = Get(world);
+  ASSERT_EQ(first.status, 200);
+  const std::string tag = header(first, "ETag");
+  EXPECT_EQ(tag.size(), 18u) << tag;
+  EXPECT_EQ(header(first, "Cache-Control"), "no-cache");
+  EXPECT_EQ(service_->pageRenders(), 1u);
+  for (int i = 0; i < 50; ++i) {
+    const std::optional<Response> again = fromMemory(world);
+    ASSERT_TRUE(again) << "request " << i << " was not served from memory";
+    ASSERT_EQ(again->body, first.body);
+  }
+  EXPECT_EQ(Get(world).body, first.body);
+  EXPECT_EQ(service_->pageRenders(), 1u) << "made again with nothing changed";
+
+  // The client's copy: 304 without a body when it is the page, else the page.
+  struct Case {
+    std::string ifNoneMatch;
+    int status;
+  } cases[] = {{tag, 304},      {"W/" + tag, 304},  {"\"other\", " + tag, 304},
+               {"*", 304},      {"\"other\"", 200}, {tag.substr(0, 10), 200},
+               {"garbage", 200}};
+  for (const Case& c : cases) {
+    const std::optional<Response> r = fromMemory(world, c.ifNoneMatch);
+    ASSERT_TRUE(r) << c.ifNoneMatch;
+    EXPECT_EQ(r->status, c.status) << c.ifNoneMatch;
+    EXPECT_EQ(r->body.empty(), c.status == 304) << c.ifNoneMatch;
+    EXPECT_EQ(header(*r, "ETag"), tag) << c.ifNoneMatch;
+  }
+  // What is not the world page is never answered from memory.
+  for (const char* other : {"/", "/cgi/version.pl?prg=Brinwick&show&type=1", "/cgi/version.pl?prg=Other&show",
+                            "/cgi/version.pl?prg=Brinwick&show&show", "/cgi/version.pl?prg=Brinwick&show&version",
+                            "/cgi/version.pl?version&prg=Brinwick"})
+    EXPECT_FALSE(fromMemory(other)) << other;
+
+  // A score stored here: the copy is no longer current, and the page is made again once.
+  ASSERT_EQ(Submit(BuildScoreRecord("Def", 2500, Token(), "You")).status, 200);
+  EXPECT_FALSE(fromMemory(world));
+  const Response second = Get(world);
+  EXPECT_NE(second.body.find("<td class=\"name\">Def</td>"), std::string::npos);
+  EXPECT_NE(header(second, "ETag"), tag);
+  EXPECT_EQ(Get(world, "127.0.0.1").body, second.body);
+  EXPECT_EQ(service_->pageRenders(), 2u);
+  EXPECT_EQ(Get(world).body, second.body);
+
+  // A score stored by another instance on the same database shows once the copy is read again
+  // (within a second); a minute is the limit here for a loaded machine.
+  auto otherStore = Open();
+  ASSERT_NE(otherStore, nullptr);
+  auto other = MakeService(*otherStore);
+  ASSERT_EQ(Submit(BuildScoreRecord("Ghi", 3500, Token(other.get()), "Them"), other.get()).status, 200);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+  std::string page;
+  while ((page = Get(world).body).find("<td class=\"name\">Ghi</td>") == std::string::npos &&
+         std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_NE(page.find("<td class=\"name\">Ghi</td>"), std::string::npos) << "the other instance's score never showed";
+  EXPECT_EQ(service_->pageRenders(), 3u);
 }
 
 TEST_P(StoreTest, RequestsThatAreNotForTheGame) {
