@@ -124,10 +124,11 @@ class RunningRunner {
   std::string seen_;
 };
 
-// A game under way, then a long wait in which the signal comes.
+// A game under way, then a long wait in which the signal comes: the script's last line, so that
+// the program's end leaves no line unread.
 const char* kGameScript =
     "seed 7\nkey Space\nwait 100\nkey Enter\nwait 2500\nhold Left\nwait 400\nrelease Left\nstate\n"
-    "wait 600000\nwait 600000\nwait 600000\n";
+    "wait 1800000\n";
 
 class EndSignalTest : public ::testing::TestWithParam<int> {};
 

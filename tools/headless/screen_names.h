@@ -11,7 +11,7 @@
 
 namespace brinwick::runner {
 
-inline constexpr std::array<std::pair<int32_t, const char*>, 20> kScreenNames = {{
+inline constexpr std::array<std::pair<int32_t, const char*>, 23> kScreenNames = {{
     {ScreenIntro, "Intro"},
     {ScreenIntroSlide, "IntroSlide"},
     {ScreenMenu, "Menu"},
@@ -32,6 +32,9 @@ inline constexpr std::array<std::pair<int32_t, const char*>, 20> kScreenNames = 
     {ScreenSendScore, "SendScore"},
     {ScreenConnectFailed, "ConnectFailed"},
     {ScreenPleaseWait, "PleaseWait"},
+    {ScreenReplays, "Replays"},
+    {ScreenDeleteReplay, "DeleteReplay"},
+    {ScreenReplayEnd, "ReplayEnd"},
 }};
 
 // The name of screen `screen`; empty for a value that is no screen.
