@@ -9,7 +9,7 @@
 #include "platform/app.h"
 #include "platform/sdl/sdl_backend.h"
 #include "shell/end_request.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/program_state.h"
 
 int main(int argc, char** argv) {
@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   // Every game plays differently: the generator starts from the wall clock (the headless runner
   // seeds it from its script instead, so that a run repeats).
   state.SeedRandom(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-                   platform.system.GetTickCount());
+                   platform.system.TickCount());
   // Every game of the real window is recorded; the command line's choices hold for this start.
   state.RecordReplays = true;
   state.StartWindowed = line.windowed;
@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
   state.EndRequested = brinwick::WatchEndSignals();
   int status = 0;
   {
-    brinwick::TForm1 form(platform, state);
-    platform.app.CreateForm(form);
+    brinwick::MainWindow form(platform, state);
+    platform.app.AttachWindow(form);
     status = platform.app.Run();
   }  // the form's destruction releases everything in its order
   return status;

@@ -1,4 +1,4 @@
-// OtherFunc: point-in-rectangle tests with strict comparisons on all four edges.
+// Shared routines: point-in-rectangle tests with strict comparisons on all four edges.
 #include "common/point_tests.h"
 
 namespace brinwick {

@@ -1,4 +1,4 @@
-// OtherFunc: the point-in-rectangle tests the widgets use for the pointer.
+// Shared routines: the point-in-rectangle tests the widgets use for the pointer.
 #pragma once
 
 #include <cstdint>

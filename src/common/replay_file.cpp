@@ -124,17 +124,17 @@ void ReplayWriter::EndFrame(const KeySnapshot& keys, const plat::MouseState& mou
     }
   lastKeys_ = keys;
 
-  PutVarint(mouse_, ZigZag(mouse.lX));
-  PutVarint(mouse_, ZigZag(mouse.lY));
-  PutVarint(mouse_, ZigZag(mouse.lZ));
+  PutVarint(mouse_, ZigZag(mouse.dx));
+  PutVarint(mouse_, ZigZag(mouse.dy));
+  PutVarint(mouse_, ZigZag(mouse.dz));
   uint8_t mask = 0;
   for (int b = 0; b < 4; ++b) {
-    if (mouse.rgbButtons[b] != 0) mask |= static_cast<uint8_t>(1u << b);
-    if (mouse.rgbButtons[b] != 0 && mouse.rgbButtons[b] != 0x80) mask |= static_cast<uint8_t>(0x10u << b);
+    if (mouse.buttons[b] != 0) mask |= static_cast<uint8_t>(1u << b);
+    if (mouse.buttons[b] != 0 && mouse.buttons[b] != 0x80) mask |= static_cast<uint8_t>(0x10u << b);
   }
   mouse_.push_back(mask);
   for (int b = 0; b < 4; ++b)
-    if (mask & (0x10u << b)) mouse_.push_back(mouse.rgbButtons[b]);
+    if (mask & (0x10u << b)) mouse_.push_back(mouse.buttons[b]);
 
   PutVarint(events_, frameEvents_.size());
   events_.insert(events_.end(), frameEvents_.begin(), frameEvents_.end());
@@ -351,17 +351,17 @@ bool ReplayReader::Next(ReplayFrame& f) {
       !GetVarint32(raw_, mouseAt_, mouseEnd_, &w) || mouseAt_ >= mouseEnd_)
     return false;
   f.mouse = plat::MouseState{};
-  f.mouse.lX = UnZigZag(x);
-  f.mouse.lY = UnZigZag(y);
-  f.mouse.lZ = UnZigZag(w);
+  f.mouse.dx = UnZigZag(x);
+  f.mouse.dy = UnZigZag(y);
+  f.mouse.dz = UnZigZag(w);
   const uint8_t mask = static_cast<uint8_t>(raw_[mouseAt_++]);
   for (int b = 0; b < 4; ++b) {
     if (!(mask & (1u << b))) continue;
     if (mask & (0x10u << b)) {
       if (mouseAt_ >= mouseEnd_) return false;
-      f.mouse.rgbButtons[b] = static_cast<uint8_t>(raw_[mouseAt_++]);
+      f.mouse.buttons[b] = static_cast<uint8_t>(raw_[mouseAt_++]);
     } else {
-      f.mouse.rgbButtons[b] = 0x80;
+      f.mouse.buttons[b] = 0x80;
     }
   }
 

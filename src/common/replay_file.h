@@ -28,7 +28,7 @@
 //            the value before it. A session asks the clock a varying number of times; calls
 //            past the last change get the last value.
 //     keys   per frame: varint count of the snapshot bytes that changed, each index and value.
-//     mouse  per frame: zigzag varints lX, lY, lZ, then a byte: bit i set when button i is not
+//     mouse  per frame: zigzag varints dx, dy, dz, then a byte: bit i set when button i is not
 //            0, bit 4 + i when it is neither 0 nor 0x80 (its byte follows).
 //     events per frame: varint count, then the ReplayEvent codes applied before the frame.
 // Varints are little-endian base-128; zigzag maps 0, -1, 1, -2 to 0, 1, 2, 3. Tick counts are
@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dinput.h"
+#include "platform/input_devices.h"
 
 namespace brinwick {
 

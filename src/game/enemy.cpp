@@ -14,21 +14,21 @@ namespace brinwick {
 
 namespace {
 
-constexpr plat::ColorRef kHitPointBarBacking = plat::RGB(12, 12, 20);
+constexpr plat::Rgb kHitPointBarBacking = plat::MakeRgb(12, 12, 20);
 
 }  // namespace
 
-TEnemyShip::TEnemyShip(TGame& game, uint8_t kind) : Kind(kind), game_(game) {}
+EnemyUnit::EnemyUnit(GameSession& game, uint8_t kind) : Kind(kind), game_(game) {}
 
-std::unique_ptr<TEnemyShip> TEnemyShip::Create(TGame& game, uint8_t kind) {
-  std::unique_ptr<TEnemyShip> u(new TEnemyShip(game, kind));
+std::unique_ptr<EnemyUnit> EnemyUnit::Create(GameSession& game, uint8_t kind) {
+  std::unique_ptr<EnemyUnit> u(new EnemyUnit(game, kind));
   const UnitKindRow& row = kUnitKinds[kind];
   const int32_t w = row.width;
   u->HitPoints = row.hitPoints;
   u->IsShip = kind <= 3;
   u->IsVertical = kind >= 7;
   u->Facing = game.Random(6) > 2 ? 1 : 0;
-  const TMap& map = *game.Map;
+  const GameMap& map = *game.Map;
   if (!map.Pieces[3].Present && !map.Pieces[0].Present) u->Facing = 0;
   if (!map.Pieces[1].Present && !map.Pieces[0].Present) u->Facing = 1;
   u->X = static_cast<int16_t>(u->Facing == 1 ? 790 - w : 2 - w);
@@ -54,37 +54,37 @@ std::unique_ptr<TEnemyShip> TEnemyShip::Create(TGame& game, uint8_t kind) {
     u->DY = static_cast<int8_t>(row.verticalDY);
   }
   const GunTypeRow& gun = kGunTypes[row.gunType];
-  u->Gun = std::make_unique<TGunner>(game, row.gunType, row.weaponKind, row.friendly, 1.14, -1.14, row.flippedMountX,
+  u->Gun = std::make_unique<GunMount>(game, row.gunType, row.weaponKind, row.friendly, 1.14, -1.14, row.flippedMountX,
                                      row.mountX, row.mountY, u->X, u->Y, gun.width, gun.height);
   u->Gun->Angle = 0;
   return u;
 }
 
-plat::Rect TEnemyShip::GetRect() const {
+plat::Rect EnemyUnit::GetRect() const {
   const UnitKindRow& row = kUnitKinds[Kind];
   return plat::Rect{X, Y, X + row.width, Y + row.height};
 }
 
-bool TEnemyShip::CanPlace(int32_t x, int32_t y) const {
+bool EnemyUnit::CanPlace(int32_t x, int32_t y) const {
   const UnitKindRow& row = kUnitKinds[Kind];
   const plat::Rect box{x, y, x + row.width, y + row.height};
-  const TMap& map = *game_.Map;
+  const GameMap& map = *game_.Map;
   if (IsShip ? map.BoxTouchesLand(box) : map.BoxTouchesWater(box)) return false;
   if (y < 72 || y > 482) return false;
   if (x < -row.width - 1 || x > 801) return false;
   return true;
 }
 
-void TEnemyShip::Update(plat::Surface& surface, std::unique_ptr<TEnemyShip>& slot) {
+void EnemyUnit::Update(plat::Surface& surface, std::unique_ptr<EnemyUnit>& slot) {
   const UnitKindRow& row = kUnitKinds[Kind];
   GameHost& host = game_.Host();
-  TEnemyEngine& engine = *game_.Engine;
+  EnemyForce& engine = *game_.Engine;
   Now = host.TickCount();
   AnimFrame = static_cast<uint8_t>(AnimFrame + 1);
   if (AnimFrame >= row.frames) AnimFrame = 0;
-  if (Kind == 8) host.SetSoundPosition(X, Y, effect::Vert);
+  if (Kind == 8) host.SetSoundPosition(X, Y, effect::Rotor);
   if (Now - LastDecision > 1000) {
-    if (Kind == 8) host.PlaySoundAt(X, Y, effect::Vert);
+    if (Kind == 8) host.PlaySoundAt(X, Y, effect::Rotor);
     Decision = static_cast<uint8_t>(game_.Random(10));
     LastDecision = host.TickCount();
     if (Decision <= 2) {
@@ -134,7 +134,7 @@ void TEnemyShip::Update(plat::Surface& surface, std::unique_ptr<TEnemyShip>& slo
     if (fire) Gun->Fire(Facing, surface);
   }
   if (HitPoints <= 0 && game_.HasFreeHit()) {
-    host.PlaySoundAt(X, Y, effect::Expl);
+    host.PlaySoundAt(X, Y, effect::Explosion);
     game_.AddHit(4, X, Y);
     game_.Score += row.hitPoints;
     game_.Kills = static_cast<uint16_t>(game_.Kills + 1);
@@ -142,14 +142,14 @@ void TEnemyShip::Update(plat::Surface& surface, std::unique_ptr<TEnemyShip>& slo
   }
 }
 
-void TEnemyEngine::Update(plat::Surface& surface) {
+void EnemyForce::Update(plat::Surface& surface) {
   GameHost& host = game_.Host();
   Now = host.TickCount();
   for (int e = 0; e <= MaxEnemySlot; ++e) {
     auto& slot = Enemies[static_cast<size_t>(e)];
     if (slot && !slot->IsVertical) slot->Update(surface, slot);
   }
-  // The unit holder steps the player's ship too while the game is on (TGame steps it itself only
+  // The unit holder steps the player's ship too while the game is on (GameSession steps it itself only
   // while it drives in and under the banner): after the units on the water and before the
   // hits and the units in the air, so that it is drawn between them.
   game_.Ship->Update(surface);
@@ -173,7 +173,7 @@ void TEnemyEngine::Update(plat::Surface& surface) {
       for (int e = 0; e <= MaxEnemySlot; ++e) {
         auto& slot = Enemies[static_cast<size_t>(e)];
         if (slot) continue;
-        slot = TEnemyShip::Create(game_, game_.ChooseEnemyKind());
+        slot = EnemyUnit::Create(game_, game_.ChooseEnemyKind());
         break;
       }
     }
@@ -181,16 +181,16 @@ void TEnemyEngine::Update(plat::Surface& surface) {
   }
 }
 
-void TEnemyEngine::Clear() {
+void EnemyForce::Clear() {
   // All ten slots: a level's limit may have dropped since a unit took a higher one.
   for (auto& slot : Enemies) slot.reset();
   for (auto& slot : Allies) slot.reset();
 }
 
-void TEnemyEngine::AddAlly(int16_t x) {
+void EnemyForce::AddAlly(int16_t x) {
   for (auto& slot : Allies) {
     if (slot) continue;
-    slot = TEnemyShip::Create(game_, 10);
+    slot = EnemyUnit::Create(game_, 10);
     if (slot) {
       slot->X = x;
     }
@@ -198,7 +198,7 @@ void TEnemyEngine::AddAlly(int16_t x) {
   }
 }
 
-bool THit::Update(plat::Surface& surface) {
+bool HitMark::Update(plat::Surface& surface) {
   const plat::Rect cell{64 * AnimFrame, 0, 64 * AnimFrame + 64, 64};
   GameHost& host = game_.Host();
   Now = host.TickCount();

@@ -1,4 +1,4 @@
-// TEnemyEngine, TEnemyShip and THit: the enemy and allied units with their spawning, and the
+// EnemyForce, EnemyUnit and HitMark: the enemy and allied units with their spawning, and the
 // hit and explosion effects.
 #pragma once
 
@@ -7,26 +7,26 @@
 #include <memory>
 
 #include "game/gunner.h"
-#include "platform/ddraw.h"
+#include "platform/display.h"
 #include "platform/types.h"
 
 namespace brinwick {
 
-class TGame;
+class GameSession;
 
-class TEnemyShip {
+class EnemyUnit {
  public:
   // A unit of `kind` at its starting point, or null when no place for it was found within
   // kPlacementDraws draws (there is then no unit this time).
-  static std::unique_ptr<TEnemyShip> Create(TGame& game, uint8_t kind);
+  static std::unique_ptr<EnemyUnit> Create(GameSession& game, uint8_t kind);
   static constexpr int kPlacementDraws = 1000;
 
-  TEnemyShip(const TEnemyShip&) = delete;
-  TEnemyShip& operator=(const TEnemyShip&) = delete;
+  EnemyUnit(const EnemyUnit&) = delete;
+  EnemyUnit& operator=(const EnemyUnit&) = delete;
 
   // One frame of the unit held in `slot`. When it is destroyed it empties the slot, which
   // destroys this object: the caller re-checks the slot and nothing touches the unit after.
-  void Update(plat::Surface& surface, std::unique_ptr<TEnemyShip>& slot);
+  void Update(plat::Surface& surface, std::unique_ptr<EnemyUnit>& slot);
   // Whether the unit's box may stand at (x, y): ships off every present piece, other kinds
   // wholly on land; 72 <= y <= 482 and -w - 1 <= x <= 801.
   bool CanPlace(int32_t x, int32_t y) const;
@@ -41,18 +41,18 @@ class TEnemyShip {
   bool IsShip = false;
   bool IsVertical = false;
   int32_t HitPoints = 0;
-  std::unique_ptr<TGunner> Gun;
+  std::unique_ptr<GunMount> Gun;
   uint32_t Now = 0;
   uint32_t LastDecision = 0;
 
  private:
-  TEnemyShip(TGame& game, uint8_t kind);
-  TGame& game_;
+  EnemyUnit(GameSession& game, uint8_t kind);
+  GameSession& game_;
 };
 
-class TEnemyEngine {
+class EnemyForce {
  public:
-  explicit TEnemyEngine(TGame& game) : game_(game) {}
+  explicit EnemyForce(GameSession& game) : game_(game) {}
 
   // One Playing frame: ground and sea units, the player's ship, hit effects, aircraft and
   // carriers, allies, then spawning.
@@ -63,22 +63,22 @@ class TEnemyEngine {
   void AddAlly(int16_t x);
 
   bool Active = false;
-  std::array<std::unique_ptr<TEnemyShip>, 10> Enemies;
-  std::array<std::unique_ptr<TEnemyShip>, 5> Allies;
+  std::array<std::unique_ptr<EnemyUnit>, 10> Enemies;
+  std::array<std::unique_ptr<EnemyUnit>, 5> Allies;
   uint8_t MaxEnemySlot = 0;
   uint32_t Now = 0;
   uint32_t LastSpawnCheck = 0;
 
  private:
-  TGame& game_;
+  GameSession& game_;
 };
 
-class THit {
+class HitMark {
  public:
   static constexpr int kFrames = 15;
   static constexpr uint32_t kFrameTime = 30;  // ms a frame stands at least
 
-  THit(TGame& game, uint8_t kind, int16_t x, int16_t y, uint8_t slot)
+  HitMark(GameSession& game, uint8_t kind, int16_t x, int16_t y, uint8_t slot)
       : Kind(kind), Slot(slot), X(x), Y(y), game_(game) {}
   // Advances and draws; once run out it empties its slot (destroying this object) and returns
   // true.
@@ -92,7 +92,7 @@ class THit {
   uint32_t LastFrame = 0;
 
  private:
-  TGame& game_;
+  GameSession& game_;
 };
 
 }  // namespace brinwick

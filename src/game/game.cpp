@@ -1,4 +1,4 @@
-// TGame: the session's numbers, weapon choice and phase machine, the banner and the heads-up
+// GameSession: the session's numbers, weapon choice and phase machine, the banner and the heads-up
 // display.
 #include "game/game.h"
 
@@ -14,51 +14,51 @@
 
 namespace brinwick {
 
-TGame::TGame(GameHost& host) : host_(host) {
+GameSession::GameSession(GameHost& host) : host_(host) {
   host_.ShowCursor(false);
-  Map = std::make_unique<TMap>(*this);
-  Engine = std::make_unique<TEnemyEngine>(*this);
-  Ship = std::make_unique<TMyShip>(*this);
+  Map = std::make_unique<GameMap>(*this);
+  Engine = std::make_unique<EnemyForce>(*this);
+  Ship = std::make_unique<PlayerShipUnit>(*this);
   PhaseStart = host_.TickCount();
 }
 
-TGame::~TGame() = default;
+GameSession::~GameSession() = default;
 
-uint32_t TGame::Random(uint32_t n) {
+uint32_t GameSession::Random(uint32_t n) {
   const uint64_t r = host_.RandomEngine()();
   return static_cast<uint32_t>((r * n) >> 32);
 }
 
-int TGame::RandomSign() { return Random(2) == 0 ? -1 : 1; }
+int GameSession::RandomSign() { return Random(2) == 0 ? -1 : 1; }
 
-bool TGame::HasFreeHit() const {
+bool GameSession::HasFreeHit() const {
   return std::any_of(Hits.begin(), Hits.end(), [](const auto& h) { return !h; });
 }
 
-bool TGame::AddHit(uint8_t kind, int32_t x, int32_t y) {
+bool GameSession::AddHit(uint8_t kind, int32_t x, int32_t y) {
   for (size_t i = 0; i < Hits.size(); ++i)
     if (!Hits[i]) {
-      Hits[i] = std::make_unique<THit>(*this, kind, static_cast<int16_t>(x), static_cast<int16_t>(y),
+      Hits[i] = std::make_unique<HitMark>(*this, kind, static_cast<int16_t>(x), static_cast<int16_t>(y),
                                        static_cast<uint8_t>(i));
       return true;
     }
   return false;
 }
 
-void TGame::DropBonus(int16_t x) {
+void GameSession::DropBonus(int16_t x) {
   for (size_t i = 0; i < Bonuses.size(); ++i)
     if (!Bonuses[i]) {
-      Bonuses[i] = std::make_unique<TBonus>(*this, static_cast<uint8_t>(i), x);
+      Bonuses[i] = std::make_unique<BonusCrate>(*this, static_cast<uint8_t>(i), x);
       return;
     }
 }
 
-void TGame::TakeDamage(int32_t damage) {
+void GameSession::TakeDamage(int32_t damage) {
   // In int: ten bombs in one frame (200) must not wrap the 8-bit energy back to positive.
   Energy = static_cast<int8_t>(std::max<int32_t>(-128, Energy - damage));
 }
 
-uint8_t TGame::RollEnemyClass(int a, int b) {
+uint8_t GameSession::RollEnemyClass(int a, int b) {
   const int r = static_cast<int>(Random(100));
   uint8_t kind = 0;
   if (r <= a) kind = static_cast<uint8_t>(Random(4));
@@ -67,7 +67,7 @@ uint8_t TGame::RollEnemyClass(int a, int b) {
   return kind;
 }
 
-uint8_t TGame::ChooseEnemyKind() {
+uint8_t GameSession::ChooseEnemyKind() {
   const EnemyMixRow& row = kEnemyMix[Level % 10];
   uint8_t kind = 0;
   do {
@@ -77,7 +77,7 @@ uint8_t TGame::ChooseEnemyKind() {
   return kind;
 }
 
-void TGame::NextWeapon() {
+void GameSession::NextWeapon() {
   if (Weapon >= 4) {
     Weapon = 0;
     return;
@@ -91,7 +91,7 @@ void TGame::NextWeapon() {
   Weapon = 0;
 }
 
-void TGame::PreviousWeapon() {
+void GameSession::PreviousWeapon() {
   if (Weapon == 0) return;
   for (int w = Weapon - 1; w >= 1; --w) {
     if (Ammo[static_cast<size_t>(w)] >= 1) {
@@ -102,7 +102,7 @@ void TGame::PreviousWeapon() {
   Weapon = 0;
 }
 
-int TGame::GunForWeapon(int weapon) {
+int GameSession::GunForWeapon(int weapon) {
   switch (weapon) {
     case 1:
     case 2: return 1;
@@ -112,7 +112,7 @@ int TGame::GunForWeapon(int weapon) {
   }
 }
 
-void TGame::ReadInput() {
+void GameSession::ReadInput() {
   // A failed read leaves no stale keys behind: a held Ctrl or arrow would go on acting.
   plat::InputDevice* keyboard = host_.Keyboard();
   if (!keyboard || plat::Failed(keyboard->GetDeviceState(plat::kKeyboardStateSize, KeyState.data()))) KeyState.fill(0);
@@ -124,7 +124,7 @@ void TGame::ReadInput() {
   host_.SetCursorPos(window.left + 200, window.top + 200);
 }
 
-void TGame::Frame(plat::Surface& surface) {
+void GameSession::Frame(plat::Surface& surface) {
   ReadInput();
   switch (Phase) {
     case PhaseClearing: Clearing(surface); break;
@@ -136,12 +136,12 @@ void TGame::Frame(plat::Surface& surface) {
   }
 }
 
-void TGame::DrawTopPanel(plat::Surface& surface) {
+void GameSession::DrawTopPanel(plat::Surface& surface) {
   if (plat::Surface* panel = host_.Pictures().ScreenPics[screen_slot::TopPanel].get())
-    surface.BltFast(0, 0, panel, nullptr, plat::DDBLTFAST_NOCOLORKEY | plat::DDBLTFAST_WAIT);
+    surface.BlitAt(0, 0, panel, nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
 }
 
-void TGame::Clearing(plat::Surface& surface) {
+void GameSession::Clearing(plat::Surface& surface) {
   Map->Draw(surface);
   DrawTopPanel(surface);
   for (auto& h : Hits)
@@ -157,7 +157,7 @@ void TGame::Clearing(plat::Surface& surface) {
   Phase = PhaseArriving;
 }
 
-void TGame::Arriving(plat::Surface& surface) {
+void GameSession::Arriving(plat::Surface& surface) {
   Map->Draw(surface);
   Ship->Update(surface);
   DrawTopPanel(surface);
@@ -169,7 +169,7 @@ void TGame::Arriving(plat::Surface& surface) {
   }
 }
 
-void TGame::Banner(plat::Surface& surface) {
+void GameSession::Banner(plat::Surface& surface) {
   Now = host_.TickCount();
   Map->Draw(surface);
   Ship->Update(surface);
@@ -179,7 +179,7 @@ void TGame::Banner(plat::Surface& surface) {
   Engine->Active = true;
 }
 
-void TGame::Playing(plat::Surface& surface) {
+void GameSession::Playing(plat::Surface& surface) {
   if (Kills >= KillTarget()) {
     // Level 255 is the last: an 8-bit level would wrap to 0, a level with no kill target.
     if (Level < 255) Level = static_cast<uint8_t>(Level + 1);
@@ -197,12 +197,12 @@ void TGame::Playing(plat::Surface& surface) {
   if (Lives == 0) {
     host_.StopMusic();
     Phase = PhaseOver;
-    host_.PlayEffect(effect::Loose);
+    host_.PlayEffect(effect::Lose);
     PhaseStart = host_.TickCount();
   }
 }
 
-void TGame::Over(plat::Surface& surface) {
+void GameSession::Over(plat::Surface& surface) {
   Now = host_.TickCount();
   DrawTopPanel(surface);
   DrawOutlinedText(310, 300, 32, 20, "Game Over", &surface, kYellow, kBannerOutline);
@@ -215,7 +215,7 @@ void TGame::Over(plat::Surface& surface) {
   }
 }
 
-void TGame::DrawBanner(plat::Surface& surface) {
+void GameSession::DrawBanner(plat::Surface& surface) {
   const int32_t left = KillsLeft();
   DrawOutlinedText(350, 300, 32, 20, "Level " + std::to_string(Level), &surface, kYellow, kBannerOutline);
   if (Level % 3 != 0) {
@@ -226,24 +226,24 @@ void TGame::DrawBanner(plat::Surface& surface) {
   }
 }
 
-void TGame::DrawHud(plat::Surface& surface) {
+void GameSession::DrawHud(plat::Surface& surface) {
   const PictureTables& pics = host_.Pictures();
   // The chosen weapon's well is lit, under its icon: warm light over the well down to the
   // panel's number in its corner, ringed in orange.
   const int32_t well = 616 + 35 * Weapon;
-  FillBox(well + 2, 8, 31, 32, plat::RGB(255, 228, 150), &surface);
+  FillBox(well + 2, 8, 31, 32, plat::MakeRgb(255, 228, 150), &surface);
   for (int32_t i = 1; i <= 2; ++i)
-    DrawRoundFrame(well + i, 6 + i, 35 - 2 * i, 51 - 2 * i, plat::RGB(255, 150, 30), &surface);
+    DrawRoundFrame(well + i, 6 + i, 35 - 2 * i, 51 - 2 * i, plat::MakeRgb(255, 150, 30), &surface);
   if (plat::Surface* icons = pics.SpritePics[sprite_slot::WeaponIcons].get())
     for (int i = 0; i < 5; ++i) {
       if (Ammo[static_cast<size_t>(i)] == 0) continue;
       const plat::Rect cell{35 * i, 0, 35 * i + 35, 51};
-      surface.BltFast(616 + 35 * i, 6, icons, &cell, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
+      surface.BlitAt(616 + 35 * i, 6, icons, &cell, plat::kBlitAtKeyed | plat::kBlitAtWait);
     }
   DrawRoundFrame(616 + 35 * Weapon, 6, 35, 51, 0x993300, &surface);
   if (plat::Surface* life = pics.SpritePics[sprite_slot::LifeIcon].get())
     for (int c = 0; c < Lives; ++c)
-      surface.BltFast(342 + 23 * c, 21, life, nullptr, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
+      surface.BlitAt(342 + 23 * c, 21, life, nullptr, plat::kBlitAtKeyed | plat::kBlitAtWait);
   EnergyBar.Draw(surface, pics, Energy);
   // Right-aligned in the panel's ammunition box (x 570 to 609), so that three digits fit in it
   // and never run into the weapon tray at x 613.

@@ -1,4 +1,4 @@
-// TGame (unit Game): one game from the start button to "Game Over". The shell's game screen
+// GameSession: one game from the start button to "Game Over". The shell's game screen
 // creates one per game, calls Frame once per drawn frame and the weapon keys between frames.
 #pragma once
 
@@ -8,17 +8,17 @@
 #include <memory>
 
 #include "game/game_host.h"
-#include "platform/ddraw.h"
-#include "platform/dinput.h"
+#include "platform/display.h"
+#include "platform/input_devices.h"
 #include "widgets/progress.h"
 
 namespace brinwick {
 
-class TMap;
-class TMyShip;
-class TEnemyEngine;
-class THit;
-class TBonus;
+class GameMap;
+class PlayerShipUnit;
+class EnemyForce;
+class HitMark;
+class BonusCrate;
 
 // Session phases (Phase).
 constexpr int8_t PhaseClearing = -2;
@@ -33,20 +33,20 @@ constexpr uint32_t kOverTime = 4000;
 constexpr uint32_t kFreezeTime = 8000;
 
 // The text colours of the game screen.
-constexpr plat::ColorRef kYellow = 0x00F3F3;
-constexpr plat::ColorRef kWhite = 0xFFFFFF;
+constexpr plat::Rgb kYellow = 0x00F3F3;
+constexpr plat::Rgb kWhite = 0xFFFFFF;
 
 // The right edge of the ammunition number in the top panel's box, frame x (the box spans 570 to
 // 609, 4 px clear of the weapon tray).
 constexpr int32_t kAmmoRight = 605;
 
-class TGame {
+class GameSession {
  public:
   // A new session at level 1; hides the mouse pointer. The host must outlive the session.
-  explicit TGame(GameHost& host);
-  ~TGame();
-  TGame(const TGame&) = delete;
-  TGame& operator=(const TGame&) = delete;
+  explicit GameSession(GameHost& host);
+  ~GameSession();
+  GameSession(const GameSession&) = delete;
+  GameSession& operator=(const GameSession&) = delete;
 
   // One frame: reads the input devices, steps the phase machine and draws the game screen
   // (everything but the water tiles, which the shell lays first).
@@ -97,12 +97,12 @@ class TGame {
 
   // What the session owns. The ship and units hold references into each other's fields, so
   // they stay where they are made; created by the constructor in this order.
-  std::unique_ptr<TMap> Map;
-  std::unique_ptr<TEnemyEngine> Engine;
-  std::unique_ptr<TMyShip> Ship;
-  TDDProgress EnergyBar{442, 35};
-  std::array<std::unique_ptr<THit>, 20> Hits;
-  std::array<std::unique_ptr<TBonus>, 4> Bonuses;
+  std::unique_ptr<GameMap> Map;
+  std::unique_ptr<EnemyForce> Engine;
+  std::unique_ptr<PlayerShipUnit> Ship;
+  ProgressBar EnergyBar{442, 35};
+  std::array<std::unique_ptr<HitMark>, 20> Hits;
+  std::array<std::unique_ptr<BonusCrate>, 4> Bonuses;
 
   // The input snapshot of this frame: 256 key bytes (0x80 down) and the mouse's motion.
   std::array<uint8_t, plat::kKeyboardStateSize> KeyState{};

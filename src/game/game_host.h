@@ -9,7 +9,7 @@
 #include "common/high_scores.h"
 #include "common/screens.h"
 #include "graphics/pictures.h"
-#include "platform/dinput.h"
+#include "platform/input_devices.h"
 #include "platform/types.h"
 #include "settings/options.h"
 
@@ -33,7 +33,7 @@ class GameHost {
   // The shell's keyboard and mouse devices; may be null before input is set up.
   virtual plat::InputDevice* Keyboard() = 0;
   virtual plat::InputDevice* Mouse() = 0;
-  // Sound effects by their ids (effect::CheckMenu .. effect::Bonus, sound/sound_effects.h),
+  // Sound effects by their ids (effect::MenuClick .. effect::Bonus, sound/sound_effects.h),
   // plain or placed by a frame position;
   // SetSoundPosition only pans and sets the volume of the item for its next plays.
   virtual void PlayEffect(int index) = 0;

@@ -1,4 +1,4 @@
-// TGunner and TPulya: firing, projectile flight, hits and bursts.
+// GunMount and Projectile: firing, projectile flight, hits and bursts.
 #include "game/gunner.h"
 
 #include <cmath>
@@ -21,10 +21,10 @@ int32_t Round(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 uint16_t Pos16(int32_t v) { return static_cast<uint16_t>(v); }
 }  // namespace
 
-void TPulya::Update(TGame& game, plat::Surface& surface) {
+void Projectile::Update(GameSession& game, plat::Surface& surface) {
   const ProjectileRow& row = kProjectiles[Kind];
   RotateDraw(game.Host().Pictures().SpritePics[sprite_slot::FirstProjectile + Kind].get(), &surface,
-             TPoint{row.pivotX, row.pivotY}, static_cast<long double>(Angle) + Spin, row.width, row.height,
+             PicturePoint{row.pivotX, row.pivotY}, static_cast<long double>(Angle) + Spin, row.width, row.height,
              Pos16(Round(X)), Pos16(Round(Y)));
   if (row.bomb) {
     Spin = static_cast<float>(Spin + 0.1);
@@ -34,7 +34,7 @@ void TPulya::Update(TGame& game, plat::Surface& surface) {
   }
 }
 
-TGunner::TGunner(TGame& game, uint8_t gunType, uint8_t weaponKind, bool friendly, double maxAngle, double minAngle,
+GunMount::GunMount(GameSession& game, uint8_t gunType, uint8_t weaponKind, bool friendly, double maxAngle, double minAngle,
                  int16_t flippedMountX, uint8_t mountX, uint8_t mountY, const int16_t& ownerX, const int16_t& ownerY,
                  uint8_t spriteWidth, uint8_t spriteHeight)
     : OwnerX(ownerX),
@@ -51,7 +51,7 @@ TGunner::TGunner(TGame& game, uint8_t gunType, uint8_t weaponKind, bool friendly
       Friendly(friendly),
       game_(game) {}
 
-bool TGunner::Make(uint8_t kind, double angle, int32_t x, int32_t y) {
+bool GunMount::Make(uint8_t kind, double angle, int32_t x, int32_t y) {
   for (auto& slot : Projectiles)
     if (!slot) {
       slot.emplace(kind, angle, x, y);
@@ -60,7 +60,7 @@ bool TGunner::Make(uint8_t kind, double angle, int32_t x, int32_t y) {
   return false;
 }
 
-bool TGunner::Fire(int facing, plat::Surface& surface) {
+bool GunMount::Fire(int facing, plat::Surface& surface) {
   const GunTypeRow& type = kGunTypes[GunType];
   const int32_t ox = OwnerX + (facing == 1 ? FlippedMountX : MountX);
   const int32_t oy = OwnerY + MountY;
@@ -78,10 +78,10 @@ bool TGunner::Fire(int facing, plat::Surface& surface) {
   if (weapon.flash) {
     const int32_t fx = ox + type.flashX + Round((L - 30) * std::cos(Angle + kHalfPi));
     const int32_t fy = oy + type.flashY + Round((L - 30) * std::sin(Angle + kHalfPi));
-    RotateDrawPart(game_.Host().Pictures().SpritePics[sprite_slot::MuzzleFlash].get(), &surface, TPoint{32, 32}, Angle,
+    RotateDrawPart(game_.Host().Pictures().SpritePics[sprite_slot::MuzzleFlash].get(), &surface, PicturePoint{32, 32}, Angle,
                    64 * FlashFrame, 0, 64, 64, Pos16(fx), Pos16(fy));
   }
-  for (int e : {effect::Shot, effect::Snarad, effect::Bomba}) game_.Host().SetSoundPosition(OwnerX, OwnerY, e);
+  for (int e : {effect::Shot, effect::ShellShot, effect::BombDrop}) game_.Host().SetSoundPosition(OwnerX, OwnerY, e);
 
   for (uint8_t i = 0; i < weapon.shots; ++i) {
     const ShotRow& shot = weapon.shot[i];
@@ -103,9 +103,9 @@ bool TGunner::Fire(int facing, plat::Surface& surface) {
   return true;
 }
 
-void TGunner::CheckProjectile(int slot) {
+void GunMount::CheckProjectile(int slot) {
   auto& held = Projectiles[static_cast<size_t>(slot)];
-  TPulya& p = *held;
+  Projectile& p = *held;
   const int32_t px = Round(p.X), py = Round(p.Y);
   if (p.Y < 72 || p.Y > 598 || p.X < -5 || p.X > 802) {
     held.reset();
@@ -113,9 +113,9 @@ void TGunner::CheckProjectile(int slot) {
   }
   const ProjectileRow& row = kProjectiles[p.Kind];
   if (Friendly) {
-    TEnemyEngine& engine = *game_.Engine;
+    EnemyForce& engine = *game_.Engine;
     for (int e = 0; e <= engine.MaxEnemySlot && held; ++e) {
-      TEnemyShip* u = engine.Enemies[static_cast<size_t>(e)].get();
+      EnemyUnit* u = engine.Enemies[static_cast<size_t>(e)].get();
       if (!u || u->Kind >= 9) continue;
       if (!IsInsideRect(u->GetRect(), static_cast<int16_t>(px), static_cast<int16_t>(py))) continue;
       if (game_.AddHit(row.hitKind, u->X, u->Y)) {
@@ -135,7 +135,7 @@ void TGunner::CheckProjectile(int slot) {
   }
 }
 
-void TGunner::Update(plat::Surface& surface, int facing) {
+void GunMount::Update(plat::Surface& surface, int facing) {
   for (int i = 0; i < kSlots; ++i) {
     if (!Projectiles[static_cast<size_t>(i)]) continue;
     CheckProjectile(i);
@@ -148,7 +148,7 @@ void TGunner::Update(plat::Surface& surface, int facing) {
   const int32_t x = OwnerX + (facing != 0 ? FlippedMountX : MountX);
   const int32_t y = OwnerY + MountY;
   RotateDraw(game_.Host().Pictures().SpritePics[sprite_slot::FirstBarrel + GunType].get(), &surface,
-             TPoint{type.pivotX, type.pivotY}, Angle, SpriteWidth, SpriteHeight, Pos16(x), Pos16(y));
+             PicturePoint{type.pivotX, type.pivotY}, Angle, SpriteWidth, SpriteHeight, Pos16(x), Pos16(y));
 }
 
 }  // namespace brinwick

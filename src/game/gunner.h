@@ -1,4 +1,4 @@
-// TGunner and TPulya: a gun on its owner (the player's ship or a unit) with its barrel angle,
+// GunMount and Projectile: a gun on its owner (the player's ship or a unit) with its barrel angle,
 // firing delay and the projectiles it has in flight.
 #pragma once
 
@@ -6,19 +6,19 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 
 namespace brinwick {
 
-class TGame;
+class GameSession;
 
 // One projectile in flight. Position in frame pixels (single precision, as the flight is).
-class TPulya {
+class Projectile {
  public:
-  TPulya(uint8_t kind, double angle, int32_t x, int32_t y)
+  Projectile(uint8_t kind, double angle, int32_t x, int32_t y)
       : Kind(kind), X(static_cast<float>(x)), Y(static_cast<float>(y)), Angle(angle) {}
   // Draws it turned to Angle + Spin, then moves it one frame (a bomb only spins).
-  void Update(TGame& game, plat::Surface& surface);
+  void Update(GameSession& game, plat::Surface& surface);
 
   uint8_t Kind;
   float X, Y;
@@ -26,17 +26,17 @@ class TPulya {
   double Angle;  // radians; 0 flies straight down, pi straight up
 };
 
-class TGunner {
+class GunMount {
  public:
   static constexpr int kSlots = 21;
 
   // The gun follows the owner's X and Y through the references, so the owner must stay where it
   // is (owners are neither copied nor moved) and outlive the gun.
-  TGunner(TGame& game, uint8_t gunType, uint8_t weaponKind, bool friendly, double maxAngle, double minAngle,
+  GunMount(GameSession& game, uint8_t gunType, uint8_t weaponKind, bool friendly, double maxAngle, double minAngle,
           int16_t flippedMountX, uint8_t mountX, uint8_t mountY, const int16_t& ownerX, const int16_t& ownerY,
           uint8_t spriteWidth, uint8_t spriteHeight);
-  TGunner(const TGunner&) = delete;
-  TGunner& operator=(const TGunner&) = delete;
+  GunMount(const GunMount&) = delete;
+  GunMount& operator=(const GunMount&) = delete;
 
   // Tests, moves and draws the projectiles, keeps the angle in its limits, draws the barrel.
   // Facing 0: the owner faces right; anything else: left.
@@ -58,7 +58,7 @@ class TGunner {
   uint8_t WeaponKind;
   uint8_t MountX, MountY;
   int16_t FlippedMountX;
-  std::array<std::optional<TPulya>, kSlots> Projectiles;
+  std::array<std::optional<Projectile>, kSlots> Projectiles;
   bool Friendly;
   uint32_t Now = 0;
   uint32_t LastShot = 0;
@@ -67,7 +67,7 @@ class TGunner {
   // Puts a projectile into the first empty slot; false when none is free.
   bool Make(uint8_t kind, double angle, int32_t x, int32_t y);
 
-  TGame& game_;
+  GameSession& game_;
 };
 
 }  // namespace brinwick

@@ -1,4 +1,4 @@
-// TMap: layout generation, drawing and the region tests.
+// GameMap: layout generation, drawing and the region tests.
 #include "game/map.h"
 
 #include <algorithm>
@@ -9,7 +9,7 @@
 
 namespace brinwick {
 
-void TMap::Generate() {
+void GameMap::Generate() {
   game_.Engine->MaxEnemySlot = static_cast<uint8_t>(std::min<int>(game_.Level, 9));
   Pieces[0].Variant = 1;
   Pieces[0].Present = true;
@@ -33,36 +33,36 @@ void TMap::Generate() {
   Pieces[3].X = Pieces[3].Variant == 0 ? 592 : 693;
   Pieces[3].Y = static_cast<int16_t>(72 + game_.Random(260));
   for (auto& p : Pieces) p.Region.reset();
-  Water = TRegion::FromRect(-100, 0, 858, 600);
+  Water = PixelRegion::FromRect(-100, 0, 858, 600);
   for (size_t i = 0; i < Pieces.size(); ++i) {
     Piece& p = Pieces[i];
     if (!p.Present) continue;
     const LandOutline& o = OutlineFor(static_cast<int>(i), p.Variant);
-    p.Region = TRegion::FromPolygon(o.corners.data(), o.count);
+    p.Region = PixelRegion::FromPolygon(o.corners.data(), o.count);
     p.Region->Offset(p.X, p.Y);
   }
   for (const Piece& p : Pieces)
     if (p.Present) Water->Subtract(*p.Region);
 }
 
-void TMap::Draw(plat::Surface& surface) const {
+void GameMap::Draw(plat::Surface& surface) const {
   const PictureTables& pics = game_.Host().Pictures();
   for (size_t i = 0; i < Pieces.size(); ++i) {
     const Piece& p = Pieces[i];
     if (!p.Present) continue;
     plat::Surface* pic = pics.SpritePics[sprite_slot::LandBase + 2 * i + p.Variant].get();
-    if (pic) surface.BltFast(p.X, p.Y, pic, nullptr, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
+    if (pic) surface.BlitAt(p.X, p.Y, pic, nullptr, plat::kBlitAtKeyed | plat::kBlitAtWait);
   }
 }
 
-bool TMap::IsOnLand(int32_t x, int32_t y) const { return !(Water && Water->Contains(x, y)); }
+bool GameMap::IsOnLand(int32_t x, int32_t y) const { return !(Water && Water->Contains(x, y)); }
 
-bool TMap::BoxTouchesLand(const plat::Rect& box) const {
+bool GameMap::BoxTouchesLand(const plat::Rect& box) const {
   for (const Piece& p : Pieces)
     if (p.Present && p.Region && p.Region->IntersectsRect(box)) return true;
   return false;
 }
 
-bool TMap::BoxTouchesWater(const plat::Rect& box) const { return Water && Water->IntersectsRect(box); }
+bool GameMap::BoxTouchesWater(const plat::Rect& box) const { return Water && Water->IntersectsRect(box); }
 
 }  // namespace brinwick

@@ -1,4 +1,4 @@
-// TMap: the land of one layout (up to four shore and island pieces), its regions, and the
+// GameMap: the land of one layout (up to four shore and island pieces), its regions, and the
 // land and water tests of the units and the bombs.
 #pragma once
 
@@ -7,22 +7,22 @@
 #include <optional>
 
 #include "game/region.h"
-#include "platform/ddraw.h"
+#include "platform/display.h"
 
 namespace brinwick {
 
-class TGame;
+class GameSession;
 
-class TMap {
+class GameMap {
  public:
   struct Piece {
     int16_t X = 0, Y = 0;  // top-left corner of picture and outline, frame pixels
     bool Present = false;
     uint8_t Variant = 0;
-    std::optional<TRegion> Region;  // made only for present pieces
+    std::optional<PixelRegion> Region;  // made only for present pieces
   };
 
-  explicit TMap(TGame& game) : game_(game) {}
+  explicit GameMap(GameSession& game) : game_(game) {}
 
   // A new layout for the session's Level; sets the unit holder's MaxEnemySlot.
   void Generate();
@@ -36,10 +36,10 @@ class TMap {
   bool BoxTouchesWater(const plat::Rect& box) const;
 
   std::array<Piece, 4> Pieces;
-  std::optional<TRegion> Water;
+  std::optional<PixelRegion> Water;
 
  private:
-  TGame& game_;
+  GameSession& game_;
 };
 
 }  // namespace brinwick

@@ -8,16 +8,16 @@
 
 namespace brinwick {
 
-TRegion TRegion::FromRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
-  TRegion r;
+PixelRegion PixelRegion::FromRect(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+  PixelRegion r;
   if (right <= left || bottom <= top) return r;
   r.top_ = top;
   r.rows_.assign(static_cast<size_t>(bottom - top), std::vector<Span>{{left, right}});
   return r;
 }
 
-TRegion TRegion::FromPolygon(const Corner* corners, int count) {
-  TRegion r;
+PixelRegion PixelRegion::FromPolygon(const Corner* corners, int count) {
+  PixelRegion r;
   if (count < 3) return r;
   int32_t minY = corners[0].y, maxY = corners[0].y;
   for (int i = 1; i < count; ++i) {
@@ -48,7 +48,7 @@ TRegion TRegion::FromPolygon(const Corner* corners, int count) {
   return r;
 }
 
-void TRegion::Offset(int32_t dx, int32_t dy) {
+void PixelRegion::Offset(int32_t dx, int32_t dy) {
   top_ += dy;
   for (auto& row : rows_)
     for (auto& s : row) {
@@ -57,7 +57,7 @@ void TRegion::Offset(int32_t dx, int32_t dy) {
     }
 }
 
-void TRegion::Subtract(const TRegion& other) {
+void PixelRegion::Subtract(const PixelRegion& other) {
   std::vector<Span> out;
   for (size_t i = 0; i < rows_.size(); ++i) {
     const int64_t oy = static_cast<int64_t>(top_) + static_cast<int64_t>(i) - other.top_;
@@ -79,7 +79,7 @@ void TRegion::Subtract(const TRegion& other) {
   }
 }
 
-bool TRegion::Contains(int32_t x, int32_t y) const {
+bool PixelRegion::Contains(int32_t x, int32_t y) const {
   const int64_t i = static_cast<int64_t>(y) - top_;
   if (i < 0 || i >= static_cast<int64_t>(rows_.size())) return false;
   for (const Span& s : rows_[static_cast<size_t>(i)]) {
@@ -89,7 +89,7 @@ bool TRegion::Contains(int32_t x, int32_t y) const {
   return false;
 }
 
-bool TRegion::IntersectsRect(const plat::Rect& r) const {
+bool PixelRegion::IntersectsRect(const plat::Rect& r) const {
   if (r.right <= r.left || r.bottom <= r.top) return false;
   const int64_t first = std::max<int64_t>(0, static_cast<int64_t>(r.top) - top_);
   const int64_t last = std::min<int64_t>(static_cast<int64_t>(rows_.size()), static_cast<int64_t>(r.bottom) - top_);
@@ -101,13 +101,13 @@ bool TRegion::IntersectsRect(const plat::Rect& r) const {
   return false;
 }
 
-bool TRegion::Empty() const {
+bool PixelRegion::Empty() const {
   for (const auto& row : rows_)
     if (!row.empty()) return false;
   return true;
 }
 
-int64_t TRegion::Area() const {
+int64_t PixelRegion::Area() const {
   int64_t a = 0;
   for (const auto& row : rows_)
     for (const Span& s : row) a += s.right - s.left;

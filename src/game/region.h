@@ -11,23 +11,23 @@ namespace brinwick {
 
 struct Corner;
 
-class TRegion {
+class PixelRegion {
  public:
   // One run of pixels of a row: left <= x < right.
   struct Span {
     int32_t left, right;
   };
 
-  TRegion() = default;
+  PixelRegion() = default;
   // The pixels with left <= x < right and top <= y < bottom.
-  static TRegion FromRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
+  static PixelRegion FromRect(int32_t left, int32_t top, int32_t right, int32_t bottom);
   // The pixels whose centre lies inside the closed polygon through the corners, by the even-odd
   // rule (the rule the land pictures are drawn to).
-  static TRegion FromPolygon(const Corner* corners, int count);
+  static PixelRegion FromPolygon(const Corner* corners, int count);
 
   void Offset(int32_t dx, int32_t dy);
   // The pixels of this region that are not in `other`.
-  void Subtract(const TRegion& other);
+  void Subtract(const PixelRegion& other);
 
   bool Contains(int32_t x, int32_t y) const;
   // Whether any pixel of the rectangle (right and bottom exclusive) belongs to the region.

@@ -1,11 +1,11 @@
-// TMyShip and TBonus: controls, guns, pick-ups and the loss of the ship.
+// PlayerShipUnit and BonusCrate: controls, guns, pick-ups and the loss of the ship.
 #include "game/ship.h"
 
 #include "game/enemy.h"
 #include "game/game.h"
 #include "game/tables.h"
 #include "graphics/rotate.h"
-#include "platform/dinput.h"
+#include "platform/input_devices.h"
 
 namespace brinwick {
 
@@ -34,30 +34,30 @@ bool Overlap(const plat::Rect& a, const plat::Rect& b) {
 
 }  // namespace
 
-TMyShip::TMyShip(TGame& game) : game_(game) {
+PlayerShipUnit::PlayerShipUnit(GameSession& game) : game_(game) {
   for (size_t i = 0; i < Guns.size(); ++i) {
     const ShipGunRow& g = kShipGuns[i];
     const GunTypeRow& t = kGunTypes[g.gunType];
-    Guns[i] = std::make_unique<TGunner>(game, g.gunType, g.weaponKind, true, 4.6, 1.7, g.flippedMountX, g.mountX,
+    Guns[i] = std::make_unique<GunMount>(game, g.gunType, g.weaponKind, true, 4.6, 1.7, g.flippedMountX, g.mountX,
                                         g.mountY, X, Y, t.width, t.height);
   }
 }
 
-void TMyShip::Update(plat::Surface& surface) {
-  const int g = TGame::GunForWeapon(game_.Weapon);
-  TGunner& active = *Guns[static_cast<size_t>(g)];
+void PlayerShipUnit::Update(plat::Surface& surface) {
+  const int g = GameSession::GunForWeapon(game_.Weapon);
+  GunMount& active = *Guns[static_cast<size_t>(g)];
   active.WeaponKind = game_.Weapon;
 
   const auto& keys = game_.KeyState;
   const auto& mouse = game_.MouseState;
   if (game_.Phase == PhasePlaying) {
-    if (Down(keys[plat::DIK_LEFT]) || mouse.lX < 0) X = static_cast<int16_t>(X - kDriveStep);
-    if (Down(keys[plat::DIK_RIGHT]) || mouse.lX > 0) {
+    if (Down(keys[plat::kScanLeft]) || mouse.dx < 0) X = static_cast<int16_t>(X - kDriveStep);
+    if (Down(keys[plat::kScanRight]) || mouse.dx > 0) {
       X = static_cast<int16_t>(X + kDriveStep);
       Facing = 0;
     }
-    if (Down(keys[plat::DIK_UP]) || mouse.lY > 0) active.Angle += kAimStep;
-    if (Down(keys[plat::DIK_DOWN]) || mouse.lY < 0) active.Angle -= kAimStep;
+    if (Down(keys[plat::kScanUp]) || mouse.dy > 0) active.Angle += kAimStep;
+    if (Down(keys[plat::kScanDown]) || mouse.dy < 0) active.Angle -= kAimStep;
   }
 
   for (size_t i = 0; i < game_.Bonuses.size(); ++i)
@@ -65,7 +65,7 @@ void TMyShip::Update(plat::Surface& surface) {
 
   for (size_t i = 0; i < Guns.size(); ++i) {
     if (static_cast<int>(i) == g) continue;
-    TGunner& gun = *Guns[i];
+    GunMount& gun = *Guns[i];
     if (kRestAngle > gun.Angle) gun.Angle += kRestStep;
     if (kRestAngle < gun.Angle) gun.Angle -= kRestStep;
   }
@@ -84,12 +84,12 @@ void TMyShip::Update(plat::Surface& surface) {
       Facing == 0 ? pics.MirroredPics[sprite_slot::PlayerShip].get() : pics.SpritePics[sprite_slot::PlayerShip].get();
   if (pic) {
     const plat::Rect cell{0, kHeight * AnimFrame, kPictureWidth, kHeight * AnimFrame + kHeight};
-    surface.BltFast(X, kTop, pic, &cell, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
+    surface.BlitAt(X, kTop, pic, &cell, plat::kBlitAtKeyed | plat::kBlitAtWait);
   }
 
   for (auto& gun : Guns) gun->Update(surface, Facing);
 
-  const bool fire = Down(keys[plat::DIK_LCONTROL]) || Down(keys[plat::DIK_RCONTROL]) || Down(mouse.rgbButtons[0]);
+  const bool fire = Down(keys[plat::kScanLeftCtrl]) || Down(keys[plat::kScanRightCtrl]) || Down(mouse.buttons[0]);
   if (fire && game_.Phase == PhasePlaying && game_.Ammo[game_.Weapon] > 0) {
     if (active.Fire(Facing, surface)) game_.Ammo[game_.Weapon] = static_cast<uint16_t>(game_.Ammo[game_.Weapon] - 1);
   }
@@ -97,7 +97,7 @@ void TMyShip::Update(plat::Surface& surface) {
   if (game_.Energy <= 0) {
     for (auto& h : game_.Hits) h.reset();
     for (int dx : {0, 54, 120}) {
-      game_.Host().PlaySoundAt(X, kTop, effect::Expl);
+      game_.Host().PlaySoundAt(X, kTop, effect::Explosion);
       game_.AddHit(4, X + dx, kTop);
     }
     game_.Lives = static_cast<uint8_t>(game_.Lives - 1);
@@ -106,14 +106,14 @@ void TMyShip::Update(plat::Surface& surface) {
   }
 }
 
-TBonus::TBonus(TGame& game, uint8_t slot, int16_t x)
+BonusCrate::BonusCrate(GameSession& game, uint8_t slot, int16_t x)
     : Kind(static_cast<uint8_t>(game.Random(8))), Slot(slot), X(x), Born(game.Host().TickCount()), game_(game) {}
 
-bool TBonus::Update(plat::Surface& surface) {
+bool BonusCrate::Update(plat::Surface& surface) {
   const PictureTables& pics = game_.Host().Pictures();
   ClippedDraw(pics.SpritePics[sprite_slot::BonusCrates].get(), &surface, plat::Rect{40 * Kind, 0, 40 * Kind + 40, 38},
               X, kTop);
-  TGame& game = game_;
+  GameSession& game = game_;
   if (Overlap(GetRect(), game.Ship->GetRect())) {
     game.Host().PlayEffect(effect::Bonus);
     const BonusKindRow& row = kBonusKinds[Kind];

@@ -1,4 +1,4 @@
-// TMyShip and TBonus: the player's gunship with its three guns, and the crates it picks up.
+// PlayerShipUnit and BonusCrate: the player's gunship with its three guns, and the crates it picks up.
 #pragma once
 
 #include <array>
@@ -6,14 +6,14 @@
 #include <memory>
 
 #include "game/gunner.h"
-#include "platform/ddraw.h"
+#include "platform/display.h"
 #include "platform/types.h"
 
 namespace brinwick {
 
-class TGame;
+class GameSession;
 
-class TMyShip {
+class PlayerShipUnit {
  public:
   // The frame and box: left X, top Y, 168 x 85 (the picture frame is 167 x 85).
   static constexpr int16_t kTop = 510;
@@ -22,9 +22,9 @@ class TMyShip {
   static constexpr int32_t kHeight = 85;
 
   // Creates the ship and its three guns, which follow X and Y: the ship must stay in place.
-  explicit TMyShip(TGame& game);
-  TMyShip(const TMyShip&) = delete;
-  TMyShip& operator=(const TMyShip&) = delete;
+  explicit PlayerShipUnit(GameSession& game);
+  PlayerShipUnit(const PlayerShipUnit&) = delete;
+  PlayerShipUnit& operator=(const PlayerShipUnit&) = delete;
 
   // One frame: controls (Playing only), bonuses, idle guns, limits, animation, drawing, guns,
   // firing and the loss of the ship.
@@ -35,15 +35,15 @@ class TMyShip {
   int16_t Y = kTop;
   uint8_t AnimFrame = 0;
   uint8_t Facing = 0;
-  std::array<std::unique_ptr<TGunner>, 3> Guns;
+  std::array<std::unique_ptr<GunMount>, 3> Guns;
   uint32_t Now = 0;
   uint32_t LastAnim = 0;
 
  private:
-  TGame& game_;
+  GameSession& game_;
 };
 
-class TBonus {
+class BonusCrate {
  public:
   static constexpr int16_t kTop = 540;
   static constexpr int32_t kWidth = 40;
@@ -51,7 +51,7 @@ class TBonus {
   static constexpr uint32_t kLifetime = 8000;  // ms
 
   // A crate of a random kind in bonus slot `slot`.
-  TBonus(TGame& game, uint8_t slot, int16_t x);
+  BonusCrate(GameSession& game, uint8_t slot, int16_t x);
   // Draws it, then either applies it (the ship's box overlaps it) or lets it expire; both empty
   // its slot, which destroys this object: nothing may touch it after Update returns true.
   bool Update(plat::Surface& surface);
@@ -63,7 +63,7 @@ class TBonus {
   uint32_t Born;
 
  private:
-  TGame& game_;
+  GameSession& game_;
 };
 
 }  // namespace brinwick

@@ -11,7 +11,7 @@
 
 namespace brinwick {
 
-// Gun types (TGunner::GunType). Barrel pictures are SpritePics 19 + type for types 0-5; types 6
+// Gun types (GunMount::GunType). Barrel pictures are SpritePics 19 + type for types 0-5; types 6
 // and 7 have no barrel and shoot from a fixed point (length 0).
 struct GunTypeRow {
   uint8_t width, height;     // barrel picture, pixels
@@ -48,7 +48,7 @@ struct ShotRow {
   double turn;        // added to the gun's angle
 };
 
-// Weapon kinds (TGunner::WeaponKind): what one shot makes and which sound it plays, once, right
+// Weapon kinds (GunMount::WeaponKind): what one shot makes and which sound it plays, once, right
 // after the projectile numbered soundAfter (0 based) was made.
 struct WeaponKindRow {
   uint8_t shots;  // projectiles made (0: none)
@@ -60,33 +60,33 @@ struct WeaponKindRow {
 };
 inline constexpr std::array<WeaponKindRow, 8> kWeaponKinds = {{
     {1, {{{0, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::Shot, 0, false, true},
-    {1, {{{1, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::Snarad, 0, false, true},
+    {1, {{{1, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::ShellShot, 0, false, true},
     {2,
      {{{1, ShotOrigin::Muzzle, 0, 0, false, 0.0}, {1, ShotOrigin::SecondBarrel, 0, 0, false, 0.0}}},
-     effect::Snarad,
+     effect::ShellShot,
      0,
      false,
      true},
-    {1, {{{2, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::Snarad, 0, false, true},
+    {1, {{{2, ShotOrigin::Muzzle, 0, 0, false, 0.0}}}, effect::ShellShot, 0, false, true},
     {3,
      {{{2, ShotOrigin::Muzzle, 0, 0, false, 0.0},
        {2, ShotOrigin::Muzzle, 0, 0, false, -0.5},
        {2, ShotOrigin::Muzzle, 0, 0, false, 0.5}}},
-     effect::Snarad,
+     effect::ShellShot,
      0,
      false,
      true},
-    {1, {{{3, ShotOrigin::Muzzle, 0, 0, true, 0.0}}}, effect::Bomba, 0, false, false},
+    {1, {{{3, ShotOrigin::Muzzle, 0, 0, true, 0.0}}}, effect::BombDrop, 0, false, false},
     {0, {}, -1, 0, true, false},
     {2,
      {{{3, ShotOrigin::MuzzleOffset, -50, -80, true, 0.0}, {3, ShotOrigin::MuzzleOffset, -150, -80, true, 0.0}}},
-     effect::Bomba,
+     effect::BombDrop,
      1,
      false,
      false},
 }};
 
-// Projectile kinds (TPulya::Kind); pictures SpritePics 36 + kind.
+// Projectile kinds (Projectile::Kind); pictures SpritePics 36 + kind.
 struct ProjectileRow {
   int32_t width, height;
   int32_t pivotX, pivotY;
@@ -101,7 +101,7 @@ inline constexpr std::array<ProjectileRow, 4> kProjectiles = {{
     {6, 24, 3, 12, true, 20, 4},
 }};
 
-// Unit kinds (TEnemyShip::Kind). Pictures SpritePics / MirroredPics slot kind, frames side by side.
+// Unit kinds (EnemyUnit::Kind). Pictures SpritePics / MirroredPics slot kind, frames side by side.
 struct UnitKindRow {
   int32_t width, height;
   int32_t hitPoints;  // also the bar's maximum and the points scored
@@ -129,7 +129,7 @@ inline constexpr std::array<UnitKindRow, 11> kUnitKinds = {{
     {66, 76, 15, 1, 7, 7, 136, 132, 136, true, -3},
 }};
 
-// Bonus kinds (TBonus::Kind), picture cells of SpritePics 32 in the same order.
+// Bonus kinds (BonusCrate::Kind), picture cells of SpritePics 32 in the same order.
 enum class BonusEffect : uint8_t { Ammo, Repair, Freeze, Points, Ally };
 struct BonusKindRow {
   BonusEffect effect;

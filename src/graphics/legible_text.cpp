@@ -1,4 +1,4 @@
-// Plated and outlined text through the GDI stand-in.
+// Plated and outlined text through the drawing routines.
 #include "graphics/legible_text.h"
 
 #include <algorithm>
@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "graphics/text_draw.h"
-#include "platform/gdi.h"
+#include "platform/drawing.h"
 
 namespace brinwick {
 
 namespace {
 
 plat::Font TextFont(int32_t height, int32_t width) {
-  return plat::Font(plat::LogFont{kTextFace, height, width, plat::FW_EXTRABOLD, false});
+  return plat::Font(plat::FontRequest{kTextFace, height, width, plat::kWeightExtraBold, false});
 }
 
-plat::Rect BoxIn(plat::DeviceContext& dc, int32_t x, int32_t y, std::string_view text) {
-  const plat::Size extent = dc.GetTextExtent(text);
+plat::Rect BoxIn(plat::Canvas& dc, int32_t x, int32_t y, std::string_view text) {
+  const plat::Size extent = dc.MeasureString(text);
   if (extent.cx <= 0) return {};
   return plat::Rect{x, y, x + extent.cx + 1, y + extent.cy + 1};
 }
@@ -28,18 +28,18 @@ plat::Rect BoxIn(plat::DeviceContext& dc, int32_t x, int32_t y, std::string_view
 plat::Rect ShadowTextBox(int32_t x, int32_t y, int32_t height, int32_t width, std::string_view text,
                          plat::Surface* surface) {
   if (text.empty()) return {};
-  plat::DeviceContext dc(surface);
+  plat::Canvas dc(surface);
   if (!dc.Valid()) return {};
   dc.SelectFont(TextFont(height, width));
   return BoxIn(dc, x, y, text);
 }
 
 void DrawPlatedText(int32_t x, int32_t y, int32_t height, int32_t width, std::string_view text, plat::Surface* surface,
-                    plat::ColorRef colour, plat::ColorRef plate, plat::ColorRef edge) {
+                    plat::Rgb colour, plat::Rgb plate, plat::Rgb edge) {
   const plat::Rect box = ShadowTextBox(x, y, height, width, text, surface);
   if (box.right <= box.left) return;
   {
-    plat::DeviceContext dc(surface);
+    plat::Canvas dc(surface);
     if (!dc.Valid()) return;
     dc.SelectPen(plat::Pen::Solid(edge));
     dc.SelectBrush(plat::Brush::Solid(plate));
@@ -49,10 +49,10 @@ void DrawPlatedText(int32_t x, int32_t y, int32_t height, int32_t width, std::st
 }
 
 void DrawOutlinedText(int32_t x, int32_t y, int32_t height, int32_t width, std::string_view text,
-                      plat::Surface* surface, plat::ColorRef colour, plat::ColorRef outline) {
+                      plat::Surface* surface, plat::Rgb colour, plat::Rgb outline) {
   if (text.empty()) return;
   {
-    plat::DeviceContext dc(surface);
+    plat::Canvas dc(surface);
     if (!dc.Valid()) return;
     dc.SelectFont(TextFont(height, width));
     const plat::Rect box = BoxIn(dc, x, y, text);
@@ -61,37 +61,37 @@ void DrawOutlinedText(int32_t x, int32_t y, int32_t height, int32_t width, std::
     constexpr int32_t r = kOutlineRadius;
     struct Kept {
       int32_t x, y;
-      plat::ColorRef c;
+      plat::Rgb c;
     };
     std::vector<Kept> kept;
     kept.reserve(static_cast<size_t>(2 * r * (box.right - box.left + box.bottom - box.top + 4 * r)));
     for (int32_t py = box.top - r; py < box.bottom + r; ++py)
       for (int32_t px = box.left - r; px < box.right + r; ++px) {
         if (py >= box.top && py < box.bottom && px == box.left) px = box.right;
-        const plat::ColorRef c = dc.GetPixel(px, py);
-        if (c != plat::CLR_INVALID) kept.push_back({px, py, c});
+        const plat::Rgb c = dc.GetPixel(px, py);
+        if (c != plat::kNoColour) kept.push_back({px, py, c});
       }
     dc.SetTextColor(outline);
-    dc.SetBkMode(plat::TRANSPARENT);
+    dc.SetBackMode(plat::kBackTransparent);
     for (int32_t dy = -r; dy <= r; ++dy)
       for (int32_t dx = -r; dx <= r; ++dx)
-        if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= r * r + 1) dc.TextOut(x + dx, y + dy, text);
+        if ((dx != 0 || dy != 0) && dx * dx + dy * dy <= r * r + 1) dc.DrawString(x + dx, y + dy, text);
     for (const Kept& k : kept) dc.SetPixel(k.x, k.y, k.c);
   }
   DrawShadowText(x, y, height, width, text, surface, colour);
 }
 
 void DrawZeroSlashes(int32_t x, int32_t y, int32_t height, int32_t width, std::string_view text, plat::Surface* surface,
-                     plat::ColorRef colour) {
+                     plat::Rgb colour) {
   if (text.find('0') == std::string_view::npos) return;
-  plat::DeviceContext dc(surface);
+  plat::Canvas dc(surface);
   if (!dc.Valid()) return;
   dc.SelectFont(TextFont(height, width));
-  const int32_t cell = dc.GetTextExtent("0").cy;
+  const int32_t cell = dc.MeasureString("0").cy;
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '0') continue;
-    const int32_t at = x + dc.GetTextExtent(text.substr(0, i)).cx;
-    const int32_t advance = dc.GetTextExtent("0").cx;
+    const int32_t at = x + dc.MeasureString(text.substr(0, i)).cx;
+    const int32_t advance = dc.MeasureString("0").cx;
     // The zero's ink as drawn: the pixels of the face's own colour in its cell.
     int32_t left = INT32_MAX, top = INT32_MAX, right = INT32_MIN, bottom = INT32_MIN;
     for (int32_t py = y; py < y + cell; ++py)

@@ -1,7 +1,7 @@
 // The picture tables: 82 surfaces read from the pack in a fixed order.
 #include "graphics/pictures.h"
 
-#include "graphics/ddutil.h"
+#include "graphics/pack_pictures.h"
 #include "graphics/rotate.h"
 
 namespace brinwick {
@@ -14,13 +14,13 @@ int PictureTables::FilledCount() const {
   return n;
 }
 
-void LoadAllPictures(plat::DirectDraw& ddraw, PictureTables& pictures, const WidgetHook& createWidgets,
+void LoadAllPictures(plat::DisplayDevice& video, PictureTables& pictures, const WidgetHook& createWidgets,
                      const std::string& path) {
   // A new picture replaces the slot's old one only after it was read, so that a failing record
   // leaves its slot as it was.
   const auto load = [&](std::unique_ptr<plat::Surface>& slot, int record) {
     std::unique_ptr<plat::Surface> fresh;
-    LoadPackPicture(ddraw, path, static_cast<uint8_t>(record), fresh);
+    LoadPackPicture(video, path, static_cast<uint8_t>(record), fresh);
     slot = std::move(fresh);
   };
   for (int i = 0; i < 30; ++i) load(pictures.ScreenPics[i], 40 + i);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 
 namespace brinwick {
 
@@ -61,7 +61,7 @@ using WidgetHook = std::function<void()>;
 // leaves this call at the failing record: earlier slots keep their new pictures, the failing
 // and later ones keep what they had, and createWidgets is not called. Called by the window's
 // creation after the display set-up and by the restore after lost surfaces.
-void LoadAllPictures(plat::DirectDraw& ddraw, PictureTables& pictures, const WidgetHook& createWidgets = {},
+void LoadAllPictures(plat::DisplayDevice& video, PictureTables& pictures, const WidgetHook& createWidgets = {},
                      const std::string& path = "Data/Data.pp");
 
 // Empties the three tables, then calls freeWidgets. Called once when the main window is

@@ -16,7 +16,7 @@ constexpr int64_t kMaxX = 798;
 constexpr int64_t kMinY = 72;
 constexpr int64_t kMaxY = 598;
 
-void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, const plat::LockedRect& d, TPoint pivot,
+void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, const plat::LockedRect& d, PicturePoint pivot,
                   long double angle, uint16_t X0, uint16_t Y0) {
   constexpr long double kTwoPi = 2 * std::numbers::pi_v<long double>;
   constexpr long double kHalfPi = std::numbers::pi_v<long double> / 2;
@@ -71,12 +71,12 @@ void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, cons
   }
 }
 
-void RotateRegion(plat::Surface* src, plat::Surface* dst, TPoint pivot, long double angle, const plat::Rect* region,
+void RotateRegion(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, const plat::Rect* region,
                   int32_t width, int32_t height, uint16_t X0, uint16_t Y0) {
   if (!src || !dst || src == dst) return;
   plat::LockedRect d, s;
-  if (plat::Failed(dst->Lock(nullptr, &d, plat::DDLOCK_WAIT))) return;
-  if (plat::Failed(src->Lock(region, &s, plat::DDLOCK_WAIT))) {
+  if (plat::Failed(dst->Lock(nullptr, &d, plat::kLockWait))) return;
+  if (plat::Failed(src->Lock(region, &s, plat::kLockWait))) {
     dst->Unlock(nullptr);
     return;
   }
@@ -87,8 +87,8 @@ void RotateRegion(plat::Surface* src, plat::Surface* dst, TPoint pivot, long dou
 
 }  // namespace
 
-plat::HResult ClippedDraw(plat::Surface* src, plat::Surface* dst, const plat::Rect& srcRect, int16_t X, int16_t Y) {
-  if (!src || !dst) return plat::DDERR_INVALIDPARAMS;
+plat::StatusCode ClippedDraw(plat::Surface* src, plat::Surface* dst, const plat::Rect& srcRect, int16_t X, int16_t Y) {
+  if (!src || !dst) return plat::kInvalidParams;
   plat::Rect r = srcRect;
   int32_t x = X, y = Y;
   // The right and bottom cuts use the position before the left and top cuts move it.
@@ -102,16 +102,16 @@ plat::HResult ClippedDraw(plat::Surface* src, plat::Surface* dst, const plat::Re
     r.top -= y;
     y = 0;
   }
-  if (r.right <= r.left || r.bottom <= r.top) return plat::DD_OK;
-  return dst->BltFast(x, y, src, &r, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_DONOTWAIT);
+  if (r.right <= r.left || r.bottom <= r.top) return plat::kOk;
+  return dst->BlitAt(x, y, src, &r, plat::kBlitAtKeyed | plat::kBlitAtNoWait);
 }
 
-void RotateDraw(plat::Surface* src, plat::Surface* dst, TPoint pivot, long double angle, int32_t width, int32_t height,
+void RotateDraw(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, int32_t width, int32_t height,
                 uint16_t X0, uint16_t Y0) {
   RotateRegion(src, dst, pivot, angle, nullptr, width, height, X0, Y0);
 }
 
-void RotateDrawPart(plat::Surface* src, plat::Surface* dst, TPoint pivot, long double angle, int32_t left, int32_t top,
+void RotateDrawPart(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, int32_t left, int32_t top,
                     int32_t width, int32_t height, uint16_t X0, uint16_t Y0) {
   if (width <= 0 || height <= 0) return;
   const plat::Rect region{left, top, static_cast<int32_t>(int64_t{left} + width),
@@ -122,8 +122,8 @@ void RotateDrawPart(plat::Surface* src, plat::Surface* dst, TPoint pivot, long d
 void MirrorSurface(plat::Surface* src, plat::Surface* dst) {
   if (!src || !dst || src == dst) return;
   plat::LockedRect d, s;
-  if (plat::Failed(dst->Lock(nullptr, &d, plat::DDLOCK_WAIT))) return;
-  if (plat::Failed(src->Lock(nullptr, &s, plat::DDLOCK_WAIT))) {
+  if (plat::Failed(dst->Lock(nullptr, &d, plat::kLockWait))) return;
+  if (plat::Failed(src->Lock(nullptr, &s, plat::kLockWait))) {
     dst->Unlock(nullptr);
     return;
   }

@@ -4,12 +4,12 @@
 
 #include <cstdint>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 
 namespace brinwick {
 
 // A pixel position in a picture, relative to the drawn region's top-left corner.
-struct TPoint {
+struct PicturePoint {
   int32_t x = 0;
   int32_t y = 0;
 };
@@ -21,7 +21,7 @@ constexpr uint32_t kTransparentPixel = 0x00FF00FF;
 // stays within columns 0-798 and rows 0-598 of the frame. One fast blit that does not wait for
 // the blitter; its result is returned (callers ignore it). Nothing is drawn when the cut leaves
 // an empty rectangle or src is missing.
-plat::HResult ClippedDraw(plat::Surface* src, plat::Surface* dst, const plat::Rect& srcRect, int16_t X, int16_t Y);
+plat::StatusCode ClippedDraw(plat::Surface* src, plat::Surface* dst, const plat::Rect& srcRect, int16_t X, int16_t Y);
 
 // Draws the source region (0, 0, width, height) turned by `angle` radians about `pivot`: source
 // pixel (i, j) goes to (X0 - (rx + Px), Y0 - (ry + Py)) where (rx, ry) is (i - Px, j - Py)
@@ -29,11 +29,11 @@ plat::HResult ClippedDraw(plat::Surface* src, plat::Surface* dst, const plat::Re
 // about the pivot. Only columns 0-798 and rows 72-598 take a pixel's first write; a second write
 // one pixel down (first and third quarter turn) or right (second and fourth) closes the gaps.
 // Nothing is drawn when a surface is missing or cannot be locked.
-void RotateDraw(plat::Surface* src, plat::Surface* dst, TPoint pivot, long double angle, int32_t width, int32_t height,
+void RotateDraw(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, int32_t width, int32_t height,
                 uint16_t X0, uint16_t Y0);
 
 // The same for the source region (left, top, left + width, top + height), one frame of a strip.
-void RotateDrawPart(plat::Surface* src, plat::Surface* dst, TPoint pivot, long double angle, int32_t left, int32_t top,
+void RotateDrawPart(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, int32_t left, int32_t top,
                     int32_t width, int32_t height, uint16_t X0, uint16_t Y0);
 
 // Fills dst with the left-right mirror image of src (dst's width and height; src must be at least

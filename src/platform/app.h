@@ -1,4 +1,4 @@
-// The application object and the main window (the window-framework stand-in): the message loop
+// The application object and the main window: the message loop
 // with its idle notification, the window's events and the window operations the program uses.
 #pragma once
 
@@ -11,41 +11,41 @@
 namespace plat {
 
 // The one system command the program looks at: the window's maximise button.
-constexpr uint32_t SC_MAXIMIZE = 0xF030;
+constexpr uint32_t kMaximizeCommand = 0xF030;
 
 // Virtual key codes as window key messages carry them (letters and digits are their ASCII
 // upper-case codes).
-constexpr uint16_t VK_BACK = 0x08;
-constexpr uint16_t VK_TAB = 0x09;
-constexpr uint16_t VK_RETURN = 0x0D;
-constexpr uint16_t VK_SHIFT = 0x10;
-constexpr uint16_t VK_CONTROL = 0x11;
-constexpr uint16_t VK_MENU = 0x12;  // Alt
-constexpr uint16_t VK_PAUSE = 0x13;
-constexpr uint16_t VK_ESCAPE = 0x1B;
-constexpr uint16_t VK_SPACE = 0x20;
-constexpr uint16_t VK_PRIOR = 0x21;
-constexpr uint16_t VK_NEXT = 0x22;
-constexpr uint16_t VK_END = 0x23;
-constexpr uint16_t VK_HOME = 0x24;
-constexpr uint16_t VK_LEFT = 0x25;
-constexpr uint16_t VK_UP = 0x26;
-constexpr uint16_t VK_RIGHT = 0x27;
-constexpr uint16_t VK_DOWN = 0x28;
-constexpr uint16_t VK_INSERT = 0x2D;
-constexpr uint16_t VK_DELETE = 0x2E;
-constexpr uint16_t VK_F1 = 0x70;  // F1 .. F12 follow in order
+constexpr uint16_t kKeyCodeBackspace = 0x08;
+constexpr uint16_t kKeyCodeTab = 0x09;
+constexpr uint16_t kKeyCodeEnter = 0x0D;
+constexpr uint16_t kKeyCodeShift = 0x10;
+constexpr uint16_t kKeyCodeCtrl = 0x11;
+constexpr uint16_t kKeyCodeAlt = 0x12;  // Alt
+constexpr uint16_t kKeyCodePause = 0x13;
+constexpr uint16_t kKeyCodeEscape = 0x1B;
+constexpr uint16_t kKeyCodeSpace = 0x20;
+constexpr uint16_t kKeyCodePageUp = 0x21;
+constexpr uint16_t kKeyCodePageDown = 0x22;
+constexpr uint16_t kKeyCodeEnd = 0x23;
+constexpr uint16_t kKeyCodeHome = 0x24;
+constexpr uint16_t kKeyCodeLeft = 0x25;
+constexpr uint16_t kKeyCodeUp = 0x26;
+constexpr uint16_t kKeyCodeRight = 0x27;
+constexpr uint16_t kKeyCodeDown = 0x28;
+constexpr uint16_t kKeyCodeInsert = 0x2D;
+constexpr uint16_t kKeyCodeDelete = 0x2E;
+constexpr uint16_t kKeyCodeF1 = 0x70;  // F1 .. F12 follow in order
 
 // Shift state of a key or mouse message: a set of these bits.
 using ShiftState = uint32_t;
-constexpr ShiftState ssShift = 0x01;
-constexpr ShiftState ssAlt = 0x02;
-constexpr ShiftState ssCtrl = 0x04;
-constexpr ShiftState ssLeft = 0x08;
-constexpr ShiftState ssRight = 0x10;
-constexpr ShiftState ssMiddle = 0x20;
+constexpr ShiftState kHeldShift = 0x01;
+constexpr ShiftState kHeldAlt = 0x02;
+constexpr ShiftState kHeldCtrl = 0x04;
+constexpr ShiftState kHeldLeft = 0x08;
+constexpr ShiftState kHeldRight = 0x10;
+constexpr ShiftState kHeldMiddle = 0x20;
 // A key message that is the keyboard's auto-repeat of a key held down.
-constexpr ShiftState ssRepeat = 0x40;
+constexpr ShiftState kRepeated = 0x40;
 
 enum class MouseButton { Left, Right, Middle };
 
@@ -58,39 +58,39 @@ struct Point {
 // The main window's event handlers, implemented by the main form. Every call comes from the
 // message loop on the one program thread. Mouse positions are in frame pixels (client
 // coordinates of the 800 x 600 drawing area), whatever the window's real size on screen.
-class FormEvents {
+class WindowEvents {
  public:
-  virtual ~FormEvents() = default;
+  virtual ~WindowEvents() = default;
 
   // Once, when the application creates the main form.
-  virtual void FormCreate() = 0;
+  virtual void OnCreate() = 0;
   // Whenever the loop has no message. Leaving done true lets the loop wait for the next
   // message, at most a millisecond; false calls the handler again at once.
-  virtual void ApplicationEvents1Idle(bool& done) = 0;
-  virtual void ApplicationEvents1Activate() = 0;
-  virtual void ApplicationEvents1Deactivate() = 0;
+  virtual void OnIdle(bool& done) = 0;
+  virtual void OnActivate() = 0;
+  virtual void OnDeactivate() = 0;
   // The application came back from minimised.
-  virtual void ApplicationEvents1Restore() = 0;
+  virtual void OnRestore() = 0;
   // A close request (close button, Alt+F4, App::Close). canClose starts true.
-  virtual void FormCloseQuery(bool& canClose) = 0;
+  virtual void OnCloseQuery(bool& canClose) = 0;
   // Before the user's resize takes effect; clearing resize refuses it.
-  virtual void FormCanResize(int32_t& newWidth, int32_t& newHeight, bool& resize) = 0;
-  virtual void FormKeyDown(uint16_t& key, ShiftState shift) = 0;
-  virtual void FormMouseDown(MouseButton button, ShiftState shift, int32_t x, int32_t y) = 0;
-  virtual void FormMouseMove(ShiftState shift, int32_t x, int32_t y) = 0;
+  virtual void OnCanResize(int32_t& newWidth, int32_t& newHeight, bool& resize) = 0;
+  virtual void OnKeyDown(uint16_t& key, ShiftState shift) = 0;
+  virtual void OnMouseDown(MouseButton button, ShiftState shift, int32_t x, int32_t y) = 0;
+  virtual void OnMouseMove(ShiftState shift, int32_t x, int32_t y) = 0;
   // The pointer is at (x, y) without the player having moved it: the window opened or came
   // up under it, or the program moved it there. Nothing follows it.
-  virtual void FormMousePlaced(int32_t /*x*/, int32_t /*y*/) {}
+  virtual void OnMousePlaced(int32_t /*x*/, int32_t /*y*/) {}
   // One wheel notch; mousePos in frame pixels. handled starts false.
-  virtual void FormMouseWheelDown(ShiftState shift, Point mousePos, bool& handled) = 0;
-  virtual void FormMouseWheelUp(ShiftState shift, Point mousePos, bool& handled) = 0;
+  virtual void OnWheelDown(ShiftState shift, Point mousePos, bool& handled) = 0;
+  virtual void OnWheelUp(ShiftState shift, Point mousePos, bool& handled) = 0;
   // A system command; returns true when the form handled it (the default action is skipped).
-  virtual bool FormSysCommand(uint32_t command) = 0;
+  virtual bool OnSystemCommand(uint32_t command) = 0;
   // The window moved on screen.
-  virtual void FormWindowMoved() = 0;
+  virtual void OnWindowMoved() = 0;
   // A game pad was unplugged (the keys it held are up already). Plugging one in needs no
   // handler: its controls simply start to arrive as keys.
-  virtual void FormGamepadRemoved() {}
+  virtual void OnPadRemoved() {}
 };
 
 enum class BorderStyle { Sizeable, None };
@@ -107,12 +107,12 @@ class App {
 
   virtual void Initialize() = 0;
   virtual void SetTitle(const std::string& title) = 0;
-  // Makes `form` the main form and runs its FormCreate. The form must outlive the loop.
-  virtual void CreateForm(FormEvents& form) = 0;
+  // Makes `form` the main form and runs its OnCreate. The form must outlive the loop.
+  virtual void AttachWindow(WindowEvents& form) = 0;
   // The message loop: returns the exit status once the main window has closed (0) or an
   // error ended it (1). Returns at once when the loop was already ended.
   virtual int Run() = 0;
-  // Asks the main window to close: FormCloseQuery decides; when it allows, the loop ends after
+  // Asks the main window to close: OnCloseQuery decides; when it allows, the loop ends after
   // the current handler returns.
   virtual void Close() = 0;
   // Ends the loop with the given status without asking the form.
@@ -126,7 +126,7 @@ class App {
   virtual void SetBorderStyle(BorderStyle style) = 0;
   virtual void SetClientSize(int32_t width, int32_t height) = 0;
   // Outer top-left corner of the window, in screen coordinates. When the window moves, the
-  // form's FormWindowMoved runs before the call returns.
+  // form's OnWindowMoved runs before the call returns.
   virtual void SetWindowPos(int32_t left, int32_t top) = 0;
   // The window's outer rectangle in screen coordinates.
   virtual Rect WindowRect() const = 0;

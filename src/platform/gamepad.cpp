@@ -13,18 +13,18 @@ struct PadKeys {
   uint8_t menus;
 };
 constexpr PadKeys kPadKeys[] = {
-    {DIK_LCONTROL, DIK_RETURN},  // A: fire; choose
-    {0, DIK_ESCAPE},             // B: back, in the menus only
-    {DIK_SPACE, DIK_SPACE},      // X: next weapon
+    {kScanLeftCtrl, kScanEnter},  // A: fire; choose
+    {0, kScanEscape},             // B: back, in the menus only
+    {kScanSpace, kScanSpace},      // X: next weapon
     {0, 0},                      // Y
-    {DIK_ESCAPE, DIK_ESCAPE},    // Back
-    {DIK_P, DIK_RETURN},         // Start: pause; P would type a letter into the name fields
-    {DIK_SPACE, DIK_SPACE},      // left shoulder: next weapon
-    {DIK_SPACE, DIK_SPACE},      // right shoulder: next weapon
-    {DIK_UP, DIK_UP},
-    {DIK_DOWN, DIK_DOWN},
-    {DIK_LEFT, DIK_LEFT},
-    {DIK_RIGHT, DIK_RIGHT},
+    {kScanEscape, kScanEscape},    // Back
+    {kScanP, kScanEnter},         // Start: pause; P would type a letter into the name fields
+    {kScanSpace, kScanSpace},      // left shoulder: next weapon
+    {kScanSpace, kScanSpace},      // right shoulder: next weapon
+    {kScanUp, kScanUp},
+    {kScanDown, kScanDown},
+    {kScanLeft, kScanLeft},
+    {kScanRight, kScanRight},
 };
 static_assert(std::size(kPadKeys) == static_cast<size_t>(PadButton::Count));
 
@@ -65,8 +65,8 @@ void GamepadKeys::Axis(int32_t pad, PadAxis axis, int32_t value) {
   Pad& p = pads_[pad];
   const size_t negative = axis == PadAxis::LeftX ? kStickLeft : kStickUp;
   const size_t positive = axis == PadAxis::LeftX ? kStickRight : kStickDown;
-  const uint8_t negativeKey = axis == PadAxis::LeftX ? DIK_LEFT : DIK_UP;
-  const uint8_t positiveKey = axis == PadAxis::LeftX ? DIK_RIGHT : DIK_DOWN;
+  const uint8_t negativeKey = axis == PadAxis::LeftX ? kScanLeft : kScanUp;
+  const uint8_t positiveKey = axis == PadAxis::LeftX ? kScanRight : kScanDown;
   // A held direction lets go once the stick is back near the middle, or across it.
   if (p.held[negative] != 0 && value > -kStickRelease) Let(p, negative);
   if (p.held[positive] != 0 && value < kStickRelease) Let(p, positive);

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <map>
 
-#include "platform/dinput.h"
+#include "platform/input_devices.h"
 
 namespace plat {
 

@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 #include "platform/music.h"
 
 namespace plat {

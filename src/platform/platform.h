@@ -5,7 +5,7 @@ namespace plat {
 
 class App;
 class System;
-class DirectDraw;
+class DisplayDevice;
 class Input;
 class SoundDevice;
 class MusicPlayer;
@@ -15,7 +15,7 @@ class Http;
 struct Platform {
   App& app;
   System& system;
-  DirectDraw& ddraw;
+  DisplayDevice& video;
   Input& input;
   SoundDevice& sound;
   MusicPlayer& music;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 
 namespace plat {
 namespace {
@@ -131,17 +131,17 @@ PixelRef Surface::SharePixels() const {
   return PixelRef(block_);
 }
 
-HResult Surface::CheckUsable(const Surface* src) const {
-  if (lost_ || (src && src->lost_)) return DDERR_SURFACELOST;
-  if (locked_ || dcBorrowed_ || (src && (src->locked_ || src->dcBorrowed_))) return DDERR_SURFACEBUSY;
-  return DD_OK;
+StatusCode Surface::CheckUsable(const Surface* src) const {
+  if (lost_ || (src && src->lost_)) return kSurfaceLost;
+  if (locked_ || canvasBorrowed_ || (src && (src->locked_ || src->canvasBorrowed_))) return kSurfaceBusy;
+  return kOk;
 }
 
-HResult Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags, uint32_t fillColor) {
+StatusCode Surface::BlitRect(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags, uint32_t fillColor) {
   const Rect whole{0, 0, width_, height_};
   const Rect d = dst ? *dst : whole;
-  if (flags & DDBLT_COLORFILL) {
-    if (HResult r = CheckUsable(nullptr); Failed(r)) return r;
+  if (flags & kBlitFill) {
+    if (StatusCode r = CheckUsable(nullptr); Failed(r)) return r;
     const int32_t l = std::max(d.left, 0), t = std::max(d.top, 0);
     const int32_t rr = std::min(d.right, width_), b = std::min(d.bottom, height_);
     if (l == 0 && t == 0 && rr == width_ && b == height_) {
@@ -150,28 +150,28 @@ HResult Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_
       for (int32_t y = t; y < b; ++y) RowFill(WritableRow(y, l, rr, true) + l, rr - l, fillColor);
     }
     Written();
-    return DD_OK;
+    return kOk;
   }
-  if (!src) return DDERR_INVALIDPARAMS;
-  if (HResult r = CheckUsable(src); Failed(r)) return r;
+  if (!src) return kInvalidParams;
+  if (StatusCode r = CheckUsable(src); Failed(r)) return r;
   const Rect s = srcRect ? *srcRect : Rect{0, 0, src->width_, src->height_};
-  if (s.Width() <= 0 || s.Height() <= 0 || d.Width() <= 0 || d.Height() <= 0) return DDERR_INVALIDPARAMS;
-  if (s.left < 0 || s.top < 0 || s.right > src->width_ || s.bottom > src->height_) return DDERR_INVALIDPARAMS;
-  const bool keyed = (flags & DDBLT_KEYSRC) && src->hasColorKey_;
+  if (s.Width() <= 0 || s.Height() <= 0 || d.Width() <= 0 || d.Height() <= 0) return kInvalidParams;
+  if (s.left < 0 || s.top < 0 || s.right > src->width_ || s.bottom > src->height_) return kInvalidParams;
+  const bool keyed = (flags & kBlitKeyed) && src->hasColorKey_;
   const uint32_t key = src->colorKey_;
   const int32_t y0 = std::max(d.top, 0), y1 = std::min(d.bottom, height_);
   const int32_t x0 = std::max(d.left, 0), x1 = std::min(d.right, width_);
   // A destination wholly beside the surface leaves no column to write.
   if (x0 >= x1 || y0 >= y1) {
     Written();
-    return DD_OK;
+    return kOk;
   }
   const bool sameSize = s.Width() == d.Width() && s.Height() == d.Height();
   if (sameSize && !keyed && src != this && WholePicture(*src, s, d.left, d.top, width_, height_) && d.right == width_ &&
       d.bottom == height_) {
     Adopt(*src);
     Written();
-    return DD_OK;
+    return kOk;
   }
   if (src == this) MakeAllWritable();
   const Surface& from = *src;
@@ -195,23 +195,23 @@ HResult Surface::Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_
     }
   }
   Written();
-  return DD_OK;
+  return kOk;
 }
 
-HResult Surface::BltFast(int32_t x, int32_t y, Surface* src, const Rect* srcRect, uint32_t flags) {
-  if (!src) return DDERR_INVALIDPARAMS;
-  if (HResult r = CheckUsable(src); Failed(r)) return r;
+StatusCode Surface::BlitAt(int32_t x, int32_t y, Surface* src, const Rect* srcRect, uint32_t flags) {
+  if (!src) return kInvalidParams;
+  if (StatusCode r = CheckUsable(src); Failed(r)) return r;
   const Rect s = srcRect ? *srcRect : Rect{0, 0, src->width_, src->height_};
-  if (s.Width() <= 0 || s.Height() <= 0) return DDERR_INVALIDPARAMS;
-  if (s.left < 0 || s.top < 0 || s.right > src->width_ || s.bottom > src->height_) return DDERR_INVALIDPARAMS;
-  if (x < 0 || y < 0 || x + s.Width() > width_ || y + s.Height() > height_) return DDERR_INVALIDPARAMS;
-  const bool keyed = (flags & DDBLTFAST_SRCCOLORKEY) && src->hasColorKey_;
+  if (s.Width() <= 0 || s.Height() <= 0) return kInvalidParams;
+  if (s.left < 0 || s.top < 0 || s.right > src->width_ || s.bottom > src->height_) return kInvalidParams;
+  if (x < 0 || y < 0 || x + s.Width() > width_ || y + s.Height() > height_) return kInvalidParams;
+  const bool keyed = (flags & kBlitAtKeyed) && src->hasColorKey_;
   const uint32_t key = src->colorKey_;
   const int32_t w = s.Width();
   if (!keyed && src != this && WholePicture(*src, s, x, y, width_, height_)) {
     Adopt(*src);
     Written();
-    return DD_OK;
+    return kOk;
   }
   if (src == this) MakeAllWritable();
   const Surface& from = *src;
@@ -232,62 +232,62 @@ HResult Surface::BltFast(int32_t x, int32_t y, Surface* src, const Rect* srcRect
     }
   }
   Written();
-  return DD_OK;
+  return kOk;
 }
 
-HResult Surface::SetColorKey(uint32_t key) {
-  if (lost_) return DDERR_SURFACELOST;
+StatusCode Surface::SetColorKey(uint32_t key) {
+  if (lost_) return kSurfaceLost;
   hasColorKey_ = true;
   colorKey_ = key;
-  return DD_OK;
+  return kOk;
 }
 
-HResult Surface::GetColorKey(uint32_t* key) const {
-  if (!hasColorKey_) return DDERR_NOCOLORKEY;
+StatusCode Surface::GetColorKey(uint32_t* key) const {
+  if (!hasColorKey_) return kNoColorKey;
   if (key) *key = colorKey_;
-  return DD_OK;
+  return kOk;
 }
 
-HResult Surface::Lock(const Rect* rect, LockedRect* out, uint32_t /*flags*/) {
-  if (!out) return DDERR_INVALIDPARAMS;
-  if (lost_) return DDERR_SURFACELOST;
-  if (locked_ || dcBorrowed_) return DDERR_SURFACEBUSY;
+StatusCode Surface::Lock(const Rect* rect, LockedRect* out, uint32_t /*flags*/) {
+  if (!out) return kInvalidParams;
+  if (lost_) return kSurfaceLost;
+  if (locked_ || canvasBorrowed_) return kSurfaceBusy;
   const Rect r = rect ? *rect : Rect{0, 0, width_, height_};
   if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.Width() < 0 || r.Height() < 0)
-    return DDERR_INVALIDPARAMS;
+    return kInvalidParams;
   MakeAllWritable();
   locked_ = true;
   out->bits = Row(r.top) + r.left;
   out->pitch = pitch_;
   out->width = r.Width();
   out->height = r.Height();
-  return DD_OK;
+  return kOk;
 }
 
-HResult Surface::Unlock(const Rect*) {
-  if (!locked_) return DDERR_NOTLOCKED;
+StatusCode Surface::Unlock(const Rect*) {
+  if (!locked_) return kNotLocked;
   locked_ = false;
-  return DD_OK;
+  return kOk;
 }
 
-HResult Surface::GetDC() {
-  if (lost_) return DDERR_SURFACELOST;
-  if (dcBorrowed_) return DDERR_DCALREADYCREATED;
-  if (locked_) return DDERR_SURFACEBUSY;
-  dcBorrowed_ = true;
-  return DD_OK;
+StatusCode Surface::BorrowCanvas() {
+  if (lost_) return kSurfaceLost;
+  if (canvasBorrowed_) return kCanvasAlreadyBorrowed;
+  if (locked_) return kSurfaceBusy;
+  canvasBorrowed_ = true;
+  return kOk;
 }
 
-HResult Surface::ReleaseDC() {
-  if (!dcBorrowed_) return DDERR_INVALIDPARAMS;
-  dcBorrowed_ = false;
-  return DD_OK;
+StatusCode Surface::ReturnCanvas() {
+  if (!canvasBorrowed_) return kInvalidParams;
+  canvasBorrowed_ = false;
+  return kOk;
 }
 
-HResult Surface::Restore() {
-  if (restoreRefused_) return DDERR_SURFACELOST;
+StatusCode Surface::Restore() {
+  if (restoreRefused_) return kSurfaceLost;
   lost_ = false;
-  return DD_OK;
+  return kOk;
 }
 
 }  // namespace plat

@@ -14,7 +14,7 @@ class System {
 
   // Milliseconds since some fixed moment, cut to 32 bits: it wraps after about 49.7 days, and
   // every comparison of two counts takes their unsigned difference.
-  virtual uint32_t GetTickCount() = 0;
+  virtual uint32_t TickCount() = 0;
   // Blocks the calling thread for `ms` milliseconds.
   virtual void Sleep(uint32_t ms) = 0;
   // Shows (true) or hides (false) the mouse cursor over the main window. Calls nest as a

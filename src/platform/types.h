@@ -10,23 +10,23 @@ constexpr int32_t kFrameWidth = 800;
 constexpr int32_t kFrameHeight = 600;
 
 // Result of a platform call; 0 is success, negative values are the failures below.
-using HResult = int32_t;
+using StatusCode = int32_t;
 
-constexpr HResult DD_OK = 0;
-constexpr HResult E_FAIL = static_cast<HResult>(0x80004005u);
-constexpr HResult DDERR_INVALIDPARAMS = static_cast<HResult>(0x80070057u);
-constexpr HResult DDERR_OUTOFMEMORY = static_cast<HResult>(0x8007000Eu);
-constexpr HResult DDERR_SURFACELOST = static_cast<HResult>(0x887601C2u);
-constexpr HResult DDERR_SURFACEBUSY = static_cast<HResult>(0x887600AEu);
-constexpr HResult DDERR_WASSTILLDRAWING = static_cast<HResult>(0x8876021Cu);
-constexpr HResult DDERR_NOCOLORKEY = static_cast<HResult>(0x88760104u);
-constexpr HResult DDERR_DCALREADYCREATED = static_cast<HResult>(0x8876024Au);
-constexpr HResult DDERR_NOTLOCKED = static_cast<HResult>(0x887602D4u);
-constexpr HResult DIERR_INPUTLOST = static_cast<HResult>(0x8007001Eu);
-constexpr HResult DIERR_NOTACQUIRED = static_cast<HResult>(0x8007000Cu);
+constexpr StatusCode kOk = 0;
+constexpr StatusCode kFailed = static_cast<StatusCode>(0x80004005u);
+constexpr StatusCode kInvalidParams = static_cast<StatusCode>(0x80070057u);
+constexpr StatusCode kOutOfMemory = static_cast<StatusCode>(0x8007000Eu);
+constexpr StatusCode kSurfaceLost = static_cast<StatusCode>(0x887601C2u);
+constexpr StatusCode kSurfaceBusy = static_cast<StatusCode>(0x887600AEu);
+constexpr StatusCode kStillDrawing = static_cast<StatusCode>(0x8876021Cu);
+constexpr StatusCode kNoColorKey = static_cast<StatusCode>(0x88760104u);
+constexpr StatusCode kCanvasAlreadyBorrowed = static_cast<StatusCode>(0x8876024Au);
+constexpr StatusCode kNotLocked = static_cast<StatusCode>(0x887602D4u);
+constexpr StatusCode kInputLost = static_cast<StatusCode>(0x8007001Eu);
+constexpr StatusCode kInputNotAcquired = static_cast<StatusCode>(0x8007000Cu);
 
-inline bool Failed(HResult r) { return r < 0; }
-inline bool Succeeded(HResult r) { return r >= 0; }
+inline bool Failed(StatusCode r) { return r < 0; }
+inline bool Succeeded(StatusCode r) { return r >= 0; }
 
 // (left, top, right, bottom) in pixels; right and bottom are exclusive.
 struct Rect {
@@ -39,15 +39,15 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-// A GDI colour: 0x00BBGGRR.
-using ColorRef = uint32_t;
-constexpr ColorRef RGB(uint8_t r, uint8_t g, uint8_t b) {
-  return static_cast<ColorRef>(r) | (static_cast<ColorRef>(g) << 8) | (static_cast<ColorRef>(b) << 16);
+// A canvas colour: 0x00BBGGRR.
+using Rgb = uint32_t;
+constexpr Rgb MakeRgb(uint8_t r, uint8_t g, uint8_t b) {
+  return static_cast<Rgb>(r) | (static_cast<Rgb>(g) << 8) | (static_cast<Rgb>(b) << 16);
 }
-constexpr ColorRef CLR_INVALID = 0xFFFFFFFFu;
+constexpr Rgb kNoColour = 0xFFFFFFFFu;
 
 // Surface pixels are 32-bit words 0x00RRGGBB (the display format).
-constexpr uint32_t PixelFromColorRef(ColorRef c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
-constexpr ColorRef ColorRefFromPixel(uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); }
+constexpr uint32_t PixelFromRgb(Rgb c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
+constexpr Rgb RgbFromPixel(uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); }
 
 }  // namespace plat

@@ -15,7 +15,7 @@
 
 #include "common/player_files.h"
 #include "graphics/text_draw.h"
-#include "platform/ddraw.h"
+#include "platform/display.h"
 
 namespace brinwick {
 
@@ -247,12 +247,12 @@ bool InsertHighScore(const std::filesystem::path& path, Settings& settings, High
 }
 
 std::vector<ScoreText> HighScoreTexts(const HighScoreTable& table) {
-  constexpr plat::ColorRef kOrange = plat::RGB(255, 153, 0);
-  constexpr plat::ColorRef kDarkBlue = plat::RGB(0, 51, 153);
+  constexpr plat::Rgb kOrange = plat::MakeRgb(255, 153, 0);
+  constexpr plat::Rgb kDarkBlue = plat::MakeRgb(0, 51, 153);
   std::vector<ScoreText> texts;
   for (int k = 0; k < kHighScoreCount; ++k) {
     const int y = 224 + 26 * k;
-    const plat::ColorRef colour = k == 0 ? kOrange : kDarkBlue;
+    const plat::Rgb colour = k == 0 ? kOrange : kDarkBlue;
     texts.push_back({67, y, 24, 16, std::to_string(k + 1), colour});
     texts.push_back({126, y, 24, 14, table[k].Name, colour});
     texts.push_back({430, y, 24, 16, std::to_string(table[k].Score), colour});

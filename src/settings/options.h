@@ -86,7 +86,7 @@ std::vector<uint8_t> EncodeConfig(const Settings& settings, const HighScoreTable
 struct ScoreText {
   int x, y, height, width;
   std::string text;
-  plat::ColorRef colour;
+  plat::Rgb colour;
 };
 // The thirty texts of the table's ten rows, rank 1 first, as DrawHighScores draws them.
 std::vector<ScoreText> HighScoreTexts(const HighScoreTable& table);

@@ -9,7 +9,7 @@
 #include <system_error>
 
 #include "common/player_files.h"
-#include "platform/dinput.h"
+#include "platform/input_devices.h"
 
 namespace brinwick {
 
@@ -24,13 +24,13 @@ struct GameKeyRow {
 
 const std::vector<GameKeyRow>& GameKeyRows() {
   static const std::vector<GameKeyRow> rows = {
-      {GameKey::Left, "left", {plat::DIK_LEFT}, "sail left"},
-      {GameKey::Right, "right", {plat::DIK_RIGHT}, "sail right"},
-      {GameKey::AimUp, "aim_up", {plat::DIK_UP}, "turn the active gun up"},
-      {GameKey::AimDown, "aim_down", {plat::DIK_DOWN}, "turn the active gun down"},
-      {GameKey::Fire, "fire", {plat::DIK_LCONTROL, plat::DIK_RCONTROL}, "fire the active gun"},
-      {GameKey::NextWeapon, "next_weapon", {plat::DIK_SPACE}, "change to the next weapon"},
-      {GameKey::Pause, "pause", {plat::DIK_P}, "pause and go on"},
+      {GameKey::Left, "left", {plat::kScanLeft}, "sail left"},
+      {GameKey::Right, "right", {plat::kScanRight}, "sail right"},
+      {GameKey::AimUp, "aim_up", {plat::kScanUp}, "turn the active gun up"},
+      {GameKey::AimDown, "aim_down", {plat::kScanDown}, "turn the active gun down"},
+      {GameKey::Fire, "fire", {plat::kScanLeftCtrl, plat::kScanRightCtrl}, "fire the active gun"},
+      {GameKey::NextWeapon, "next_weapon", {plat::kScanSpace}, "change to the next weapon"},
+      {GameKey::Pause, "pause", {plat::kScanP}, "pause and go on"},
   };
   return rows;
 }
@@ -41,58 +41,58 @@ struct NamedKey {
   uint8_t code;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"Escape", plat::DIK_ESCAPE},
-    {"Enter", plat::DIK_RETURN},
-    {"Space", plat::DIK_SPACE},
-    {"Up", plat::DIK_UP},
-    {"Down", plat::DIK_DOWN},
-    {"Left", plat::DIK_LEFT},
-    {"Right", plat::DIK_RIGHT},
-    {"Backspace", plat::DIK_BACK},
-    {"LCtrl", plat::DIK_LCONTROL},
-    {"RCtrl", plat::DIK_RCONTROL},
-    {"LShift", plat::DIK_LSHIFT},
-    {"RShift", plat::DIK_RSHIFT},
-    {"LAlt", plat::DIK_LMENU},
-    {"RAlt", plat::DIK_RMENU},
-    {"Tab", plat::DIK_TAB},
+    {"Escape", plat::kScanEscape},
+    {"Enter", plat::kScanEnter},
+    {"Space", plat::kScanSpace},
+    {"Up", plat::kScanUp},
+    {"Down", plat::kScanDown},
+    {"Left", plat::kScanLeft},
+    {"Right", plat::kScanRight},
+    {"Backspace", plat::kScanBackspace},
+    {"LCtrl", plat::kScanLeftCtrl},
+    {"RCtrl", plat::kScanRightCtrl},
+    {"LShift", plat::kScanLeftShift},
+    {"RShift", plat::kScanRightShift},
+    {"LAlt", plat::kScanLeftAlt},
+    {"RAlt", plat::kScanRightAlt},
+    {"Tab", plat::kScanTab},
     // SDL's names (SDL_GetKeyName) for the same and a few more keys.
-    {"Return", plat::DIK_RETURN},
-    {"Left Ctrl", plat::DIK_LCONTROL},
-    {"Right Ctrl", plat::DIK_RCONTROL},
-    {"Left Shift", plat::DIK_LSHIFT},
-    {"Right Shift", plat::DIK_RSHIFT},
-    {"Left Alt", plat::DIK_LMENU},
-    {"Right Alt", plat::DIK_RMENU},
-    {"CapsLock", plat::DIK_CAPITAL},
-    {"Home", plat::DIK_HOME},
-    {"End", plat::DIK_END},
-    {"PageUp", plat::DIK_PRIOR},
-    {"PageDown", plat::DIK_NEXT},
-    {"Insert", plat::DIK_INSERT},
-    {"Delete", plat::DIK_DELETE},
-    {"-", plat::DIK_MINUS},
-    {"=", plat::DIK_EQUALS},
-    {"[", plat::DIK_LBRACKET},
-    {"]", plat::DIK_RBRACKET},
-    {";", plat::DIK_SEMICOLON},
-    {"'", plat::DIK_APOSTROPHE},
-    {"`", plat::DIK_GRAVE},
-    {"\\", plat::DIK_BACKSLASH},
-    {",", plat::DIK_COMMA},
-    {".", plat::DIK_PERIOD},
-    {"/", plat::DIK_SLASH},
-    {"Keypad 0", plat::DIK_NUMPAD0},
-    {"Keypad 1", plat::DIK_NUMPAD1},
-    {"Keypad 2", plat::DIK_NUMPAD2},
-    {"Keypad 3", plat::DIK_NUMPAD3},
-    {"Keypad 4", plat::DIK_NUMPAD4},
-    {"Keypad 5", plat::DIK_NUMPAD5},
-    {"Keypad 6", plat::DIK_NUMPAD6},
-    {"Keypad 7", plat::DIK_NUMPAD7},
-    {"Keypad 8", plat::DIK_NUMPAD8},
-    {"Keypad 9", plat::DIK_NUMPAD9},
-    {"Keypad Enter", plat::DIK_NUMPADENTER},
+    {"Return", plat::kScanEnter},
+    {"Left Ctrl", plat::kScanLeftCtrl},
+    {"Right Ctrl", plat::kScanRightCtrl},
+    {"Left Shift", plat::kScanLeftShift},
+    {"Right Shift", plat::kScanRightShift},
+    {"Left Alt", plat::kScanLeftAlt},
+    {"Right Alt", plat::kScanRightAlt},
+    {"CapsLock", plat::kScanCapsLock},
+    {"Home", plat::kScanHome},
+    {"End", plat::kScanEnd},
+    {"PageUp", plat::kScanPageUp},
+    {"PageDown", plat::kScanPageDown},
+    {"Insert", plat::kScanInsert},
+    {"Delete", plat::kScanDelete},
+    {"-", plat::kScanMinus},
+    {"=", plat::kScanEquals},
+    {"[", plat::kScanLeftBracket},
+    {"]", plat::kScanRightBracket},
+    {";", plat::kScanSemicolon},
+    {"'", plat::kScanApostrophe},
+    {"`", plat::kScanGrave},
+    {"\\", plat::kScanBackslash},
+    {",", plat::kScanComma},
+    {".", plat::kScanPeriod},
+    {"/", plat::kScanSlash},
+    {"Keypad 0", plat::kScanNumpad0},
+    {"Keypad 1", plat::kScanNumpad1},
+    {"Keypad 2", plat::kScanNumpad2},
+    {"Keypad 3", plat::kScanNumpad3},
+    {"Keypad 4", plat::kScanNumpad4},
+    {"Keypad 5", plat::kScanNumpad5},
+    {"Keypad 6", plat::kScanNumpad6},
+    {"Keypad 7", plat::kScanNumpad7},
+    {"Keypad 8", plat::kScanNumpad8},
+    {"Keypad 9", plat::kScanNumpad9},
+    {"Keypad Enter", plat::kScanNumpadEnter},
 };
 
 std::string Trim(const std::string& s) {
@@ -147,16 +147,16 @@ const char* GameKeyName(GameKey key) { return GameKeyRows()[static_cast<size_t>(
 
 bool KeyFromLetterDigitOrCode(const std::string& name, uint8_t* code) {
   if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
-    // The letters in the order of their DIK codes, row by row from Q.
+    // The letters in the order of their scan codes, row by row from Q.
     static constexpr char kRows[] = "QWERTYUIOP\0\0\0\0ASDFGHJKL\0\0\0\0\0ZXCVBNM";
     for (size_t i = 0; i < sizeof kRows - 1; ++i)
       if (kRows[i] == name[0]) {
-        *code = static_cast<uint8_t>(plat::DIK_Q + i);
+        *code = static_cast<uint8_t>(plat::kScanQ + i);
         return true;
       }
   }
   if (name.size() == 1 && name[0] >= '0' && name[0] <= '9') {
-    *code = name[0] == '0' ? plat::DIK_0 : static_cast<uint8_t>(plat::DIK_1 + (name[0] - '1'));
+    *code = name[0] == '0' ? plat::kScan0 : static_cast<uint8_t>(plat::kScan1 + (name[0] - '1'));
     return true;
   }
   if (name.size() > 2 && name.size() <= 4 && name[0] == '0' && (name[1] == 'x' || name[1] == 'X')) {
@@ -178,11 +178,11 @@ bool KeyFromName(const std::string& name, uint8_t* code) {
   if ((name.size() == 2 || name.size() == 3) && (name[0] == 'F' || name[0] == 'f')) {
     const int n = std::atoi(name.c_str() + 1);
     if (n >= 1 && n <= 10 && std::to_string(n) == name.substr(1)) {
-      *code = static_cast<uint8_t>(plat::DIK_F1 + n - 1);
+      *code = static_cast<uint8_t>(plat::kScanF1 + n - 1);
       return true;
     }
     if (n == 11 || n == 12) {
-      *code = n == 11 ? plat::DIK_F11 : plat::DIK_F12;
+      *code = n == 11 ? plat::kScanF11 : plat::kScanF12;
       return true;
     }
   }
@@ -317,7 +317,7 @@ PlayerSettings ParseSettings(const std::string& text, std::vector<std::string>* 
       report(number, "unknown key name " + Quoted(bad) + " for " + key);
       continue;
     }
-    if (std::find(codes.begin(), codes.end(), plat::DIK_ESCAPE) != codes.end()) {
+    if (std::find(codes.begin(), codes.end(), plat::kScanEscape) != codes.end()) {
       report(number, "Escape leaves the game and cannot be bound to " + key);
       continue;
     }

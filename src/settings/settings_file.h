@@ -20,7 +20,7 @@ struct PlayerSettings {
   // 0..100, a factor on the game's own levels (100 leaves them as they are).
   int MusicVolume = 100;
   int EffectsVolume = 100;
-  // The DIK codes bound to each game key; never empty.
+  // The scan codes bound to each game key; never empty.
   std::array<std::vector<uint8_t>, kGameKeyCount> Keys;
   // Overrides the build's score server when not empty.
   std::string ScoreServer;
@@ -28,20 +28,20 @@ struct PlayerSettings {
   PlayerSettings();
   // True when every key has its default binding.
   bool DefaultKeys() const;
-  // The game key a DIK code is bound to, or false.
+  // The game key a scan code is bound to, or false.
   bool KeyFor(uint8_t code, GameKey* key) const;
 };
 
 // The settings key of a game key ("left", "aim_up", ...).
 const char* GameKeyName(GameKey key);
-// The DIK code of a key name: the headless runner's names (Escape, Enter, Space, Up, Down,
+// The scan code of a key name: the headless runner's names (Escape, Enter, Space, Up, Down,
 // Left, Right, Backspace, LCtrl, RCtrl, A-Z, 0-9, 0x..) or an SDL key name ("Left Ctrl",
 // "Return", "Keypad 4", ...), letters in either case; false when unknown.
 bool KeyFromName(const std::string& name, uint8_t* code);
-// The DIK code of a key written as one character or a number: an upper-case letter A-Z, a digit
+// The scan code of a key written as one character or a number: an upper-case letter A-Z, a digit
 // 0-9, or a code 0x01-0xFF; false for anything else. The runner's key names end here too.
 bool KeyFromLetterDigitOrCode(const std::string& name, uint8_t* code);
-// The name a DIK code is written with (the runner's where it has one); empty when it has none.
+// The name a scan code is written with (the runner's where it has one); empty when it has none.
 std::string KeyName(uint8_t code);
 
 // The file as first written: every key with its default and a one-line comment.

@@ -1,8 +1,8 @@
-// TForm1's command handler: what the selection of the current screen's widget group does, the
+// MainWindow's command handler: what the selection of the current screen's widget group does, the
 // start of a game, the web pages and the send-score flow.
 #include "common/web_address.h"
 #include "settings/options.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/screen_table.h"
 
 namespace brinwick {
@@ -21,7 +21,7 @@ constexpr int kHelpCount = static_cast<int>(kHelpScreens.size());
 
 }  // namespace
 
-void TForm1::OpenWebPage(const std::string& url) {
+void MainWindow::OpenWebPage(const std::string& url) {
   // A copy without a score server has no pages: it says so, and the screen stays.
   if (!HasWebServer(state_.WebBase)) {
     platform_.app.MessageBox(kNoScoreServerMessage, "Brinwick");
@@ -31,17 +31,17 @@ void TForm1::OpenWebPage(const std::string& url) {
   if (!platform_.system.OpenUrl(url)) platform_.app.MessageBox(UnopenedAddressMessage(url), "Brinwick");
 }
 
-void TForm1::StartGame() {
+void MainWindow::StartGame() {
   if (state_.Config.MusicOn) PlaySong("1.xm");
   state_.ScreenState = ScreenGame;
   PlayEffect(effect::Win);
   // Recording starts before the session, whose start reads the clock.
   BeginRecording();
   // The session hides the pointer; the one it replaces goes with it.
-  state_.CurrentGame = std::make_unique<TGame>(*this);
+  state_.CurrentGame = std::make_unique<GameSession>(*this);
 }
 
-bool TForm1::SaveConfig() {
+bool MainWindow::SaveConfig() {
   Settings stored = state_.Config;
   if (state_.StoredWindowed) stored.Windowed = *state_.StoredWindowed;
   const bool saved = WriteConfig(ConfigPath(), stored, state_.HighScores, *this);
@@ -50,7 +50,7 @@ bool TForm1::SaveConfig() {
   return saved;
 }
 
-void TForm1::MainMenuCommand(int item) {
+void MainWindow::MainMenuCommand(int item) {
   switch (item) {
     case 0: StartGame(); break;
     case 1: state_.ScreenState = ScreenOptions; break;
@@ -66,7 +66,7 @@ void TForm1::MainMenuCommand(int item) {
   PlayClick();
 }
 
-void TForm1::OptionsCommand(TDDOptBtnCollection& group) {
+void MainWindow::OptionsCommand(OptionRows& group) {
   // A press that hits no item still clicks.
   if (group.Hot) {
     switch (group.Position) {
@@ -95,17 +95,17 @@ void TForm1::OptionsCommand(TDDOptBtnCollection& group) {
   PlayClick();
 }
 
-void TForm1::SendScoreFlow(bool yes) {
+void MainWindow::SendScoreFlow(bool yes) {
   // The waiting screen stands while the requests block the program.
   state_.ScreenState = ScreenPleaseWait;
-  FLastFrameTick = platform_.system.GetTickCount() - 10;
+  LastFrameTick = platform_.system.TickCount() - 10;
   DrawFrame();
   if (yes) SendScore();
   else state_.ScreenState = ScreenHighScores;
   PlayClick();
 }
 
-void TForm1::DialogCommand(int32_t screen, bool choice) {
+void MainWindow::DialogCommand(int32_t screen, bool choice) {
   switch (screen) {
     case ScreenExitConfirm:
       if (choice) {
@@ -155,10 +155,10 @@ void TForm1::DialogCommand(int32_t screen, bool choice) {
   PlayClick();
 }
 
-void TForm1::RunCommand() {
+void MainWindow::RunCommand() {
   WidgetSet& w = state_.Widgets;
   const int32_t screen = state_.ScreenState;
-  if (TDDTextBtnCollection* pair = DialogPair(w, FindScreen(screen).group)) {
+  if (DialogButtons* pair = DialogPair(w, FindScreen(screen).group)) {
     if (pair->Hot) DialogCommand(screen, pair->Choice);
     return;
   }

@@ -1,36 +1,36 @@
-// TForm1 as the host of a game session: what the session reaches of the running program.
+// MainWindow as the host of a game session: what the session reaches of the running program.
 #include "shell/replay_tape.h"
 
 namespace brinwick {
 
-int32_t TForm1::GetScreenState() const { return state_.ScreenState; }
-void TForm1::SetScreenState(int32_t screen) { state_.ScreenState = screen; }
-uint32_t TForm1::TickCount() {
+int32_t MainWindow::GetScreenState() const { return state_.ScreenState; }
+void MainWindow::SetScreenState(int32_t screen) { state_.ScreenState = screen; }
+uint32_t MainWindow::TickCount() {
   // A played-back game gets the recorded counts, call by call; a recorded one has each noted.
-  const uint32_t tick = playback_ ? playback_->frame.TickAt(playback_->calls++) : platform_.system.GetTickCount();
+  const uint32_t tick = playback_ ? playback_->frame.TickAt(playback_->calls++) : platform_.system.TickCount();
   if (recording_) recording_->writer.AddTick(tick);
   return tick;
 }
-std::mt19937& TForm1::RandomEngine() {
+std::mt19937& MainWindow::RandomEngine() {
   // A session draws one number per call.
   ++state_.RandomDraws;
   return state_.Random;
 }
-const PictureTables& TForm1::Pictures() { return state_.Pictures; }
-plat::InputDevice* TForm1::Keyboard() {
+const PictureTables& MainWindow::Pictures() { return state_.Pictures; }
+plat::InputDevice* MainWindow::Keyboard() {
   if (playback_) return &playback_->keyboard;
-  return playKeyboard_ ? playKeyboard_.get() : FKeyboard.get();
+  return playKeyboard_ ? playKeyboard_.get() : KeyboardDevice.get();
 }
-plat::InputDevice* TForm1::Mouse() { return playback_ ? &playback_->mouse : FMouse.get(); }
-void TForm1::PlayEffect(int index) { DXWaveList1.PlayEffect(index); }
-void TForm1::PlaySoundAt(int32_t x, int32_t y, int index) { DXWaveList1.PlaySoundAt(x, y, index); }
-void TForm1::SetSoundPosition(int32_t x, int32_t y, int index) { DXWaveList1.SetSoundPosition(x, y, index); }
-void TForm1::StopMusic() { MusicPlayer1.StopMusic(); }
-void TForm1::PlaySong(const char* file) { MusicPlayer1.PlaySong(file); }
-void TForm1::ShowCursor(bool show) { platform_.system.ShowCursor(show); }
-void TForm1::SetCursorPos(int32_t x, int32_t y) { platform_.system.SetCursorPos(x, y); }
-plat::Rect TForm1::WindowRect() const { return platform_.app.WindowRect(); }
-const Settings& TForm1::Config() const { return state_.Config; }
-const HighScoreTable& TForm1::HighScores() const { return state_.HighScores; }
+plat::InputDevice* MainWindow::Mouse() { return playback_ ? &playback_->mouse : MouseDevice.get(); }
+void MainWindow::PlayEffect(int index) { SoundBank.PlayEffect(index); }
+void MainWindow::PlaySoundAt(int32_t x, int32_t y, int index) { SoundBank.PlaySoundAt(x, y, index); }
+void MainWindow::SetSoundPosition(int32_t x, int32_t y, int index) { SoundBank.SetSoundPosition(x, y, index); }
+void MainWindow::StopMusic() { SongPlayer.StopMusic(); }
+void MainWindow::PlaySong(const char* file) { SongPlayer.PlaySong(file); }
+void MainWindow::ShowCursor(bool show) { platform_.system.ShowCursor(show); }
+void MainWindow::SetCursorPos(int32_t x, int32_t y) { platform_.system.SetCursorPos(x, y); }
+plat::Rect MainWindow::WindowRect() const { return platform_.app.WindowRect(); }
+const Settings& MainWindow::Config() const { return state_.Config; }
+const HighScoreTable& MainWindow::HighScores() const { return state_.HighScores; }
 
 }  // namespace brinwick

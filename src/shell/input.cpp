@@ -1,7 +1,7 @@
-// TForm1's input: the keyboard poll with its key table, the mouse and wheel messages, the
+// MainWindow's input: the keyboard poll with its key table, the mouse and wheel messages, the
 // Alt keys of the window's key messages, and the game pad's layout and unplugging.
-#include "platform/gdi.h"
-#include "shell/main_form.h"
+#include "platform/drawing.h"
+#include "shell/main_window.h"
 #include "shell/scan_codes.h"
 #include "shell/screen_table.h"
 
@@ -18,7 +18,7 @@ constexpr int kReacquireTries = 3;
 constexpr uint32_t kAltPauseMs = 150;
 
 bool IsCharacterKey(uint8_t code) {
-  return code >= kFirstCharacterKey && code <= kLastCharacterKey && code != plat::DIK_RETURN;
+  return code >= kFirstCharacterKey && code <= kLastCharacterKey && code != plat::kScanEnter;
 }
 
 bool IsPlaying(const ProgramState& state) { return state.CurrentGame && state.CurrentGame->Phase == PhasePlaying; }
@@ -29,16 +29,16 @@ char ScanCodeToChar(uint8_t code) {
   static constexpr char kRowQ[] = "QWERTYUIOP";  // 0x10 - 0x19
   static constexpr char kRowA[] = "ASDFGHJKL";   // 0x1E - 0x26
   static constexpr char kRowZ[] = "ZXCVBNM";     // 0x2C - 0x32
-  if (code == plat::DIK_BACK) return '~';
-  if (code >= plat::DIK_Q && code <= plat::DIK_P) return kRowQ[code - plat::DIK_Q];
-  if (code >= plat::DIK_A && code <= plat::DIK_L) return kRowA[code - plat::DIK_A];
-  if (code >= plat::DIK_Z && code <= plat::DIK_M) return kRowZ[code - plat::DIK_Z];
+  if (code == plat::kScanBackspace) return '~';
+  if (code >= plat::kScanQ && code <= plat::kScanP) return kRowQ[code - plat::kScanQ];
+  if (code >= plat::kScanA && code <= plat::kScanL) return kRowA[code - plat::kScanA];
+  if (code >= plat::kScanZ && code <= plat::kScanM) return kRowZ[code - plat::kScanZ];
   return '0';
 }
 
-void TForm1::PollKeyboard() {
+void MainWindow::PollKeyboard() {
   NoticeScreenChange();
-  if (!FActive) {
+  if (!WindowActive) {
     // Losing the focus pauses a running game on the first idle turn that finds it.
     if (state_.ScreenState == ScreenGame && IsPlaying(state_)) {
       NoteGameEvent(ReplayEvent::Pause);
@@ -47,35 +47,35 @@ void TForm1::PollKeyboard() {
     }
     return;
   }
-  if (!FKeyboard) return;
-  plat::DeviceObjectData events[kKeyBatch];
+  if (!KeyboardDevice) return;
+  plat::InputEvent events[kKeyBatch];
   uint32_t count = kKeyBatch;
-  if (plat::Failed(FKeyboard->GetDeviceData(sizeof(plat::DeviceObjectData), events, &count, 0))) {
+  if (plat::Failed(KeyboardDevice->GetDeviceData(sizeof(plat::InputEvent), events, &count, 0))) {
     // The events of this turn are lost.
-    for (int i = 0; i < kReacquireTries && FKeyboard->Acquire() == plat::DIERR_INPUTLOST; ++i) {
+    for (int i = 0; i < kReacquireTries && KeyboardDevice->Acquire() == plat::kInputLost; ++i) {
     }
     return;
   }
   if (count == 0) return;
   MouseUsed = false;  // the keyboard steers the widget groups now
   for (uint32_t i = 0; i < count && i < kKeyBatch; ++i) {
-    if (!(events[i].dwData & plat::kKeyDown)) continue;
-    if (HandleKey(static_cast<uint8_t>(events[i].dwOfs))) return;
+    if (!(events[i].value & plat::kPressed)) continue;
+    if (HandleKey(static_cast<uint8_t>(events[i].code))) return;
   }
 }
 
-void TForm1::MenuKey(TDDBtnCollection& menu, uint8_t code, int32_t escapeTo) {
+void MainWindow::MenuKey(ButtonMenu& menu, uint8_t code, int32_t escapeTo) {
   switch (code) {
-    case plat::DIK_UP:
-    case plat::DIK_LEFT: menu.SelectPrevious(); break;
-    case plat::DIK_DOWN:
-    case plat::DIK_RIGHT: menu.SelectNext(); break;
-    case plat::DIK_RETURN:
-    case plat::DIK_SPACE:
+    case plat::kScanUp:
+    case plat::kScanLeft: menu.SelectPrevious(); break;
+    case plat::kScanDown:
+    case plat::kScanRight: menu.SelectNext(); break;
+    case plat::kScanEnter:
+    case plat::kScanSpace:
       menu.Hot = true;
       RunCommand();
       break;
-    case plat::DIK_ESCAPE:
+    case plat::kScanEscape:
       // On the main menu a close request, which brings up the exit dialog.
       if (escapeTo == ScreenExitConfirm) platform_.app.Close();
       else state_.ScreenState = escapeTo;
@@ -84,57 +84,57 @@ void TForm1::MenuKey(TDDBtnCollection& menu, uint8_t code, int32_t escapeTo) {
   }
 }
 
-void TForm1::DialogKey(TDDTextBtnCollection& pair, uint8_t code, bool yesNo) {
+void MainWindow::DialogKey(DialogButtons& pair, uint8_t code, bool yesNo) {
   const int32_t screen = state_.ScreenState;
   switch (code) {
-    case plat::DIK_LEFT: pair.SetChoice(true); return;
-    case plat::DIK_RIGHT: pair.SetChoice(false); return;
-    case plat::DIK_RETURN:
-    case plat::DIK_SPACE:
+    case plat::kScanLeft: pair.SetChoice(true); return;
+    case plat::kScanRight: pair.SetChoice(false); return;
+    case plat::kScanEnter:
+    case plat::kScanSpace:
       pair.Hot = true;
       RunCommand();
       return;
     default: break;
   }
-  if (yesNo && code == plat::DIK_Y) {
+  if (yesNo && code == plat::kScanY) {
     // Y presses whichever choice is selected, as Enter does.
     pair.Hot = true;
     RunCommand();
-  } else if (code == plat::DIK_ESCAPE || (yesNo && code == plat::DIK_N)) {
+  } else if (code == plat::kScanEscape || (yesNo && code == plat::kScanN)) {
     state_.ScreenState = FindScreen(screen).escapeTo;
     // Back to the game (from the quit question): its pointer is hidden again.
     if (state_.ScreenState == ScreenGame) ShowCursor(false);
   } else if (screen == ScreenNameEntry && IsCharacterKey(code) && state_.Widgets.NameField) {
-    state_.Widgets.NameField->AddChar(ScanCodeToChar(code), FFrame.get());
+    state_.Widgets.NameField->AddChar(ScanCodeToChar(code), FrameSurface.get());
   }
 }
 
-void TForm1::OptionsKey(TDDOptBtnCollection& group, uint8_t code) {
+void MainWindow::OptionsKey(OptionRows& group, uint8_t code) {
   switch (code) {
-    case plat::DIK_UP: group.FocusPrevious(); break;
-    case plat::DIK_DOWN: group.FocusNext(); break;
-    case plat::DIK_LEFT:
-    case plat::DIK_RIGHT:
+    case plat::kScanUp: group.FocusPrevious(); break;
+    case plat::kScanDown: group.FocusNext(); break;
+    case plat::kScanLeft:
+    case plat::kScanRight:
       if (group.Position >= 0 && group.Position <= OptSoundOff) {
         group.Hot = true;
-        group.Position = static_cast<int8_t>((group.Position / 2) * 2 + (code == plat::DIK_RIGHT ? 1 : 0));
+        group.Position = static_cast<int8_t>((group.Position / 2) * 2 + (code == plat::kScanRight ? 1 : 0));
         RunCommand();
       }
       break;
-    case plat::DIK_RETURN:
-    case plat::DIK_SPACE: group.FlipFocusedRow(); break;
-    case plat::DIK_ESCAPE:
+    case plat::kScanEnter:
+    case plat::kScanSpace: group.FlipFocusedRow(); break;
+    case plat::kScanEscape:
       group.Hot = true;
       group.Position = OptBack;
       RunCommand();
       break;
     default:
-      if (IsCharacterKey(code) && group.NameField.Editing) group.NameField.AddChar(ScanCodeToChar(code), FFrame.get());
+      if (IsCharacterKey(code) && group.NameField.Editing) group.NameField.AddChar(ScanCodeToChar(code), FrameSurface.get());
       break;
   }
 }
 
-bool TForm1::HandleKey(uint8_t code) {
+bool MainWindow::HandleKey(uint8_t code) {
   const ScreenRow& row = FindScreen(state_.ScreenState);
   // Only the intro and three keys of the game screen end the batch.
   switch (row.screen) {
@@ -142,14 +142,14 @@ bool TForm1::HandleKey(uint8_t code) {
     case ScreenGame: {
       // The weapon and pause keys are settings.ini's; Escape is always Escape.
       GameKey key = GameKey::Left;
-      const bool bound = code != plat::DIK_ESCAPE && state_.Player.KeyFor(code, &key);
+      const bool bound = code != plat::kScanEscape && state_.Player.KeyFor(code, &key);
       if (PlayingReplay()) {
         // A replay plays itself: only its speed, pausing and leaving it.
         if (ReplaySpeedKey(code)) return true;
         if (bound && key == GameKey::Pause) {
           TakeSnapshot();
           state_.ScreenState = ScreenPause;
-        } else if (code == plat::DIK_ESCAPE) {
+        } else if (code == plat::kScanEscape) {
           EndPlayback(true);
         }
         return true;
@@ -167,7 +167,7 @@ bool TForm1::HandleKey(uint8_t code) {
         }
         return true;
       }
-      if (code == plat::DIK_ESCAPE && IsPlaying(state_)) {
+      if (code == plat::kScanEscape && IsPlaying(state_)) {
         state_.ScreenState = row.escapeTo;
         ShowCursor(true);
         TakeSnapshot();
@@ -177,24 +177,24 @@ bool TForm1::HandleKey(uint8_t code) {
     }
     case ScreenPause: {
       // A paused replay steps one game frame on Right (or the full stop) and keeps its speed keys.
-      if (PlayingReplay() && (code == plat::DIK_RIGHT || code == plat::DIK_PERIOD)) {
+      if (PlayingReplay() && (code == plat::kScanRight || code == plat::kScanPeriod)) {
         replayStepPending_ = true;
         return false;
       }
       if (PlayingReplay() && ReplaySpeedKey(code)) return false;
       GameKey key = GameKey::Left;
-      if (code == plat::DIK_ESCAPE || (state_.Player.KeyFor(code, &key) && key == GameKey::Pause))
+      if (code == plat::kScanEscape || (state_.Player.KeyFor(code, &key) && key == GameKey::Pause))
         state_.ScreenState = row.escapeTo;
       return false;
     }
     case ScreenReplays: ReplayListKey(code); return false;
     case ScreenReplayEnd:
-      if (code == plat::DIK_RETURN || code == plat::DIK_SPACE || code == plat::DIK_ESCAPE) OpenReplayList();
+      if (code == plat::kScanEnter || code == plat::kScanSpace || code == plat::kScanEscape) OpenReplayList();
       return false;
     case ScreenMenu:
     case ScreenHighScores:
       // R opens the replays, beside the link the pointer can press.
-      if (code == plat::DIK_R) {
+      if (code == plat::kScanR) {
         OpenReplayList();
         PlayClick();
         return false;
@@ -204,18 +204,18 @@ bool TForm1::HandleKey(uint8_t code) {
   }
   // The waiting screen and the intro's second phase have no group and ignore the keyboard.
   WithGroup(state_.Widgets, row.group,
-            Overloaded{[&](TDDBtnCollection& menu) { MenuKey(menu, code, row.escapeTo); },
-                       [&](TDDOptBtnCollection& group) { OptionsKey(group, code); },
-                       [&](TDDTextBtnCollection& pair) { DialogKey(pair, code, row.group == WidgetGroup::YesNo); }});
+            Overloaded{[&](ButtonMenu& menu) { MenuKey(menu, code, row.escapeTo); },
+                       [&](OptionRows& group) { OptionsKey(group, code); },
+                       [&](DialogButtons& pair) { DialogKey(pair, code, row.group == WidgetGroup::YesNo); }});
   return false;
 }
 
-void TForm1::ChoosePadLayout() {
+void MainWindow::ChoosePadLayout() {
   const bool play = state_.ScreenState == ScreenGame || state_.ScreenState == ScreenPause;
   platform_.input.SetPadLayout(play ? plat::PadLayout::Game : plat::PadLayout::Menus);
 }
 
-void TForm1::FormGamepadRemoved() {
+void MainWindow::OnPadRemoved() {
   if (state_.ScreenState == ScreenGame && IsPlaying(state_)) {
     NoteGameEvent(ReplayEvent::Pause);
     TakeSnapshot();
@@ -223,9 +223,9 @@ void TForm1::FormGamepadRemoved() {
   }
 }
 
-void TForm1::FormMouseMove(plat::ShiftState, int32_t x, int32_t y) {
+void MainWindow::OnMouseMove(plat::ShiftState, int32_t x, int32_t y) {
   MouseUsed = true;  // the widget groups follow the pointer now
-  if (!FActive) return;
+  if (!WindowActive) return;
   if (state_.Widgets.OptionsGroup) state_.Widgets.OptionsGroup->MouseMoved = true;
   state_.MouseX = x;
   state_.MouseY = y;
@@ -233,13 +233,13 @@ void TForm1::FormMouseMove(plat::ShiftState, int32_t x, int32_t y) {
 }
 
 // The pointer's position, for the next press, but no move: the item chosen stays.
-void TForm1::FormMousePlaced(int32_t x, int32_t y) {
-  if (!FActive) return;
+void MainWindow::OnMousePlaced(int32_t x, int32_t y) {
+  if (!WindowActive) return;
   state_.MouseX = x;
   state_.MouseY = y;
 }
 
-void TForm1::FormMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t) {
+void MainWindow::OnMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t) {
   // The game reads the mouse buttons itself.
   if (state_.ScreenState == ScreenGame) return;
   NoticeScreenChange();
@@ -268,7 +268,7 @@ void TForm1::FormMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t
   RunCommand();
 }
 
-void TForm1::FormMouseWheelUp(plat::ShiftState, plat::Point, bool&) {
+void MainWindow::OnWheelUp(plat::ShiftState, plat::Point, bool&) {
   if (state_.ScreenState != ScreenGame || !IsPlaying(state_) || PlayingReplay()) return;
   if (state_.CurrentGame->Weapon != 4) {
     NoteGameEvent(ReplayEvent::NextWeapon);
@@ -276,20 +276,20 @@ void TForm1::FormMouseWheelUp(plat::ShiftState, plat::Point, bool&) {
   }
 }
 
-void TForm1::FormMouseWheelDown(plat::ShiftState, plat::Point, bool&) {
+void MainWindow::OnWheelDown(plat::ShiftState, plat::Point, bool&) {
   if (state_.ScreenState != ScreenGame || !IsPlaying(state_) || PlayingReplay()) return;
   NoteGameEvent(ReplayEvent::PreviousWeapon);
   state_.CurrentGame->PreviousWeapon();
 }
 
-void TForm1::FormKeyDown(uint16_t& key, plat::ShiftState shift) {
+void MainWindow::OnKeyDown(uint16_t& key, plat::ShiftState shift) {
   // A held key repeats; one press is one switch.
-  if (!(shift & plat::ssAlt) || (shift & plat::ssRepeat)) return;
-  if (FKeyboard) FKeyboard->Unacquire();
+  if (!(shift & plat::kHeldAlt) || (shift & plat::kRepeated)) return;
+  if (KeyboardDevice) KeyboardDevice->Unacquire();
   platform_.system.Sleep(kAltPauseMs);
-  if (key == plat::VK_RETURN) SetWindowed(!DisplayToggle());
+  if (key == plat::kKeyCodeEnter) SetWindowed(!DisplayToggle());
   platform_.system.Sleep(kAltPauseMs);
-  if (FKeyboard) FKeyboard->Acquire();
+  if (KeyboardDevice) KeyboardDevice->Acquire();
 }
 
 }  // namespace brinwick

@@ -1,13 +1,13 @@
-// TForm1 and settings.ini: read at start-up before Config.cfg, its problems reported on stderr,
+// MainWindow and settings.ini: read at start-up before Config.cfg, its problems reported on stderr,
 // its volumes given to the mixer and its score server to the web addresses.
 #include <cstdio>
 
 #include "common/web_address.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 
 namespace brinwick {
 
-void TForm1::LoadPlayerSettings() {
+void MainWindow::LoadPlayerSettings() {
   std::vector<std::string> problems;
   state_.Player = LoadSettings(state_.WorkingFolder / kSettingsFileName, &problems);
   for (const std::string& p : problems) std::fprintf(stderr, "%s\n", p.c_str());
@@ -22,7 +22,7 @@ void TForm1::LoadPlayerSettings() {
   ApplyVolumes();
 }
 
-void TForm1::ApplyVolumes() {
+void MainWindow::ApplyVolumes() {
   platform_.sound.SetMasterVolumes(state_.MuteSound ? 0 : state_.Player.EffectsVolume,
                                    state_.MuteMusic ? 0 : state_.Player.MusicVolume);
 }

@@ -44,7 +44,7 @@ struct ProgramState {
   int32_t MouseX = 0;
   int32_t MouseY = 0;
   // The game being played or last played; empty before the first game.
-  std::unique_ptr<TGame> CurrentGame;
+  std::unique_ptr<GameSession> CurrentGame;
   // The program's random numbers; seeded once so that a run can be repeated.
   std::mt19937 Random{0};
   // What the generator was last seeded with and how many numbers were drawn since: a replay

@@ -1,4 +1,4 @@
-// TForm1's replays: every game recorded into replays/, and a replay played back on the game
+// MainWindow's replays: every game recorded into replays/, and a replay played back on the game
 // screen at its recorded pace (or as fast as frames are drawn, for verification).
 #include <algorithm>
 #include <cstdio>
@@ -20,11 +20,11 @@ constexpr uint32_t kMaxStepMs = 100;
 // A recorded gap longer than this (the game was paused) is skipped.
 constexpr uint32_t kMaxGapMs = 250;
 // A state read of the wrong size (the input interface's invalid-parameter result).
-constexpr plat::HResult kInvalidParam = static_cast<plat::HResult>(0x80070057u);
+constexpr plat::StatusCode kInvalidParam = static_cast<plat::StatusCode>(0x80070057u);
 
 }  // namespace
 
-plat::HResult TapeDevice::GetDeviceState(uint32_t size, void* data) {
+plat::StatusCode TapeDevice::GetDeviceState(uint32_t size, void* data) {
   if (mouse_) {
     if (size != plat::kMouseStateSize) return kInvalidParam;
     std::memcpy(data, &frame_.mouse, sizeof frame_.mouse);
@@ -32,29 +32,29 @@ plat::HResult TapeDevice::GetDeviceState(uint32_t size, void* data) {
     if (size != plat::kKeyboardStateSize) return kInvalidParam;
     std::memcpy(data, frame_.keys.data(), frame_.keys.size());
   }
-  return plat::DI_OK;
+  return plat::kInputOk;
 }
 
-plat::HResult BoundKeyboard::GetDeviceState(uint32_t size, void* data) {
+plat::StatusCode BoundKeyboard::GetDeviceState(uint32_t size, void* data) {
   KeySnapshot raw{};
   if (size != raw.size()) return kInvalidParam;
-  const plat::HResult r = inner_.GetDeviceState(size, raw.data());
+  const plat::StatusCode r = inner_.GetDeviceState(size, raw.data());
   if (plat::Failed(r)) return r;
   KeySnapshot out = raw;
   // The keys the game reads in its snapshot, in the order of the game keys.
-  static constexpr uint8_t kPlayKeys[] = {plat::DIK_LEFT, plat::DIK_RIGHT, plat::DIK_UP, plat::DIK_DOWN,
-                                          plat::DIK_LCONTROL};
-  out[plat::DIK_RCONTROL] = 0;
+  static constexpr uint8_t kPlayKeys[] = {plat::kScanLeft, plat::kScanRight, plat::kScanUp, plat::kScanDown,
+                                          plat::kScanLeftCtrl};
+  out[plat::kScanRightCtrl] = 0;
   for (size_t k = 0; k < std::size(kPlayKeys); ++k) {
     uint8_t down = 0;
-    for (uint8_t code : settings_.Keys[k]) down = static_cast<uint8_t>(down | (raw[code] & plat::kKeyDown));
+    for (uint8_t code : settings_.Keys[k]) down = static_cast<uint8_t>(down | (raw[code] & plat::kPressed));
     out[kPlayKeys[k]] = down;
   }
   std::memcpy(data, out.data(), out.size());
   return r;
 }
 
-void TForm1::BeginRecording() {
+void MainWindow::BeginRecording() {
   recording_.reset();
   if (!state_.RecordReplays || playback_) return;
   recording_ = std::make_unique<Recording>();
@@ -62,11 +62,11 @@ void TForm1::BeginRecording() {
   recording_->draws = state_.RandomDraws;
 }
 
-void TForm1::NoteGameEvent(ReplayEvent event) {
+void MainWindow::NoteGameEvent(ReplayEvent event) {
   if (recording_) recording_->writer.AddEvent(event);
 }
 
-void TForm1::BeforeGameFrame() {
+void MainWindow::BeforeGameFrame() {
   if (!playback_ || !state_.CurrentGame) return;
   Playback& p = *playback_;
   if (!p.firstPending && !p.reader.Next(p.frame)) {
@@ -75,7 +75,7 @@ void TForm1::BeforeGameFrame() {
   }
   p.firstPending = false;
   p.calls = 0;
-  TGame& game = *state_.CurrentGame;
+  GameSession& game = *state_.CurrentGame;
   for (ReplayEvent e : p.frame.events) {
     if (e == ReplayEvent::NextWeapon) game.NextWeapon();
     else if (e == ReplayEvent::PreviousWeapon) game.PreviousWeapon();
@@ -83,7 +83,7 @@ void TForm1::BeforeGameFrame() {
   }
 }
 
-void TForm1::AfterGameFrame() {
+void MainWindow::AfterGameFrame() {
   if (!state_.CurrentGame) return;
   // Only the end of the game leaves the game screen from inside its frame.
   const bool ended = state_.ScreenState != ScreenGame;
@@ -97,10 +97,10 @@ void TForm1::AfterGameFrame() {
   }
 }
 
-void TForm1::FinishRecording(const char* end) {
+void MainWindow::FinishRecording(const char* end) {
   if (!recording_ || !state_.CurrentGame) return;
   std::unique_ptr<Recording> r = std::move(recording_);
-  const TGame& game = *state_.CurrentGame;
+  const GameSession& game = *state_.CurrentGame;
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -126,7 +126,7 @@ void TForm1::FinishRecording(const char* end) {
   }
 }
 
-void TForm1::RetryUnsavedReplays() {
+void MainWindow::RetryUnsavedReplays() {
   std::string lastError;
   for (auto it = unsavedReplays_.begin(); it != unsavedReplays_.end();) {
     std::string error;
@@ -142,7 +142,7 @@ void TForm1::RetryUnsavedReplays() {
   state_.ReplayUnsaved = unsavedReplays_.empty() ? "" : "A replay could not be saved: " + lastError;
 }
 
-bool TForm1::PlayReplay(const std::filesystem::path& file, bool unpaced, ReplayProblem* problem, std::string* error) {
+bool MainWindow::PlayReplay(const std::filesystem::path& file, bool unpaced, ReplayProblem* problem, std::string* error) {
   // Only a regular file whose header agrees with its size is read: a device, a pipe or a
   // huge file is refused before anything is read from it.
   std::string bytes;
@@ -172,7 +172,7 @@ bool TForm1::PlayReplay(const std::filesystem::path& file, bool unpaced, ReplayP
   return true;
 }
 
-void TForm1::EndPlayback(bool stopped) {
+void MainWindow::EndPlayback(bool stopped) {
   if (!playback_) return;
   std::unique_ptr<Playback> p = std::move(playback_);
   lastPlayback_.finished = true;
@@ -189,10 +189,10 @@ void TForm1::EndPlayback(bool stopped) {
   if (state_.Config.MusicOn) PlaySong("2.xm");
 }
 
-bool TForm1::ReplayFrameDue() {
+bool MainWindow::ReplayFrameDue() {
   if (!playback_ || playback_->unpaced) return true;
   Playback& p = *playback_;
-  const uint32_t real = platform_.system.GetTickCount();
+  const uint32_t real = platform_.system.TickCount();
   // Paused (or on any other screen) the recorded time stands still.
   if (!p.paceStarted || state_.ScreenState != ScreenGame) {
     p.paceStarted = true;
@@ -207,7 +207,7 @@ bool TForm1::ReplayFrameDue() {
   return ahead <= 0 || ahead > static_cast<int32_t>(kMaxGapMs);
 }
 
-bool TForm1::ReplayBehind() const {
+bool MainWindow::ReplayBehind() const {
   if (!playback_ || playback_->unpaced || playback_->reader.AtEnd()) return false;
   const Playback& p = *playback_;
   const uint32_t next = p.reader.PeekFirstTick() - p.recordedStart;

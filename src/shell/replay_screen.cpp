@@ -1,4 +1,4 @@
-// TForm1's replay screen: the saved games newest first, chosen by the keys or the pointer,
+// MainWindow's replay screen: the saved games newest first, chosen by the keys or the pointer,
 // played back with a label and speed keys, deleted after a question, and a summary at the end.
 #include <algorithm>
 #include <cstdio>
@@ -6,8 +6,8 @@
 
 #include "graphics/pictures.h"
 #include "graphics/text_draw.h"
-#include "platform/gdi.h"
-#include "shell/main_form.h"
+#include "platform/drawing.h"
+#include "shell/main_window.h"
 #include "shell/replay_tape.h"
 
 namespace brinwick {
@@ -16,13 +16,13 @@ namespace {
 
 // Colours as the other panels have them (BGR): dark blue text, brown headings, orange for the
 // chosen row on a pale blue bar, red for a replay that cannot be played.
-constexpr plat::ColorRef kTextColour = plat::RGB(0, 51, 153);
-constexpr plat::ColorRef kHeadingColour = plat::RGB(120, 72, 30);
-constexpr plat::ColorRef kChosenColour = plat::RGB(255, 153, 0);
-constexpr plat::ColorRef kChosenBar = plat::RGB(214, 228, 242);
-constexpr plat::ColorRef kProblemColour = plat::RGB(190, 30, 30);
-constexpr plat::ColorRef kWoodText = plat::RGB(255, 240, 200);
-constexpr plat::ColorRef kLabelColour = plat::RGB(255, 204, 51);
+constexpr plat::Rgb kTextColour = plat::MakeRgb(0, 51, 153);
+constexpr plat::Rgb kHeadingColour = plat::MakeRgb(120, 72, 30);
+constexpr plat::Rgb kChosenColour = plat::MakeRgb(255, 153, 0);
+constexpr plat::Rgb kChosenBar = plat::MakeRgb(214, 228, 242);
+constexpr plat::Rgb kProblemColour = plat::MakeRgb(190, 30, 30);
+constexpr plat::Rgb kWoodText = plat::MakeRgb(255, 240, 200);
+constexpr plat::Rgb kLabelColour = plat::MakeRgb(255, 204, 51);
 
 // The list inside the panel: ten rows of 26 pixels from y 228.
 constexpr int kRowsShown = 10;
@@ -58,13 +58,13 @@ std::string Cut(const std::string& text, size_t limit) {
 
 }  // namespace
 
-int TForm1::ReplaySpeed() const { return playback_ ? static_cast<int>(playback_->speed) : 0; }
+int MainWindow::ReplaySpeed() const { return playback_ ? static_cast<int>(playback_->speed) : 0; }
 
-uint64_t TForm1::ReplayFramesPlayed() const { return playback_ ? playback_->stepped : 0; }
+uint64_t MainWindow::ReplayFramesPlayed() const { return playback_ ? playback_->stepped : 0; }
 
-int TForm1::ReplayStepLimit() const { return kMaxReplaySteps * std::max(1, ReplaySpeed()); }
+int MainWindow::ReplayStepLimit() const { return kMaxReplaySteps * std::max(1, ReplaySpeed()); }
 
-void TForm1::OpenReplayList() {
+void MainWindow::OpenReplayList() {
   replayList_ = ListSavedReplays(state_.WorkingFolder / kReplayFolder, ProgramVersion());
   replayListRead_ = true;
   const int last = static_cast<int>(replayList_.size()) - 1;
@@ -75,19 +75,19 @@ void TForm1::OpenReplayList() {
   ShowCursor(true);
 }
 
-void TForm1::ReplayListKey(uint8_t code) {
+void MainWindow::ReplayListKey(uint8_t code) {
   const int count = static_cast<int>(replayList_.size());
   int row = replayRow_;
   switch (code) {
-    case plat::DIK_UP: --row; break;
-    case plat::DIK_DOWN: ++row; break;
-    case plat::DIK_PRIOR: row -= kRowsShown; break;
-    case plat::DIK_NEXT: row += kRowsShown; break;
-    case plat::DIK_HOME: row = 0; break;
-    case plat::DIK_END: row = count - 1; break;
-    case plat::DIK_RETURN:
-    case plat::DIK_SPACE: PlayChosenReplay(); return;
-    case plat::DIK_DELETE:
+    case plat::kScanUp: --row; break;
+    case plat::kScanDown: ++row; break;
+    case plat::kScanPageUp: row -= kRowsShown; break;
+    case plat::kScanPageDown: row += kRowsShown; break;
+    case plat::kScanHome: row = 0; break;
+    case plat::kScanEnd: row = count - 1; break;
+    case plat::kScanEnter:
+    case plat::kScanSpace: PlayChosenReplay(); return;
+    case plat::kScanDelete:
       if (count == 0) return;
       TakeSnapshot();
       // The question opens on Yes: Delete was the first answer already.
@@ -95,7 +95,7 @@ void TForm1::ReplayListKey(uint8_t code) {
       state_.ScreenState = ScreenDeleteReplay;
       PlayClick();
       return;
-    case plat::DIK_ESCAPE:
+    case plat::kScanEscape:
       state_.ScreenState = ScreenMenu;
       PlayClick();
       return;
@@ -107,7 +107,7 @@ void TForm1::ReplayListKey(uint8_t code) {
   replayListMessage_.clear();
 }
 
-void TForm1::ReplayListPointer(int32_t x, int32_t y, bool press) {
+void MainWindow::ReplayListPointer(int32_t x, int32_t y, bool press) {
   if (press && Inside(kBackLabel, x, y)) {
     state_.ScreenState = ScreenMenu;
     PlayClick();
@@ -121,7 +121,7 @@ void TForm1::ReplayListPointer(int32_t x, int32_t y, bool press) {
   if (press) PlayChosenReplay();
 }
 
-void TForm1::PlayChosenReplay() {
+void MainWindow::PlayChosenReplay() {
   if (replayRow_ >= static_cast<int>(replayList_.size())) return;
   const SavedReplay& chosen = replayList_[static_cast<size_t>(replayRow_)];
   PlayClick();
@@ -139,7 +139,7 @@ void TForm1::PlayChosenReplay() {
   }
 }
 
-void TForm1::DeleteChosenReplay() {
+void MainWindow::DeleteChosenReplay() {
   if (replayRow_ >= static_cast<int>(replayList_.size())) return;
   std::error_code ec;
   std::filesystem::remove(replayList_[static_cast<size_t>(replayRow_)].path, ec);
@@ -149,28 +149,28 @@ void TForm1::DeleteChosenReplay() {
   replayListMessage_ = message;
 }
 
-bool TForm1::ReplaySpeedKey(uint8_t code) {
+bool MainWindow::ReplaySpeedKey(uint8_t code) {
   if (!playback_) return false;
   uint32_t speed = 0;
   switch (code) {
-    case plat::DIK_1: speed = 1; break;
-    case plat::DIK_2: speed = 2; break;
-    case plat::DIK_4: speed = 4; break;
-    case plat::DIK_8: speed = 8; break;
+    case plat::kScan1: speed = 1; break;
+    case plat::kScan2: speed = 2; break;
+    case plat::kScan4: speed = 4; break;
+    case plat::kScan8: speed = 8; break;
     default: return false;
   }
   playback_->speed = speed;
   return true;
 }
 
-void TForm1::StepPausedReplay() {
+void MainWindow::StepPausedReplay() {
   replayStepPending_ = false;
-  if (!playback_ || !FFrame || !state_.CurrentGame) return;
+  if (!playback_ || !FrameSurface || !state_.CurrentGame) return;
   // One frame as the game screen steps it, then that frame is the paused picture.
   state_.ScreenState = ScreenGame;
   DrawSea();
   BeforeGameFrame();
-  if (state_.ScreenState == ScreenGame && state_.CurrentGame) state_.CurrentGame->Frame(*FFrame);
+  if (state_.ScreenState == ScreenGame && state_.CurrentGame) state_.CurrentGame->Frame(*FrameSurface);
   AfterGameFrame();
   if (state_.ScreenState != ScreenGame) return;  // that was its last frame: the summary follows
   if (playback_) {
@@ -182,38 +182,38 @@ void TForm1::StepPausedReplay() {
   state_.ScreenState = ScreenPause;
 }
 
-void TForm1::DrawReplayLabel() {
-  if (!playback_ || !FFrame) return;
+void MainWindow::DrawReplayLabel() {
+  if (!playback_ || !FrameSurface) return;
   const Playback& p = *playback_;
   std::string text = "Replay of the game of " + p.reader.Header().date + "   x" + std::to_string(p.speed);
   if (state_.ScreenState == ScreenPause) text += "   Right: one frame   P: go on";
   else text += "   1 2 4 8: speed   P: pause   Esc: leave";
-  DrawShadowText(10, 78, 18, 8, text, FFrame.get(), kLabelColour);
+  DrawShadowText(10, 78, 18, 8, text, FrameSurface.get(), kLabelColour);
 }
 
-void TForm1::DrawReplayLink() {
-  if (!FFrame) return;
+void MainWindow::DrawReplayLink() {
+  if (!FrameSurface) return;
   const plat::Rect& r = LinkRect(state_.ScreenState);
   // A small plaque as the buttons of the panels are: parchment with blue text, or blue with
   // orange text while the pointer is on it.
   const bool pointed = Inside(r, state_.MouseX, state_.MouseY);
   const int32_t w = r.right - r.left, h = r.bottom - r.top;
-  FillBox(r.left + 1, r.top + 1, w - 2, h - 2, pointed ? plat::RGB(30, 60, 130) : plat::RGB(247, 236, 210),
-          FFrame.get());
-  DrawRoundFrame(r.left, r.top, w, h, kHeadingColour, FFrame.get());
-  DrawShadowText(r.left + 20, r.top + 4, 24, 12, "Replays (R)", FFrame.get(), pointed ? kChosenColour : kTextColour);
+  FillBox(r.left + 1, r.top + 1, w - 2, h - 2, pointed ? plat::MakeRgb(30, 60, 130) : plat::MakeRgb(247, 236, 210),
+          FrameSurface.get());
+  DrawRoundFrame(r.left, r.top, w, h, kHeadingColour, FrameSurface.get());
+  DrawShadowText(r.left + 20, r.top + 4, 24, 12, "Replays (R)", FrameSurface.get(), pointed ? kChosenColour : kTextColour);
 }
 
-bool TForm1::ReplayLinkAt(int32_t x, int32_t y) const { return Inside(LinkRect(state_.ScreenState), x, y); }
+bool MainWindow::ReplayLinkAt(int32_t x, int32_t y) const { return Inside(LinkRect(state_.ScreenState), x, y); }
 
-void TForm1::DrawReplayList() {
-  plat::Surface& frame = *FFrame;
+void MainWindow::DrawReplayList() {
+  plat::Surface& frame = *FrameSurface;
   DrawBackground(false);
   // The options panel's frame and wooden foot, its inside cleared to the parchment it has.
   Blit(screen_slot::OptionsPanel, 18, 123);
-  plat::ColorRef parchment = plat::RGB(247, 236, 210);
+  plat::Rgb parchment = plat::MakeRgb(247, 236, 210);
   {
-    plat::DeviceContext dc(&frame);
+    plat::Canvas dc(&frame);
     if (dc.Valid()) parchment = dc.GetPixel(40, 150);
   }
   FillBox(34, 138, 732, 366, parchment, &frame);
@@ -234,7 +234,7 @@ void TForm1::DrawReplayList() {
     const int32_t y = kFirstRowY + kRowHeight * i;
     const bool chosen = index == replayRow_;
     if (chosen) FillBox(kRowLeft, y - 2, kRowRight - kRowLeft, kRowHeight - 2, kChosenBar, &frame);
-    const plat::ColorRef colour = chosen ? kChosenColour : kTextColour;
+    const plat::Rgb colour = chosen ? kChosenColour : kTextColour;
     DrawShadowText(kDateX, y, 22, 10, r.header.date, &frame, colour);
     DrawShadowText(kScoreX, y, 22, 10, std::to_string(r.header.score), &frame, colour);
     if (!r.playable) {
@@ -257,19 +257,19 @@ void TForm1::DrawReplayList() {
   DrawShadowText(230, 524, 18, 8, "Enter plays, Delete removes, Escape goes back", &frame, kWoodText);
 }
 
-void TForm1::DrawDeleteReplay() {
-  plat::Surface& frame = *FFrame;
+void MainWindow::DrawDeleteReplay() {
+  plat::Surface& frame = *FrameSurface;
   DrawSnapshot(false);
   DrawDialogBox();
-  DrawShadowText(262, 246, 26, 14, "Delete this replay?", &frame, plat::RGB(0, 51, 153));
+  DrawShadowText(262, 246, 26, 14, "Delete this replay?", &frame, plat::MakeRgb(0, 51, 153));
   if (replayRow_ < static_cast<int>(replayList_.size()))
     DrawShadowText(272, 282, 20, 9, replayList_[static_cast<size_t>(replayRow_)].header.date, &frame,
-                   plat::RGB(120, 72, 30));
+                   plat::MakeRgb(120, 72, 30));
   if (state_.Widgets.YesNoButtons) state_.Widgets.YesNoButtons->Draw(frame);
 }
 
-void TForm1::DrawReplaySummary() {
-  plat::Surface& frame = *FFrame;
+void MainWindow::DrawReplaySummary() {
+  plat::Surface& frame = *FrameSurface;
   DrawSea();
   DrawDialogBox();
   const ReplayOutcome& o = lastPlayback_;

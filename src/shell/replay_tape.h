@@ -5,7 +5,7 @@
 #include <random>
 
 #include "common/replay_file.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 
 namespace brinwick {
 
@@ -13,15 +13,15 @@ namespace brinwick {
 class TapeDevice final : public plat::InputDevice {
  public:
   TapeDevice(const ReplayFrame& frame, bool mouse) : frame_(frame), mouse_(mouse) {}
-  plat::HResult SetDataFormat(plat::DataFormat) override { return plat::DI_OK; }
-  plat::HResult SetCooperativeLevel(uint32_t) override { return plat::DI_OK; }
-  plat::HResult SetBufferSize(uint32_t) override { return plat::DI_OK; }
-  plat::HResult Acquire() override { return plat::DI_OK; }
-  plat::HResult Unacquire() override { return plat::DI_OK; }
-  plat::HResult GetDeviceState(uint32_t size, void* data) override;
-  plat::HResult GetDeviceData(uint32_t, plat::DeviceObjectData*, uint32_t* inOut, uint32_t) override {
+  plat::StatusCode SetDataFormat(plat::DataFormat) override { return plat::kInputOk; }
+  plat::StatusCode SetAccessLevel(uint32_t) override { return plat::kInputOk; }
+  plat::StatusCode SetBufferSize(uint32_t) override { return plat::kInputOk; }
+  plat::StatusCode Acquire() override { return plat::kInputOk; }
+  plat::StatusCode Unacquire() override { return plat::kInputOk; }
+  plat::StatusCode GetDeviceState(uint32_t size, void* data) override;
+  plat::StatusCode GetDeviceData(uint32_t, plat::InputEvent*, uint32_t* inOut, uint32_t) override {
     *inOut = 0;
-    return plat::DI_OK;
+    return plat::kInputOk;
   }
 
  private:
@@ -34,13 +34,13 @@ class TapeDevice final : public plat::InputDevice {
 class BoundKeyboard final : public plat::InputDevice {
  public:
   BoundKeyboard(plat::InputDevice& inner, const PlayerSettings& settings) : inner_(inner), settings_(settings) {}
-  plat::HResult SetDataFormat(plat::DataFormat f) override { return inner_.SetDataFormat(f); }
-  plat::HResult SetCooperativeLevel(uint32_t flags) override { return inner_.SetCooperativeLevel(flags); }
-  plat::HResult SetBufferSize(uint32_t events) override { return inner_.SetBufferSize(events); }
-  plat::HResult Acquire() override { return inner_.Acquire(); }
-  plat::HResult Unacquire() override { return inner_.Unacquire(); }
-  plat::HResult GetDeviceState(uint32_t size, void* data) override;
-  plat::HResult GetDeviceData(uint32_t objectSize, plat::DeviceObjectData* data, uint32_t* inOut,
+  plat::StatusCode SetDataFormat(plat::DataFormat f) override { return inner_.SetDataFormat(f); }
+  plat::StatusCode SetAccessLevel(uint32_t flags) override { return inner_.SetAccessLevel(flags); }
+  plat::StatusCode SetBufferSize(uint32_t events) override { return inner_.SetBufferSize(events); }
+  plat::StatusCode Acquire() override { return inner_.Acquire(); }
+  plat::StatusCode Unacquire() override { return inner_.Unacquire(); }
+  plat::StatusCode GetDeviceState(uint32_t size, void* data) override;
+  plat::StatusCode GetDeviceData(uint32_t objectSize, plat::InputEvent* data, uint32_t* inOut,
                               uint32_t flags) override {
     return inner_.GetDeviceData(objectSize, data, inOut, flags);
   }
@@ -50,13 +50,13 @@ class BoundKeyboard final : public plat::InputDevice {
   const PlayerSettings& settings_;
 };
 
-struct TForm1::Recording {
+struct MainWindow::Recording {
   ReplayWriter writer;
   uint32_t seed = 0;
   uint64_t draws = 0;
 };
 
-struct TForm1::Playback {
+struct MainWindow::Playback {
   ReplayReader reader;
   ReplayFrame frame;
   // The calls to the clock made during the current frame.

@@ -76,8 +76,8 @@ constexpr const ScreenRow& FindScreen(int32_t screen) {
   return kUnknownScreen;
 }
 
-// Calls `visit` with the widget group `group` of `widgets` (a TDDBtnCollection for the menus, a
-// TDDOptBtnCollection, a TDDTextBtnCollection for the dialog pairs); nothing when the group is
+// Calls `visit` with the widget group `group` of `widgets` (a ButtonMenu for the menus, a
+// OptionRows, a DialogButtons for the dialog pairs); nothing when the group is
 // None or not made yet. Returns whether it called.
 template <typename Visit>
 bool WithGroup(WidgetSet& widgets, WidgetGroup group, Visit&& visit) {
@@ -99,7 +99,7 @@ bool WithGroup(WidgetSet& widgets, WidgetGroup group, Visit&& visit) {
 }
 
 // The dialog pair of a YesNo or OkCancel group; null for any other group or before it is made.
-inline TDDTextBtnCollection* DialogPair(WidgetSet& widgets, WidgetGroup group) {
+inline DialogButtons* DialogPair(WidgetSet& widgets, WidgetGroup group) {
   if (group == WidgetGroup::YesNo) return widgets.YesNoButtons.get();
   if (group == WidgetGroup::OkCancel) return widgets.OkCancelButtons.get();
   return nullptr;

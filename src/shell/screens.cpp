@@ -1,4 +1,4 @@
-// TForm1's screens: what each value of ScreenState draws into the frame surface, the intro's
+// MainWindow's screens: what each value of ScreenState draws into the frame surface, the intro's
 // two phases with their pauses, and the screen a new name dialog opens on.
 #include <string>
 
@@ -6,7 +6,7 @@
 #include "graphics/pictures.h"
 #include "graphics/text_draw.h"
 #include "settings/options.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/screen_table.h"
 
 namespace brinwick {
@@ -14,12 +14,12 @@ namespace brinwick {
 namespace {
 
 // Dialog texts are dark blue unless they say otherwise; the connection failure is red.
-constexpr plat::ColorRef kDialogColour = 0x993300;
-constexpr plat::ColorRef kFailureColour = 0x0000FF;
+constexpr plat::Rgb kDialogColour = 0x993300;
+constexpr plat::Rgb kFailureColour = 0x0000FF;
 
 // Intro: the maker's name falls from the top while "presents" rises; then both slide apart.
-constexpr plat::ColorRef kMakerColour = 0x16A2FF;
-constexpr plat::ColorRef kPresentsColour = 0xFF0000;
+constexpr plat::Rgb kMakerColour = 0x16A2FF;
+constexpr plat::Rgb kPresentsColour = 0xFF0000;
 constexpr uint32_t kIntroDropEnd = 286;   // the first phase ends when the counter reaches this
 constexpr uint32_t kIntroSlideEnd = 699;  // the second when it passes this
 constexpr uint32_t kIntroDropPauseMs = 1700;
@@ -27,36 +27,36 @@ constexpr uint32_t kIntroSlidePauseMs = 1000;
 
 }  // namespace
 
-plat::HResult TForm1::Blit(int slot, int32_t x, int32_t y) {
+plat::StatusCode MainWindow::Blit(int slot, int32_t x, int32_t y) {
   plat::Surface* picture = ScreenPicture(slot);
-  if (!picture || !FFrame) return plat::DD_OK;  // an empty slot draws nothing
-  return FFrame->BltFast(x, y, picture, nullptr, plat::DDBLTFAST_NOCOLORKEY | plat::DDBLTFAST_WAIT);
+  if (!picture || !FrameSurface) return plat::kOk;  // an empty slot draws nothing
+  return FrameSurface->BlitAt(x, y, picture, nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
 }
 
-void TForm1::DrawBackground(bool checked) {
+void MainWindow::DrawBackground(bool checked) {
   if (plat::Failed(Blit(screen_slot::Background, 0, 0)) && checked) RestoreSurfaces();
 }
 
-void TForm1::DrawSea() {
+void MainWindow::DrawSea() {
   // Five columns of 200 and rows of 88 below the top panel; the seventh row lies below the frame.
   for (int column = 0; column < 5; ++column)
     for (int row = 0; row < 7; ++row) Blit(screen_slot::Water, 200 * column, 72 + 88 * row);
 }
 
-void TForm1::DrawSnapshot(bool checked) {
-  if (!FFrame || !FSnapshot) return;
-  const plat::HResult r =
-      FFrame->BltFast(0, 0, FSnapshot.get(), nullptr, plat::DDBLTFAST_NOCOLORKEY | plat::DDBLTFAST_WAIT);
+void MainWindow::DrawSnapshot(bool checked) {
+  if (!FrameSurface || !SnapshotSurface) return;
+  const plat::StatusCode r =
+      FrameSurface->BlitAt(0, 0, SnapshotSurface.get(), nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
   if (plat::Failed(r) && checked) RestoreSurfaces();
 }
 
-void TForm1::DrawDialogBox() { Blit(screen_slot::DialogBox, 210, 200); }
-void TForm1::DrawTopPanel() { Blit(screen_slot::TopPanel, 0, 0); }
+void MainWindow::DrawDialogBox() { Blit(screen_slot::DialogBox, 210, 200); }
+void MainWindow::DrawTopPanel() { Blit(screen_slot::TopPanel, 0, 0); }
 
-void TForm1::DrawIntro() {
+void MainWindow::DrawIntro() {
   const int32_t counter = static_cast<int32_t>(state_.IntroCounter);
-  DrawShadowText(120, counter, 58, 54, "Orvanel", FFrame.get(), kMakerColour);
-  DrawShadowText(260, 610 - counter, 38, 30, "presents", FFrame.get(), kPresentsColour);
+  DrawShadowText(120, counter, 58, 54, "Orvanel", FrameSurface.get(), kMakerColour);
+  DrawShadowText(260, 610 - counter, 38, 30, "presents", FrameSurface.get(), kPresentsColour);
   state_.IntroCounter += 2;
   if (state_.IntroCounter >= kIntroDropEnd) {
     PlayEffect(effect::Hit);
@@ -67,10 +67,10 @@ void TForm1::DrawIntro() {
   }
 }
 
-void TForm1::DrawIntroSlide() {
+void MainWindow::DrawIntroSlide() {
   const int32_t counter = static_cast<int32_t>(state_.IntroCounter);
-  DrawShadowText(120 + counter, 281, 58, 54, "Orvanel", FFrame.get(), kMakerColour);
-  DrawShadowText(260 - counter, 328, 38, 30, "presents", FFrame.get(), kPresentsColour);
+  DrawShadowText(120 + counter, 281, 58, 54, "Orvanel", FrameSurface.get(), kMakerColour);
+  DrawShadowText(260 - counter, 328, 38, 30, "presents", FrameSurface.get(), kPresentsColour);
   state_.IntroCounter += 10;
   if (state_.IntroCounter > kIntroSlideEnd) {
     platform_.system.Sleep(kIntroSlidePauseMs);
@@ -78,24 +78,24 @@ void TForm1::DrawIntroSlide() {
   }
 }
 
-void TForm1::DrawHelpPage(int pageSlot) {
+void MainWindow::DrawHelpPage(int pageSlot) {
   DrawBackground(false);
   Blit(screen_slot::HelpPanel, 18, 123);
   Blit(pageSlot, 20, 185);
-  if (state_.Widgets.HelpMenu) state_.Widgets.HelpMenu->Draw(*FFrame);
+  if (state_.Widgets.HelpMenu) state_.Widgets.HelpMenu->Draw(*FrameSurface);
 }
 
-void TForm1::DrawUnsaved() {
+void MainWindow::DrawUnsaved() {
   // From the foot of the frame upwards, the newest kind of loss lowest.
   int32_t y = 574;
   for (const std::string* line : {&state_.TableUnsaved, &state_.ReplayUnsaved, &state_.SettingsUnsaved}) {
     if (line->empty()) continue;
-    DrawShadowText(12, y, 18, 8, *line, FFrame.get(), kFailureColour);
+    DrawShadowText(12, y, 18, 8, *line, FrameSurface.get(), kFailureColour);
     y -= 20;
   }
 }
 
-void TForm1::NoticeScreenChange() {
+void MainWindow::NoticeScreenChange() {
   if (state_.ScreenState == noticedScreen_) return;
   noticedScreen_ = state_.ScreenState;
   // The pair keeps its choice between dialogs; a Cancel left over from the clear dialog must
@@ -104,10 +104,10 @@ void TForm1::NoticeScreenChange() {
     state_.Widgets.OkCancelButtons->Choice = true;
 }
 
-void TForm1::DrawScreen() {
+void MainWindow::DrawScreen() {
   NoticeScreenChange();
-  if (!FFrame) return;
-  plat::Surface& frame = *FFrame;
+  if (!FrameSurface) return;
+  plat::Surface& frame = *FrameSurface;
   WidgetSet& w = state_.Widgets;
   switch (state_.ScreenState) {
     case ScreenIntro: DrawIntro(); break;
@@ -175,7 +175,7 @@ void TForm1::DrawScreen() {
       const int32_t score = state_.CurrentGame ? state_.CurrentGame->Score : 0;
       DrawShadowText(270, 232, 24, 14, "Your score is " + std::to_string(score), &frame, kDialogColour);
       DrawShadowText(230, 254, 24, 14, "Please enter your name", &frame, kDialogColour);
-      if (w.NameField) w.NameField->Draw(frame, platform_.system.GetTickCount());
+      if (w.NameField) w.NameField->Draw(frame, platform_.system.TickCount());
       DrawTopPanel();
       break;
     }

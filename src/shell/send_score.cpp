@@ -1,13 +1,13 @@
-// TForm1::SendScore: the two web requests of a score submission and the screen they lead to.
+// MainWindow::SendScore: the two web requests of a score submission and the screen they lead to.
 #include <cstdio>
 #include <fstream>
 
 #include "online/web_scores.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 
 namespace brinwick {
 
-std::string TForm1::LastReplayBytes() const {
+std::string MainWindow::LastReplayBytes() const {
   // The replay of the game just ended, when it was recorded and is of that game's score.
   if (state_.LastReplaySaved.empty() || !state_.CurrentGame) return {};
   std::ifstream in(state_.LastReplaySaved, std::ios::binary);
@@ -25,7 +25,7 @@ std::string TForm1::LastReplayBytes() const {
   return bytes;
 }
 
-void TForm1::SendScore() {
+void MainWindow::SendScore() {
   // Only a finished game has a score to send. Without one nothing goes out, and that is not
   // reported as a success.
   if (!state_.CurrentGame) {

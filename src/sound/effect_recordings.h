@@ -7,7 +7,7 @@ namespace brinwick {
 
 // One recording: 8-bit unsigned mono PCM (128 is silence).
 struct EffectRecording {
-  const char* name;  // "CheckMenu", "Win", ... in wave-list order
+  const char* name;  // "MenuClick", "Win", ... in sound-bank order
   const uint8_t* samples;
   uint32_t length;  // in samples
   uint32_t rate;    // samples per second: 8000 or 11025
@@ -15,8 +15,8 @@ struct EffectRecording {
 
 constexpr int kEffectCount = 10;
 
-// In wave-list order: CheckMenu, Win, Loose, Shot, Snarad, Bomba, Expl, Vert, Hit, Bonus.
-// Snarad and Bomba share one recording.
+// In sound-bank order: MenuClick, Win, Lose, Shot, ShellShot, BombDrop, Explosion, Rotor, Hit, Bonus.
+// ShellShot and BombDrop share one recording.
 extern const EffectRecording kEffectRecordings[kEffectCount];
 
 }  // namespace brinwick

@@ -9,7 +9,7 @@
 
 namespace brinwick {
 
-// A member of the main window (TForm1::MusicPlayer1); the player must outlive it.
+// A member of the main window (MainWindow::SongPlayer); the player must outlive it.
 class Music {
  public:
   // Track files are looked up in `folder` (relative to the working folder by default).

@@ -1,4 +1,4 @@
-// The ten sound effects: the wave list on the sound device, positional and plain plays.
+// The ten sound effects: the sound bank on the sound device, positional and plain plays.
 #include "sound/sound_effects.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@ namespace brinwick {
 
 namespace {
 
-// Simultaneous copies per effect, in wave-list order; 0 is no limit. The device still keeps
+// Simultaneous copies per effect, in sound-bank order; 0 is no limit. The device still keeps
 // "no limit" at kMaxCopiesPerItem (32) copies, restarting the oldest: every hit of a busy frame
 // starts an explosion, and on the null device, which nothing drains, copies would otherwise pile
 // up without end; each copy also costs mixing time, and more than 32 overlapping copies of one
@@ -51,7 +51,7 @@ void SoundEffects::PlayEffect(int index) {
 void SoundEffects::SetSoundEnabled(bool on) {
   soundOn_ = on;
   for (int i = 0; i < kEffectCount; ++i)
-    device_.SetVolume(DeviceItem(i), on ? plat::DSBVOLUME_MAX : plat::DSBVOLUME_MIN);
+    device_.SetVolume(DeviceItem(i), on ? plat::kVolumeFull : plat::kVolumeSilent);
 }
 
 }  // namespace brinwick

@@ -1,7 +1,7 @@
-// The ten sound effects: the wave list on the sound device, positional and plain plays.
+// The ten sound effects: the sound bank on the sound device, positional and plain plays.
 #pragma once
 
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 
 namespace brinwick {
 
@@ -9,19 +9,19 @@ namespace brinwick {
 // to PlayEffect, PlaySoundAt and SetSoundPosition. They are not the sound device's item numbers
 // (DeviceItem maps an id to its item).
 namespace effect {
-constexpr int CheckMenu = 0;
+constexpr int MenuClick = 0;
 constexpr int Win = 1;
-constexpr int Loose = 2;
+constexpr int Lose = 2;
 constexpr int Shot = 3;
-constexpr int Snarad = 4;
-constexpr int Bomba = 5;
-constexpr int Expl = 6;
-constexpr int Vert = 7;
+constexpr int ShellShot = 4;
+constexpr int BombDrop = 5;
+constexpr int Explosion = 6;
+constexpr int Rotor = 7;
 constexpr int Hit = 8;
 constexpr int Bonus = 9;
 }  // namespace effect
 
-// The effect list (DXWaveList1) and the effect switch. A member of the main window; the
+// The effect list (SoundBank) and the effect switch. A member of the main window; the
 // switch itself is the settings record's SoundOn, which this object reads and writes through
 // the reference it is given (both must outlive it, as must the device).
 class SoundEffects {

@@ -5,7 +5,7 @@
 
 #include "common/point_tests.h"
 #include "graphics/text_draw.h"
-#include "platform/gdi.h"
+#include "platform/drawing.h"
 
 namespace brinwick {
 
@@ -19,15 +19,15 @@ constexpr int32_t kCaptionWidth = 20;
 
 }  // namespace
 
-void TDDButton::Draw(plat::Surface& surface, WidgetHost& host) const {
+void MenuButton::Draw(plat::Surface& surface, WidgetHost& host) const {
   if (!Selected) return;  // the background shows the unlit button
   if (plat::Surface* lit = host.ScreenPicture(Picture))
-    surface.BltFast(Rect.left, Rect.top, lit, nullptr, plat::DDBLTFAST_NOCOLORKEY | plat::DDBLTFAST_WAIT);
+    surface.BlitAt(Rect.left, Rect.top, lit, nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
 }
 
-void TDDToggleButton::Draw(plat::Surface& surface, WidgetHost& host) const {
+void ToggleButton::Draw(plat::Surface& surface, WidgetHost& host) const {
   if (Selected) {
-    plat::DeviceContext dc(&surface);
+    plat::Canvas dc(&surface);
     if (dc.Valid()) {
       dc.SelectBrush(plat::Brush::Hollow());
       dc.SelectPen(plat::Pen::Solid(kPlainColour, 2));
@@ -37,10 +37,10 @@ void TDDToggleButton::Draw(plat::Surface& surface, WidgetHost& host) const {
   }
   const plat::Rect& at = FirstOn ? First : Second;
   if (plat::Surface* mark = host.ScreenPicture(FirstOn ? PictureOn : PictureOff))
-    surface.BltFast(at.left, at.top, mark, nullptr, plat::DDBLTFAST_SRCCOLORKEY | plat::DDBLTFAST_WAIT);
+    surface.BlitAt(at.left, at.top, mark, nullptr, plat::kBlitAtKeyed | plat::kBlitAtWait);
 }
 
-TDDBtnCollection::TDDBtnCollection(WidgetHost& host, const std::vector<plat::Rect>& rects,
+ButtonMenu::ButtonMenu(WidgetHost& host, const std::vector<plat::Rect>& rects,
                                    const std::vector<uint8_t>& pictures)
     : host_(host) {
   const size_t n = std::min<size_t>({rects.size(), pictures.size(), 127});
@@ -50,14 +50,14 @@ TDDBtnCollection::TDDBtnCollection(WidgetHost& host, const std::vector<plat::Rec
   if (!buttons_.empty()) SetSelected(0);
 }
 
-int TDDBtnCollection::ButtonAtPointer() const {
+int ButtonMenu::ButtonAtPointer() const {
   int found = -1;
   for (int i = 0; i < Count(); ++i)
     if (Contains(buttons_[static_cast<size_t>(i)].Rect, host_.PointerX(), host_.PointerY())) found = i;
   return found;
 }
 
-void TDDBtnCollection::Draw(plat::Surface& surface) {
+void ButtonMenu::Draw(plat::Surface& surface) {
   if (buttons_.empty()) return;
   PreviousIndex = ItemIndex;
   if (host_.PointerLeads())
@@ -72,7 +72,7 @@ void TDDBtnCollection::Draw(plat::Surface& surface) {
   }
 }
 
-void TDDBtnCollection::SetSelected(int index) {
+void ButtonMenu::SetSelected(int index) {
   if (buttons_.empty()) return;
   if (index > Count() - 1) index = 0;
   if (index < 0) index = Count() - 1;
@@ -82,9 +82,9 @@ void TDDBtnCollection::SetSelected(int index) {
   host_.PlayClick();
 }
 
-void TDDBtnCollection::UpdateHot() { Hot = ButtonAtPointer() >= 0; }
+void ButtonMenu::UpdateHot() { Hot = ButtonAtPointer() >= 0; }
 
-bool TDDBtnCollection::SelectAtPointer() {
+bool ButtonMenu::SelectAtPointer() {
   const int at = ButtonAtPointer();
   if (at < 0) return false;
   if (ItemIndex >= 0 && ItemIndex < Count()) buttons_[static_cast<size_t>(ItemIndex)].Selected = false;
@@ -94,7 +94,7 @@ bool TDDBtnCollection::SelectAtPointer() {
   return true;
 }
 
-void TDDTextBtnCollection::Draw(plat::Surface& surface) {
+void DialogButtons::Draw(plat::Surface& surface) {
   const bool before = Choice;
   SelectAtPointer();
   for (int i = 0; i < 2; ++i) {
@@ -105,17 +105,17 @@ void TDDTextBtnCollection::Draw(plat::Surface& surface) {
   if (Choice != before) host_.PlayClick();
 }
 
-void TDDTextBtnCollection::SetChoice(bool first) {
+void DialogButtons::SetChoice(bool first) {
   host_.PlayClick();
   Choice = first;
 }
 
-void TDDTextBtnCollection::UpdateHot() {
+void DialogButtons::UpdateHot() {
   Hot =
       Contains(Rects[0], host_.PointerX(), host_.PointerY()) || Contains(Rects[1], host_.PointerX(), host_.PointerY());
 }
 
-bool TDDTextBtnCollection::SelectAtPointer() {
+bool DialogButtons::SelectAtPointer() {
   const int32_t x = host_.PointerX(), y = host_.PointerY();
   if (Contains(Rects[0], x, y)) Choice = true;
   else if (Contains(Rects[1], x, y)) Choice = false;

@@ -1,4 +1,4 @@
-// Picture buttons, two-choice toggles, button menus and text button pairs (unit DXCtrl). A
+// Picture buttons, two-choice toggles, button menus and text button pairs. A
 // widget only tracks what is selected and whether the pointer was on an item at the last press
 // (Hot); the main window's command handler reads that and acts.
 #pragma once
@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 #include "platform/types.h"
 #include "widgets/widget_host.h"
 
 namespace brinwick {
 
 // One picture button: the background shows it unlit, the widget paints the lit picture over it.
-class TDDButton {
+class MenuButton {
  public:
-  TDDButton(const plat::Rect& rect, uint8_t picture) : Rect(rect), Picture(picture) {}
+  MenuButton(const plat::Rect& rect, uint8_t picture) : Rect(rect), Picture(picture) {}
   // When Selected: ScreenPics slot Picture, opaque, at the rectangle's top-left corner.
   void Draw(plat::Surface& surface, WidgetHost& host) const;
 
@@ -27,9 +27,9 @@ class TDDButton {
 };
 
 // A row of two choices (window / full screen, on / off).
-class TDDToggleButton {
+class ToggleButton {
  public:
-  TDDToggleButton(const plat::Rect& first, const plat::Rect& second, uint8_t pictureOn, uint8_t pictureOff)
+  ToggleButton(const plat::Rect& first, const plat::Rect& second, uint8_t pictureOn, uint8_t pictureOff)
       : First(first), Second(second), PictureOn(pictureOn), PictureOff(pictureOff) {}
   // The focus line under the row when Selected, then the mark on the choice in force.
   void Draw(plat::Surface& surface, WidgetHost& host) const;
@@ -41,10 +41,10 @@ class TDDToggleButton {
 };
 
 // A menu of picture buttons. Invariant outside Draw: exactly button ItemIndex is Selected.
-class TDDBtnCollection {
+class ButtonMenu {
  public:
   // Makes the buttons in order and selects button 0 (with a click). `host` must outlive it.
-  TDDBtnCollection(WidgetHost& host, const std::vector<plat::Rect>& rects, const std::vector<uint8_t>& pictures);
+  ButtonMenu(WidgetHost& host, const std::vector<plat::Rect>& rects, const std::vector<uint8_t>& pictures);
 
   // Once per frame, after the background. The pointer (when it leads) moves the selection; in
   // the frame in which it does, no lit picture is drawn (the new button lights from the next).
@@ -61,7 +61,7 @@ class TDDBtnCollection {
   // not what the keys picked last. False when the pointer is on no button.
   bool SelectAtPointer();
 
-  const std::vector<TDDButton>& Buttons() const { return buttons_; }
+  const std::vector<MenuButton>& Buttons() const { return buttons_; }
   int8_t Count() const { return static_cast<int8_t>(buttons_.size()); }
 
   int8_t ItemIndex = 0;
@@ -73,13 +73,13 @@ class TDDBtnCollection {
   int ButtonAtPointer() const;
 
   WidgetHost& host_;
-  std::vector<TDDButton> buttons_;
+  std::vector<MenuButton> buttons_;
 };
 
 // A pair of text buttons ("Yes" / "No", "Ok" / "Cancel").
-class TDDTextBtnCollection {
+class DialogButtons {
  public:
-  TDDTextBtnCollection(WidgetHost& host, const std::array<plat::Rect, 2>& rects,
+  DialogButtons(WidgetHost& host, const std::array<plat::Rect, 2>& rects,
                        const std::array<std::string, 2>& captions)
       : Rects(rects), Captions(captions), host_(host) {}
 

@@ -2,17 +2,17 @@
 #include "widgets/edit.h"
 
 #include "graphics/text_draw.h"
-#include "platform/gdi.h"
+#include "platform/drawing.h"
 
 namespace brinwick {
 
 namespace {
 
 // The field font: cell height 32, average character width 20, bold.
-plat::Font FieldFont() { return plat::Font(plat::LogFont{kTextFace, 32, 20, plat::FW_BOLD, false}); }
+plat::Font FieldFont() { return plat::Font(plat::FontRequest{kTextFace, 32, 20, plat::kWeightBold, false}); }
 
-constexpr plat::ColorRef kFrameColour = plat::RGB(0, 51, 153);
-constexpr plat::ColorRef kTextColour = plat::RGB(255, 153, 0);
+constexpr plat::Rgb kFrameColour = plat::MakeRgb(0, 51, 153);
+constexpr plat::Rgb kTextColour = plat::MakeRgb(255, 153, 0);
 // The caret's blink period in milliseconds.
 constexpr uint32_t kBlinkMs = 300;
 
@@ -27,13 +27,13 @@ std::string NameDisplayCase(const std::string& text) {
 }
 
 int32_t NameFieldTextWidth(plat::Surface* surface, const std::string& text) {
-  plat::DeviceContext dc(surface);
+  plat::Canvas dc(surface);
   if (!dc.Valid()) return 0;
   dc.SelectFont(FieldFont());
-  return dc.GetTextExtent(text).cx;
+  return dc.MeasureString(text).cx;
 }
 
-void TDDEdit::AddChar(char ch, plat::Surface* measure) {
+void TextField::AddChar(char ch, plat::Surface* measure) {
   if (ch == '~') {
     if (CharCount > 0) {
       Text.erase(CharCount - 1u);
@@ -52,38 +52,38 @@ void TDDEdit::AddChar(char ch, plat::Surface* measure) {
   Text = NameDisplayCase(Text);
 }
 
-void TDDEdit::SetText(const std::string& text) {
+void TextField::SetText(const std::string& text) {
   Text = NameDisplayCase(text.substr(0, 255));
   CharCount = static_cast<uint8_t>(Text.size());
 }
 
-void TDDEdit::Draw(plat::Surface& surface, uint32_t now) {
+void TextField::Draw(plat::Surface& surface, uint32_t now) {
   Now = now;
   if (static_cast<uint32_t>(Now - LastBlink) > kBlinkMs) {
     CaretOn = !CaretOn;
     LastBlink = now;
   }
   Text = NameDisplayCase(Text);
-  plat::DeviceContext dc(&surface);
+  plat::Canvas dc(&surface);
   if (!dc.Valid()) return;
   dc.SelectBrush(plat::Brush::Hollow());
   if (Focused) {
     dc.SelectPen(plat::Pen::Solid(kFrameColour, 3));
     dc.Rectangle(Left, Top, Right, Bottom);
   }
-  dc.SetBkMode(plat::TRANSPARENT);
+  dc.SetBackMode(plat::kBackTransparent);
   dc.SelectFont(FieldFont());
   const std::string shown = Text.substr(0, CharCount);
-  const int32_t width = dc.GetTextExtent(Text).cx;
+  const int32_t width = dc.MeasureString(Text).cx;
   if (CaretOn && Focused && Editing) {
     dc.SelectPen(plat::Pen::Solid(kTextColour, 3));
     dc.MoveTo(Left + width + 5, Top + 5);
     dc.LineTo(Left + width + 5, Bottom - 6);
   }
-  dc.SetTextColor(plat::RGB(0, 0, 0));
-  dc.TextOut(Left + 4, Top + 1, shown);
+  dc.SetTextColor(plat::MakeRgb(0, 0, 0));
+  dc.DrawString(Left + 4, Top + 1, shown);
   dc.SetTextColor(kTextColour);
-  dc.TextOut(Left + 2, Top, shown);
+  dc.DrawString(Left + 2, Top, shown);
 }
 
 }  // namespace brinwick

@@ -1,4 +1,4 @@
-// TDDEdit: the one-line name field with its blinking caret. It keeps at most 10 letters, only
+// TextField: the one-line name field with its blinking caret. It keeps at most 10 letters, only
 // what fits in its box, and always holds the name in its display case (capital first letter,
 // the rest lower case).
 #pragma once
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 #include "platform/types.h"
 #include "widgets/widget_host.h"
 
@@ -19,9 +19,9 @@ constexpr int kNameFieldLimit = 10;
 // safe), then a first ASCII letter raised.
 std::string NameDisplayCase(const std::string& text);
 
-class TDDEdit {
+class TextField {
  public:
-  TDDEdit(const plat::Rect& box, bool focused, bool editing)
+  TextField(const plat::Rect& box, bool focused, bool editing)
       : Focused(focused), Editing(editing), Left(box.left), Top(box.top), Right(box.right), Bottom(box.bottom) {}
 
   // One translated key: 'A'-'Z' appends (at most 10 letters, and only while the text with it

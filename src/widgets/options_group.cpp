@@ -10,20 +10,20 @@ namespace {
 bool Contains(const plat::Rect& r, int32_t x, int32_t y) { return IsInsideBox(r.left, r.top, r.right, r.bottom, x, y); }
 
 // The half of row `row` that is in force.
-int8_t InForce(const TDDToggleButton& row, int r) { return static_cast<int8_t>(2 * r + (row.FirstOn ? 0 : 1)); }
+int8_t InForce(const ToggleButton& row, int r) { return static_cast<int8_t>(2 * r + (row.FirstOn ? 0 : 1)); }
 
 }  // namespace
 
-TDDOptBtnCollection::TDDOptBtnCollection(WidgetHost& host, const std::array<plat::Rect, 7>& rects,
+OptionRows::OptionRows(WidgetHost& host, const std::array<plat::Rect, 7>& rects,
                                          const std::array<uint8_t, 7>& pictures)
-    : Rows{TDDToggleButton(rects[0], rects[1], pictures[0], pictures[1]),
-           TDDToggleButton(rects[2], rects[3], pictures[2], pictures[3]),
-           TDDToggleButton(rects[4], rects[5], pictures[4], pictures[5])},
+    : Rows{ToggleButton(rects[0], rects[1], pictures[0], pictures[1]),
+           ToggleButton(rects[2], rects[3], pictures[2], pictures[3]),
+           ToggleButton(rects[4], rects[5], pictures[4], pictures[5])},
       BackButton(rects[6], pictures[6]),
       NameField(kOptionsNameBox, false, false),
       host_(host) {}
 
-int TDDOptBtnCollection::PositionAtPointer() const {
+int OptionRows::PositionAtPointer() const {
   const int32_t x = host_.PointerX(), y = host_.PointerY();
   int found = -1;
   for (int r = 0; r < 3; ++r) {
@@ -35,13 +35,13 @@ int TDDOptBtnCollection::PositionAtPointer() const {
   return found;
 }
 
-void TDDOptBtnCollection::Draw(plat::Surface& surface) {
+void OptionRows::Draw(plat::Surface& surface) {
   if (Position > OptBack) Position = 0;
   if (Position < 0) Position = OptBack;
   PreviousPosition = Position;
   if (MouseMoved)
     if (const int at = PositionAtPointer(); at >= 0) Position = static_cast<int8_t>(at);
-  for (TDDToggleButton& row : Rows) row.Selected = false;
+  for (ToggleButton& row : Rows) row.Selected = false;
   BackButton.Selected = false;
   NameField.Focused = false;
   if (Position == OptName) {
@@ -51,19 +51,19 @@ void TDDOptBtnCollection::Draw(plat::Surface& surface) {
     if (Position == OptBack) BackButton.Selected = true;
     else Rows[static_cast<size_t>(Position / 2)].Selected = true;
   }
-  for (const TDDToggleButton& row : Rows) row.Draw(surface, host_);
+  for (const ToggleButton& row : Rows) row.Draw(surface, host_);
   BackButton.Draw(surface, host_);
   NameField.Draw(surface, host_.WidgetTicks());
   if (Position != PreviousPosition) host_.PlayClick();
 }
 
-void TDDOptBtnCollection::FlipFocusedRow() {
+void OptionRows::FlipFocusedRow() {
   if (Position >= 0 && Position <= OptSoundOff) Position = static_cast<int8_t>(Position ^ 1);
   if (Position >= 0 && Position <= OptBack) Hot = true;
   host_.RunCommand();
 }
 
-void TDDOptBtnCollection::FocusNext() {
+void OptionRows::FocusNext() {
   MouseMoved = false;
   switch (Position) {
     case 0:
@@ -79,7 +79,7 @@ void TDDOptBtnCollection::FocusNext() {
   host_.PlayClick();
 }
 
-void TDDOptBtnCollection::FocusPrevious() {
+void OptionRows::FocusPrevious() {
   MouseMoved = false;
   switch (Position) {
     case 0:
@@ -95,9 +95,9 @@ void TDDOptBtnCollection::FocusPrevious() {
   host_.PlayClick();
 }
 
-void TDDOptBtnCollection::UpdateHot() { Hot = PositionAtPointer() >= 0; }
+void OptionRows::UpdateHot() { Hot = PositionAtPointer() >= 0; }
 
-bool TDDOptBtnCollection::SelectAtPointer() {
+bool OptionRows::SelectAtPointer() {
   const int at = PositionAtPointer();
   if (at < 0) return false;
   Position = static_cast<int8_t>(at);

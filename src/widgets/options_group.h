@@ -1,11 +1,11 @@
-// TDDOptBtnCollection: the options screen's group of three two-choice rows (display, music,
+// OptionRows: the options screen's group of three two-choice rows (display, music,
 // sound), the player-name field and the back button, with one focus position over them.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 #include "platform/types.h"
 #include "widgets/buttons.h"
 #include "widgets/edit.h"
@@ -20,11 +20,11 @@ constexpr int8_t OptWindowed = 0, OptFullScreen = 1, OptMusicOn = 2, OptMusicOff
 // The options name field's box.
 constexpr plat::Rect kOptionsNameBox{284, 420, 562, 455};
 
-class TDDOptBtnCollection {
+class OptionRows {
  public:
   // rects and pictures: row 0 first and second, row 1 first and second, row 2 first and
   // second, the back button. Opens on the back button. `host` must outlive the group.
-  TDDOptBtnCollection(WidgetHost& host, const std::array<plat::Rect, 7>& rects, const std::array<uint8_t, 7>& pictures);
+  OptionRows(WidgetHost& host, const std::array<plat::Rect, 7>& rects, const std::array<uint8_t, 7>& pictures);
 
   // Once per frame on the options screen, after the background and the panel. Leaving the name
   // field in any way ends its editing; coming back only focuses it.
@@ -41,9 +41,9 @@ class TDDOptBtnCollection {
   // so the command acts on what was pressed. False when the pointer is on no item.
   bool SelectAtPointer();
 
-  std::array<TDDToggleButton, 3> Rows;
-  TDDButton BackButton;
-  TDDEdit NameField;
+  std::array<ToggleButton, 3> Rows;
+  MenuButton BackButton;
+  TextField NameField;
   int8_t Position = OptBack;
   int8_t PreviousPosition = OptBack;
   bool Hot = false;

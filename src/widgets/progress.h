@@ -1,19 +1,19 @@
-// TDDProgress: the 123 x 17 energy bar of the game screen.
+// ProgressBar: the 123 x 17 energy bar of the game screen.
 #pragma once
 
 #include <cstdint>
 
 #include "graphics/pictures.h"
-#include "platform/ddraw.h"
+#include "platform/display.h"
 
 namespace brinwick {
 
-class TDDProgress {
+class ProgressBar {
  public:
   static constexpr int32_t kWidth = 123;
   static constexpr int32_t kHeight = 17;
 
-  TDDProgress(uint16_t x, uint16_t y) : X(x), Y(y) {}
+  ProgressBar(uint16_t x, uint16_t y) : X(x), Y(y) {}
 
   // Width of the filled part for an energy (100 full): 123 - round(123 * (100 - e) / 100),
   // halves to even.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 
 namespace brinwick {
 
@@ -18,7 +18,7 @@ class WidgetHost {
   virtual int32_t PointerY() const = 0;
   // True when the pointer, not the keyboard, moved last (menus then follow the pointer).
   virtual bool PointerLeads() const = 0;
-  // The click CheckMenu (effect 0), at its stored volume and pan.
+  // The click MenuClick (effect 0), at its stored volume and pan.
   virtual void PlayClick() = 0;
   // ScreenPics slot `slot`; null when the slot is empty. Looked up on every draw, never kept:
   // a display rebuild replaces every picture.
@@ -31,8 +31,8 @@ class WidgetHost {
   virtual void RunCommand() = 0;
 };
 
-// The two text colours of every menu and dialog (GDI values 0x00BBGGRR).
-constexpr uint32_t kHighlightColour = 0x0099FF;  // orange RGB(255, 153, 0)
-constexpr uint32_t kPlainColour = 0x993300;      // dark blue RGB(0, 51, 153)
+// The two text colours of every menu and dialog (canvas values 0x00BBGGRR).
+constexpr uint32_t kHighlightColour = 0x0099FF;  // orange MakeRgb(255, 153, 0)
+constexpr uint32_t kPlainColour = 0x993300;      // dark blue MakeRgb(0, 51, 153)
 
 }  // namespace brinwick

@@ -32,16 +32,16 @@ constexpr std::array<plat::Rect, 2> kOkCancelRects = {{{280, 340, 330, 380}, {42
 }  // namespace
 
 void WidgetSet::CreateMissing(WidgetHost& host) {
-  if (!MainMenu) MainMenu = std::make_unique<TDDBtnCollection>(host, kMainMenuRects, kMainMenuPictures);
-  if (!ScoresMenu) ScoresMenu = std::make_unique<TDDBtnCollection>(host, kScoresMenuRects, kScoresMenuPictures);
-  if (!HelpMenu) HelpMenu = std::make_unique<TDDBtnCollection>(host, kHelpMenuRects, kHelpMenuPictures);
-  if (!OptionsGroup) OptionsGroup = std::make_unique<TDDOptBtnCollection>(host, kOptionsRects, kOptionsPictures);
+  if (!MainMenu) MainMenu = std::make_unique<ButtonMenu>(host, kMainMenuRects, kMainMenuPictures);
+  if (!ScoresMenu) ScoresMenu = std::make_unique<ButtonMenu>(host, kScoresMenuRects, kScoresMenuPictures);
+  if (!HelpMenu) HelpMenu = std::make_unique<ButtonMenu>(host, kHelpMenuRects, kHelpMenuPictures);
+  if (!OptionsGroup) OptionsGroup = std::make_unique<OptionRows>(host, kOptionsRects, kOptionsPictures);
   if (!YesNoButtons)
-    YesNoButtons = std::make_unique<TDDTextBtnCollection>(host, kYesNoRects, std::array<std::string, 2>{"Yes", "No"});
+    YesNoButtons = std::make_unique<DialogButtons>(host, kYesNoRects, std::array<std::string, 2>{"Yes", "No"});
   if (!OkCancelButtons)
     OkCancelButtons =
-        std::make_unique<TDDTextBtnCollection>(host, kOkCancelRects, std::array<std::string, 2>{"Ok", "Cancel"});
-  if (!NameField) NameField = std::make_unique<TDDEdit>(kNameEntryBox, true, true);
+        std::make_unique<DialogButtons>(host, kOkCancelRects, std::array<std::string, 2>{"Ok", "Cancel"});
+  if (!NameField) NameField = std::make_unique<TextField>(kNameEntryBox, true, true);
 }
 
 void WidgetSet::Release() {

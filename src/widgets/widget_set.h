@@ -16,13 +16,13 @@ namespace brinwick {
 constexpr plat::Rect kNameEntryBox{236, 280, 564, 314};
 
 struct WidgetSet {
-  std::unique_ptr<TDDBtnCollection> MainMenu;
-  std::unique_ptr<TDDBtnCollection> ScoresMenu;
-  std::unique_ptr<TDDBtnCollection> HelpMenu;
-  std::unique_ptr<TDDOptBtnCollection> OptionsGroup;
-  std::unique_ptr<TDDTextBtnCollection> YesNoButtons;
-  std::unique_ptr<TDDTextBtnCollection> OkCancelButtons;
-  std::unique_ptr<TDDEdit> NameField;
+  std::unique_ptr<ButtonMenu> MainMenu;
+  std::unique_ptr<ButtonMenu> ScoresMenu;
+  std::unique_ptr<ButtonMenu> HelpMenu;
+  std::unique_ptr<OptionRows> OptionsGroup;
+  std::unique_ptr<DialogButtons> YesNoButtons;
+  std::unique_ptr<DialogButtons> OkCancelButtons;
+  std::unique_ptr<TextField> NameField;
 
   // Creates, in this order, each instance that does not exist yet: MainMenu, ScoresMenu,
   // HelpMenu, OptionsGroup, YesNoButtons, OkCancelButtons, NameField. Each menu clicks once as

@@ -26,11 +26,11 @@ struct Given {
 
 plat::MouseState Mouse(int32_t x, int32_t y, int32_t z, uint8_t b0, uint8_t b1 = 0) {
   plat::MouseState m;
-  m.lX = x;
-  m.lY = y;
-  m.lZ = z;
-  m.rgbButtons[0] = b0;
-  m.rgbButtons[1] = b1;
+  m.dx = x;
+  m.dy = y;
+  m.dz = z;
+  m.buttons[0] = b0;
+  m.buttons[1] = b1;
   return m;
 }
 
@@ -40,8 +40,8 @@ plat::MouseState Mouse(int32_t x, int32_t y, int32_t z, uint8_t b0, uint8_t b1 =
 std::vector<Given> Frames() {
   return {
       {{1000, 1000, 1000}, {}, Mouse(0, 0, 0, 0), {}},
-      {{}, {{plat::DIK_LEFT, 0x80}}, Mouse(-5, 3, 0, 0x80), {ReplayEvent::NextWeapon}},
-      {{1007, 1007, 1008, 1008, 1009}, {{plat::DIK_LEFT, 0x80}, {plat::DIK_LCONTROL, 0x80}}, Mouse(0, 0, 120, 0), {}},
+      {{}, {{plat::kScanLeft, 0x80}}, Mouse(-5, 3, 0, 0x80), {ReplayEvent::NextWeapon}},
+      {{1007, 1007, 1008, 1008, 1009}, {{plat::kScanLeft, 0x80}, {plat::kScanLeftCtrl, 0x80}}, Mouse(0, 0, 120, 0), {}},
       {{0xFFFFFFF0u, 0xFFFFFFFFu, 2, 2}, {}, Mouse(-100000, 99999, -240, 0x01, 0x80),
        {ReplayEvent::Pause, ReplayEvent::PreviousWeapon, ReplayEvent::Quit}},
       {{1, 1}, {{0xFF, 0x80}, {0x00, 0x7F}}, Mouse(0, 0, 0, 0), {}},

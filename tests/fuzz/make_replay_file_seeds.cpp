@@ -14,8 +14,8 @@ int main(int argc, char** argv) {
   for (uint32_t i = 0; i < 40; ++i) {
     keys[0xCB] = i % 10 < 5 ? 0x80 : 0;
     plat::MouseState m;
-    m.lX = static_cast<int32_t>(i % 3) - 1;
-    m.rgbButtons[0] = i % 7 == 0 ? 0x80 : 0;
+    m.dx = static_cast<int32_t>(i % 3) - 1;
+    m.buttons[0] = i % 7 == 0 ? 0x80 : 0;
     if (i % 9 == 0) w.AddEvent(brinwick::ReplayEvent::NextWeapon);
     w.AddTick(1000 + 7 * i);
     w.AddTick(1000 + 7 * i + (i % 4 == 0));

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graphics/ddutil.h"
+#include "graphics/pack_pictures.h"
 
 using namespace brinwick;
 

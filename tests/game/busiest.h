@@ -18,18 +18,18 @@ using namespace brinwick;
 
 // Fills every projectile slot of a gun, spread over the water between the shore and the ship
 // (with every hit slot taken, none of them can hit, so they all fly on and are drawn).
-inline void FillProjectiles(TGunner& gun, int column) {
-  for (int i = 0; i < TGunner::kSlots; ++i) {
+inline void FillProjectiles(GunMount& gun, int column) {
+  for (int i = 0; i < GunMount::kSlots; ++i) {
     const int kind = i % 4;
     gun.Projectiles[static_cast<size_t>(i)].emplace(static_cast<uint8_t>(kind), kind == 3 ? 0.0 : 0.4 * i,
                                                     30 + 40 * column + (i % 3) * 11, 300 + 9 * i);
   }
 }
 
-inline void BuildBusiest(GameHost& host, std::unique_ptr<TGame>& slot) {
+inline void BuildBusiest(GameHost& host, std::unique_ptr<GameSession>& slot) {
   slot.reset();
-  slot = std::make_unique<TGame>(host);
-  TGame& g = *slot;
+  slot = std::make_unique<GameSession>(host);
+  GameSession& g = *slot;
   const uint32_t now = host.TickCount();
   g.Level = 15;
   // The level's own layout and slot count.
@@ -48,7 +48,7 @@ inline void BuildBusiest(GameHost& host, std::unique_ptr<TGame>& slot) {
   const int16_t ys[10] = {300, 320, 330, 360, 420, 440, 100, 110, 120, 100};
   for (size_t i = 0; i < 10; ++i) {
     auto& u = g.Engine->Enemies[i];
-    u = TEnemyShip::Create(g, kinds[i]);
+    u = EnemyUnit::Create(g, kinds[i]);
     u->X = xs[i];
     u->Y = ys[i];
     u->Decision = 0;  // standing and firing
@@ -59,7 +59,7 @@ inline void BuildBusiest(GameHost& host, std::unique_ptr<TGame>& slot) {
   }
   for (int i = 0; i < 5; ++i) {
     g.Engine->AddAlly(static_cast<int16_t>(120 + 140 * i));
-    TEnemyShip& a = *g.Engine->Allies[static_cast<size_t>(i)];
+    EnemyUnit& a = *g.Engine->Allies[static_cast<size_t>(i)];
     a.Y = static_cast<int16_t>(380 + 10 * i);
     FillProjectiles(*a.Gun, 10 + i);
   }

@@ -12,10 +12,10 @@ using game_test::GameTest;
 class UnitTest : public GameTest {
  protected:
   void SetUp() override { StartPlaying(); }
-  TEnemyShip& Put(size_t slot, uint8_t kind, int16_t x, int16_t y) {
+  EnemyUnit& Put(size_t slot, uint8_t kind, int16_t x, int16_t y) {
     game->Engine->MaxEnemySlot = std::max<uint8_t>(game->Engine->MaxEnemySlot, static_cast<uint8_t>(slot));
-    game->Engine->Enemies[slot] = TEnemyShip::Create(*game, kind);
-    TEnemyShip& u = *game->Engine->Enemies[slot];
+    game->Engine->Enemies[slot] = EnemyUnit::Create(*game, kind);
+    EnemyUnit& u = *game->Engine->Enemies[slot];
     u.X = x;
     u.Y = y;
     return u;
@@ -68,7 +68,7 @@ TEST_F(UnitTest, ShipsStartOnWaterAndLandUnitsWhollyOnLandAtTheirSide) {
     game->Level = static_cast<uint8_t>(1 + seed % 8);
     game->Map->Generate();
     for (uint8_t kind = 0; kind <= 6; ++kind) {
-      auto u = TEnemyShip::Create(*game, kind);
+      auto u = EnemyUnit::Create(*game, kind);
       if (!u) {
         ADD_FAILURE() << "no place for kind " << int(kind) << " seed " << seed;
         continue;
@@ -91,27 +91,27 @@ TEST_F(UnitTest, ShipsStartOnWaterAndLandUnitsWhollyOnLandAtTheirSide) {
 }
 
 TEST_F(UnitTest, UnitsEnterOnlyAtASideWithAShore) {
-  TMap& m = *game->Map;
+  GameMap& m = *game->Map;
   m.Pieces[0].Present = false;
   m.Pieces[1].Present = true;
   m.Pieces[3].Present = false;
-  for (int i = 0; i < 30; ++i) EXPECT_EQ(TEnemyShip::Create(*game, 0)->Facing, 0);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(EnemyUnit::Create(*game, 0)->Facing, 0);
   m.Pieces[1].Present = false;
   m.Pieces[3].Present = true;
-  for (int i = 0; i < 30; ++i) EXPECT_EQ(TEnemyShip::Create(*game, 0)->Facing, 1);
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(EnemyUnit::Create(*game, 0)->Facing, 1);
 }
 
 TEST_F(UnitTest, AUnitWithNowhereToStandIsNotMadeAndTheSpawnLeavesItsSlotEmpty) {
-  TMap& m = *game->Map;
+  GameMap& m = *game->Map;
   for (auto& p : m.Pieces) {
     p.Present = false;
     p.Region.reset();
   }
-  m.Water = TRegion::FromRect(-100, 0, 858, 600);  // no land at all
-  EXPECT_EQ(TEnemyShip::Create(*game, 4), nullptr);
-  EXPECT_EQ(TEnemyShip::Create(*game, 6), nullptr);
-  EXPECT_NE(TEnemyShip::Create(*game, 0), nullptr);
-  EXPECT_NE(TEnemyShip::Create(*game, 7), nullptr);  // aircraft need no place
+  m.Water = PixelRegion::FromRect(-100, 0, 858, 600);  // no land at all
+  EXPECT_EQ(EnemyUnit::Create(*game, 4), nullptr);
+  EXPECT_EQ(EnemyUnit::Create(*game, 6), nullptr);
+  EXPECT_NE(EnemyUnit::Create(*game, 0), nullptr);
+  EXPECT_NE(EnemyUnit::Create(*game, 7), nullptr);  // aircraft need no place
 }
 
 TEST_F(UnitTest, VerticalKindsStartAtTheirEdgeWithTheirStep) {
@@ -122,7 +122,7 @@ TEST_F(UnitTest, VerticalKindsStartAtTheirEdgeWithTheirStep) {
   } cases[] = {{7, 0, 3}, {8, 0, 1}, {9, 600, -1}, {10, 600, -3}};
   for (const Case& c : cases) {
     for (int i = 0; i < 20; ++i) {
-      auto u = TEnemyShip::Create(*game, c.kind);
+      auto u = EnemyUnit::Create(*game, c.kind);
       ASSERT_TRUE(u);
       EXPECT_EQ(u->Y, c.y);
       EXPECT_EQ(u->DY, c.dy);
@@ -140,7 +140,7 @@ TEST_F(UnitTest, DestroyedUnitsScoreTheirPointsAndExplode) {
   const int32_t points[] = {10, 15, 30, 50, 10, 15, 15, 10, 25};
   for (uint8_t kind = 0; kind < 9; ++kind) {
     for (auto& h : game->Hits) h.reset();
-    TEnemyShip& u = Put(2, kind, 300, 200);
+    EnemyUnit& u = Put(2, kind, 300, 200);
     u.HitPoints = kind == 3 ? -4 : 0;
     u.Decision = 0;  // standing
     u.LastDecision = host.tick;  // no new decision for a second
@@ -160,7 +160,7 @@ TEST_F(UnitTest, DestroyedUnitsScoreTheirPointsAndExplode) {
 }
 
 TEST_F(UnitTest, AUnitWithNoFreeHitSlotStaysUntilOneIsFree) {
-  TEnemyShip& u = Put(0, 1, 300, 200);
+  EnemyUnit& u = Put(0, 1, 300, 200);
   u.HitPoints = -3;
   for (int i = 0; i < 20; ++i) game->AddHit(1, 0, 0);
   for (auto& h : game->Hits) h->LastFrame = host.tick + 1000;  // none runs out meanwhile
@@ -219,8 +219,8 @@ TEST_F(UnitTest, TheHitPointBarShowsWhatIsLeftAndNothingAtZero) {
     int width;
   } cases[] = {{2, 15, 15}, {2, 30, 30}, {2, 1, 1}, {0, 5, 15}, {3, 1, 1}, {8, 25, 30}, {2, 0, 0}, {2, -7, 0}};
   for (const Case& c : cases) {
-    frame.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0);
-    TEnemyShip& u = Put(0, c.kind, 300, 200);
+    frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0);
+    EnemyUnit& u = Put(0, c.kind, 300, 200);
     u.HitPoints = c.hp;
     u.Decision = 0;
     u.LastDecision = host.tick;  // no new decision for a second
@@ -239,8 +239,8 @@ TEST_F(UnitTest, TheHitPointBarReadsWithoutRedOrGreenCones) {
   namespace vision = forge::vision;
   const uint32_t grounds[] = {0x175F78, 0x0E4A62, 0xEED9A0, 0x6DBA45, 0x3E8A34};
   for (uint32_t ground : grounds) {
-    frame.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, ground);
-    TEnemyShip& u = Put(0, 2, 300, 200);
+    frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, ground);
+    EnemyUnit& u = Put(0, 2, 300, 200);
     u.HitPoints = 15;
     u.Decision = 0;
     u.LastDecision = host.tick;
@@ -263,7 +263,7 @@ TEST_F(UnitTest, TheHitPointBarReadsWithoutRedOrGreenCones) {
 TEST_F(UnitTest, AUnitWithoutAStepTakesANewOneAndStaysThatFrame) {
   game->Level = 3;
   game->Map->Generate();
-  TEnemyShip& u = Put(0, 0, 300, 400);
+  EnemyUnit& u = Put(0, 0, 300, 400);
   u.DX = 0;
   u.DY = 0;
   u.Decision = 5;
@@ -284,7 +284,7 @@ TEST_F(UnitTest, AUnitWithoutAStepTakesANewOneAndStaysThatFrame) {
 TEST_F(UnitTest, AShipThatWouldTouchTheShoreStaysAndTakesANewStep) {
   game->Level = 3;
   game->Map->Generate();  // the shore reaches y = 292 at x 522..588
-  TEnemyShip& u = Put(0, 0, 520, 294 - 0);
+  EnemyUnit& u = Put(0, 0, 520, 294 - 0);
   u.Y = 300;
   u.DX = 0;
   u.DY = -2;
@@ -299,7 +299,7 @@ TEST_F(UnitTest, AShipThatWouldTouchTheShoreStaysAndTakesANewStep) {
 }
 
 TEST_F(UnitTest, AUnitAtTheLeftGlidesInWhileActiveEvenWhenStanding) {
-  TEnemyShip& u = Put(0, 4, -38, 200);
+  EnemyUnit& u = Put(0, 4, -38, 200);
   u.Decision = 0;  // standing
   u.LastDecision = host.tick;  // no new decision for a second
   u.Update(frame, game->Engine->Enemies[0]);
@@ -310,13 +310,13 @@ TEST_F(UnitTest, AUnitAtTheLeftGlidesInWhileActiveEvenWhenStanding) {
 }
 
 TEST_F(UnitTest, AFrozenHolderStopsUnitsButCarriersAndAlliesKeepMoving) {
-  TEnemyShip& ship = Put(0, 0, 300, 300);
+  EnemyUnit& ship = Put(0, 0, 300, 300);
   ship.DX = 2;
   ship.DY = 0;
   ship.Decision = 5;
   ship.LastDecision = host.tick;  // no new decision for a second
-  TEnemyShip& heli = Put(1, 8, 300, 100);
-  TEnemyShip& carrier = Put(2, 9, 500, 400);
+  EnemyUnit& heli = Put(1, 8, 300, 100);
+  EnemyUnit& carrier = Put(2, 9, 500, 400);
   game->Engine->Active = false;
   host.tick += 1000;
   ship.Update(frame, game->Engine->Enemies[0]);
@@ -329,7 +329,7 @@ TEST_F(UnitTest, AFrozenHolderStopsUnitsButCarriersAndAlliesKeepMoving) {
 }
 
 TEST_F(UnitTest, AHelicopterFiresAHeavyShellEveryMoreThan700MsAllTheWayDown) {
-  TEnemyShip& heli = Put(0, 8, 300, 0);
+  EnemyUnit& heli = Put(0, 8, 300, 0);
   int shots = 0;
   uint32_t last = 0;
   for (int i = 0; i < 500; ++i) {
@@ -349,7 +349,7 @@ TEST_F(UnitTest, AHelicopterFiresAHeavyShellEveryMoreThan700MsAllTheWayDown) {
 }
 
 TEST_F(UnitTest, ABomberDropsItsBombOnlyBelow560) {
-  TEnemyShip& bomber = Put(0, 7, 300, 555);
+  EnemyUnit& bomber = Put(0, 7, 300, 555);
   bomber.Update(frame, game->Engine->Enemies[0]);  // to 558
   EXPECT_EQ(bomber.Gun->LastShot, 0u);
   bomber.Update(frame, game->Engine->Enemies[0]);  // to 561
@@ -394,8 +394,8 @@ class StepRuleTest : public game_test::GameTest {
 };
 
 TEST_F(StepRuleTest, ALandUnitWhoseStepWouldReachTheWaterStaysWhollyOnLand) {
-  game->Engine->Enemies[0] = TEnemyShip::Create(*game, 5);
-  TEnemyShip& u = *game->Engine->Enemies[0];
+  game->Engine->Enemies[0] = EnemyUnit::Create(*game, 5);
+  EnemyUnit& u = *game->Engine->Enemies[0];
   u.X = 540;
   u.Y = 250;  // 27 high: its box ends at 277, the shore at 292 here
   ASSERT_TRUE(u.CanPlace(540, 250));
@@ -410,7 +410,7 @@ TEST_F(StepRuleTest, ALandUnitWhoseStepWouldReachTheWaterStaysWhollyOnLand) {
 }
 
 TEST_F(StepRuleTest, TheShipsProjectilesWaitThroughClearingAndFlyOnAfter) {
-  TGunner& gun = *game->Ship->Guns[0];
+  GunMount& gun = *game->Ship->Guns[0];
   gun.Projectiles[0].emplace(0, 3.15, 400, 450);
   game->Phase = PhaseClearing;
   game->AddHit(1, 10, 10);
@@ -425,8 +425,8 @@ TEST_F(StepRuleTest, TheShipsProjectilesWaitThroughClearingAndFlyOnAfter) {
 
 TEST_F(StepRuleTest, ADestroyedUnitsProjectilesVanishWithIt) {
   game->Engine->MaxEnemySlot = 9;
-  game->Engine->Enemies[4] = TEnemyShip::Create(*game, 1);
-  TEnemyShip& u = *game->Engine->Enemies[4];
+  game->Engine->Enemies[4] = EnemyUnit::Create(*game, 1);
+  EnemyUnit& u = *game->Engine->Enemies[4];
   u.X = 300;
   u.Y = 350;
   u.Gun->Projectiles[0].emplace(1, 0.0, 320, 400);

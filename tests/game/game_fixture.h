@@ -19,7 +19,7 @@
 #include "game/map.h"
 #include "game/ship.h"
 #include "graphics/pictures.h"
-#include "platform/dinput.h"
+#include "platform/input_devices.h"
 #include "platform/headless/headless.h"
 
 namespace game_test {
@@ -34,10 +34,10 @@ class FakeHost : public brinwick::GameHost {
  public:
   explicit FakeHost(uint32_t seed = 1) : rng(seed), hub([this] { return tick; }) {
     hub.Create();
-    hub.CreateDevice(plat::DeviceKind::SysKeyboard, &keyboard);
+    hub.CreateDevice(plat::DeviceKind::Keyboard, &keyboard);
     keyboard->SetDataFormat(plat::DataFormat::Keyboard);
     keyboard->Acquire();
-    hub.CreateDevice(plat::DeviceKind::SysMouse, &mouse);
+    hub.CreateDevice(plat::DeviceKind::Mouse, &mouse);
     mouse->SetDataFormat(plat::DataFormat::Mouse);
     mouse->Acquire();
   }
@@ -54,7 +54,7 @@ class FakeHost : public brinwick::GameHost {
     const std::filesystem::path own = std::filesystem::temp_directory_path() /
                                       ("game_test_pack_" + std::to_string(::getpid()) + "_" + std::to_string(++copies));
     std::filesystem::copy_file(pack, own, std::filesystem::copy_options::overwrite_existing);
-    brinwick::LoadAllPictures(backend.ddraw(), pictures, {}, own.string());
+    brinwick::LoadAllPictures(backend.video(), pictures, {}, own.string());
     std::filesystem::remove(own);
     return pictures.FilledCount() == 82;
   }
@@ -103,8 +103,8 @@ class GameTest : public ::testing::Test {
  protected:
   GameTest() : frame(800, 600) {}
 
-  brinwick::TGame& NewGame() {
-    game = std::make_unique<brinwick::TGame>(host);
+  brinwick::GameSession& NewGame() {
+    game = std::make_unique<brinwick::GameSession>(host);
     return *game;
   }
   void Step(int frames = 1, uint32_t ms = 6) {
@@ -129,7 +129,7 @@ class GameTest : public ::testing::Test {
 
   FakeHost host;
   plat::Surface frame;
-  std::unique_ptr<brinwick::TGame> game;
+  std::unique_ptr<brinwick::GameSession> game;
 };
 
 }  // namespace game_test

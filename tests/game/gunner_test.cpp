@@ -16,12 +16,12 @@ class GunTest : public GameTest {
     NewGame();
     game->Map->Generate();  // level 1: some land, water below
   }
-  std::unique_ptr<TGunner> Gun(uint8_t type, uint8_t weapon, bool friendly) {
+  std::unique_ptr<GunMount> Gun(uint8_t type, uint8_t weapon, bool friendly) {
     const GunTypeRow& t = kGunTypes[type];
-    return std::make_unique<TGunner>(*game, type, weapon, friendly, 1.14, -1.14, 20, 30, 30, ownerX, ownerY, t.width,
+    return std::make_unique<GunMount>(*game, type, weapon, friendly, 1.14, -1.14, 20, 30, 30, ownerX, ownerY, t.width,
                                      t.height);
   }
-  int Flying(const TGunner& g) const {
+  int Flying(const GunMount& g) const {
     int n = 0;
     for (const auto& p : g.Projectiles) n += p.has_value();
     return n;
@@ -71,7 +71,7 @@ TEST_P(WeaponKindTest, AShotMakesTheWeaponsProjectilesAndPlaysItsSoundOnce) {
   ASSERT_TRUE(gun->Fire(0, frame));
   ASSERT_EQ(Flying(*gun), static_cast<int>(c.kinds.size()));
   for (size_t i = 0; i < c.kinds.size(); ++i) {
-    const TPulya& p = *gun->Projectiles[i];
+    const Projectile& p = *gun->Projectiles[i];
     EXPECT_EQ(p.Kind, c.kinds[i]) << i;
     EXPECT_DOUBLE_EQ(p.Angle, std::isnan(c.angles[i]) ? 0.0 : 0.3 + c.angles[i]) << i;
     EXPECT_EQ(p.Spin, 0.0f);
@@ -91,9 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GunTest, TheMuzzleLiesAtTheEndOfTheBarrel) {
   // Ship gun 0 at rest: mount (94, 53), barrel 60, muzzle base (5, 20).
-  TMyShip& ship = *game->Ship;
+  PlayerShipUnit& ship = *game->Ship;
   ship.X = 100;
-  TGunner& gun = *ship.Guns[0];
+  GunMount& gun = *ship.Guns[0];
   ASSERT_TRUE(gun.Fire(0, frame));
   EXPECT_EQ(gun.MuzzleX, 194 - 5 + 1);  // 60 cos(3.15 + pi/2) = 0.50
   EXPECT_EQ(gun.MuzzleY, 563 - 20 - 60);
@@ -101,7 +101,7 @@ TEST_F(GunTest, TheMuzzleLiesAtTheEndOfTheBarrel) {
   auto twin = Gun(1, 2, true);
   twin->Angle = 0;
   ASSERT_TRUE(twin->Fire(0, frame));
-  const TPulya& second = *twin->Projectiles[1];
+  const Projectile& second = *twin->Projectiles[1];
   EXPECT_EQ(second.X, 330 - 10 + std::nearbyint(70 * std::cos(std::numbers::pi / 2 + 0.2)));
   EXPECT_EQ(second.Y, 330 - 32 + std::nearbyint(70 * std::sin(std::numbers::pi / 2 + 0.2)));
   // The allied bomber's pair: 50 and 150 to the left of its muzzle and 80 above.
@@ -130,7 +130,7 @@ TEST_F(GunTest, TheCarriersGunDropsACrateAtItsMuzzleAndNoSound) {
 
 TEST_F(GunTest, WithEverySlotInFlightAShotStillCountsButMakesNothingAndIsSilent) {
   auto gun = Gun(0, 0, true);
-  for (int i = 0; i < TGunner::kSlots; ++i) {
+  for (int i = 0; i < GunMount::kSlots; ++i) {
     ASSERT_TRUE(gun->Fire(0, frame));
     host.tick += 101;
   }
@@ -142,7 +142,7 @@ TEST_F(GunTest, WithEverySlotInFlightAShotStillCountsButMakesNothingAndIsSilent)
 }
 
 TEST_F(GunTest, AShipGunAtRestSendsABulletUpAndATinyBitRight) {
-  TPulya p(0, 3.15, 400, 400);
+  Projectile p(0, 3.15, 400, 400);
   p.Update(*game, frame);
   EXPECT_NEAR(p.X, 400.168, 0.001);
   EXPECT_NEAR(p.Y, 380.0007, 0.001);
@@ -217,10 +217,10 @@ INSTANTIATE_TEST_SUITE_P(Edges, LeaveTest,
 
 class HitBoxTest : public GunTest {
  protected:
-  TEnemyShip& Unit(uint8_t kind, int16_t x, int16_t y) {
+  EnemyUnit& Unit(uint8_t kind, int16_t x, int16_t y) {
     game->Engine->MaxEnemySlot = 9;
-    game->Engine->Enemies[3] = TEnemyShip::Create(*game, kind);
-    TEnemyShip& u = *game->Engine->Enemies[3];
+    game->Engine->Enemies[3] = EnemyUnit::Create(*game, kind);
+    EnemyUnit& u = *game->Engine->Enemies[3];
     u.X = x;
     u.Y = y;
     return u;
@@ -228,7 +228,7 @@ class HitBoxTest : public GunTest {
 };
 
 TEST_F(HitBoxTest, AProjectileOnTheLeftEdgeMissesAndOnePixelInsideHits) {
-  TEnemyShip& u = Unit(1, 200, 200);  // 115 x 38
+  EnemyUnit& u = Unit(1, 200, 200);  // 115 x 38
   auto gun = Gun(0, 1, true);
   struct Case {
     float x, y;
@@ -263,7 +263,7 @@ class DamageTest : public HitBoxTest, public ::testing::WithParamInterface<Damag
 
 TEST_P(DamageTest, EachProjectileKindDealsItsDamageWithItsEffect) {
   const DamageCase c = GetParam();
-  TEnemyShip& u = Unit(3, 200, 200);
+  EnemyUnit& u = Unit(3, 200, 200);
   auto gun = Gun(0, 0, true);
   gun->Projectiles[0].emplace(c.projectile, 3.15, 250, 220);
   gun->CheckProjectile(0);
@@ -299,7 +299,7 @@ TEST_F(HitBoxTest, ShotsPassThroughCarriersAndEnemyShotsThroughUnits) {
 }
 
 TEST_F(HitBoxTest, WithNoFreeHitSlotTheProjectileFliesOnAndDoesNoDamage) {
-  TEnemyShip& u = Unit(1, 200, 200);
+  EnemyUnit& u = Unit(1, 200, 200);
   for (int i = 0; i < 20; ++i) game->AddHit(1, 0, 0);
   auto gun = Gun(0, 0, true);
   gun->Projectiles[0].emplace(0, 3.15, 250, 220);

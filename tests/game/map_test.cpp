@@ -11,7 +11,7 @@ using namespace brinwick;
 using game_test::GameTest;
 
 TEST(Region, ARectangleHoldsItsLeftAndTopEdgeButNotItsRightAndBottom) {
-  const TRegion r = TRegion::FromRect(10, 20, 30, 25);
+  const PixelRegion r = PixelRegion::FromRect(10, 20, 30, 25);
   EXPECT_EQ(r.Area(), 100);
   EXPECT_TRUE(r.Contains(10, 20));
   EXPECT_TRUE(r.Contains(29, 24));
@@ -19,11 +19,11 @@ TEST(Region, ARectangleHoldsItsLeftAndTopEdgeButNotItsRightAndBottom) {
   EXPECT_FALSE(r.Contains(29, 25));
   EXPECT_FALSE(r.Contains(9, 20));
   EXPECT_FALSE(r.Contains(10, 19));
-  EXPECT_TRUE(TRegion::FromRect(5, 5, 5, 9).Empty());
+  EXPECT_TRUE(PixelRegion::FromRect(5, 5, 5, 9).Empty());
 }
 
 TEST(Region, RectangleTestIsTrueForEvenOnePixelInside) {
-  const TRegion r = TRegion::FromRect(10, 20, 30, 25);
+  const PixelRegion r = PixelRegion::FromRect(10, 20, 30, 25);
   struct Case {
     plat::Rect box;
     bool hit;
@@ -37,8 +37,8 @@ TEST(Region, RectangleTestIsTrueForEvenOnePixelInside) {
 }
 
 TEST(Region, DifferenceCutsHolesAndSplitsSpans) {
-  TRegion water = TRegion::FromRect(0, 0, 100, 10);
-  TRegion land = TRegion::FromRect(40, 2, 60, 5);
+  PixelRegion water = PixelRegion::FromRect(0, 0, 100, 10);
+  PixelRegion land = PixelRegion::FromRect(40, 2, 60, 5);
   water.Subtract(land);
   EXPECT_EQ(water.Area(), 1000 - 60);
   EXPECT_TRUE(water.Contains(39, 3));
@@ -50,13 +50,13 @@ TEST(Region, DifferenceCutsHolesAndSplitsSpans) {
   EXPECT_TRUE(water.IntersectsRect({41, 2, 61, 5}));
   // Cutting the same again, or something outside, changes nothing.
   water.Subtract(land);
-  water.Subtract(TRegion::FromRect(200, 0, 300, 10));
+  water.Subtract(PixelRegion::FromRect(200, 0, 300, 10));
   EXPECT_EQ(water.Area(), 940);
 }
 
 TEST(Region, OffsetMovesEveryPixel) {
   const Corner tri[] = {{0, 0}, {10, 0}, {0, 10}};
-  TRegion r = TRegion::FromPolygon(tri, 3);
+  PixelRegion r = PixelRegion::FromPolygon(tri, 3);
   const int64_t area = r.Area();
   EXPECT_TRUE(r.Contains(0, 0));
   r.Offset(100, -50);
@@ -68,12 +68,12 @@ TEST(Region, OffsetMovesEveryPixel) {
 TEST(Region, APolygonFillsThePixelsWhoseCentresAreInsideByTheEvenOddRule) {
   // A square with a square hole drawn as one outline that crosses itself back: the hole is out.
   const Corner square[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
-  const TRegion s = TRegion::FromPolygon(square, 4);
+  const PixelRegion s = PixelRegion::FromPolygon(square, 4);
   EXPECT_EQ(s.Area(), 16);
   EXPECT_TRUE(s.Contains(3, 3));
   EXPECT_FALSE(s.Contains(4, 3));
   const Corner bow[] = {{0, 0}, {10, 10}, {10, 0}, {0, 10}};  // a bow tie: two triangles
-  const TRegion b = TRegion::FromPolygon(bow, 4);
+  const PixelRegion b = PixelRegion::FromPolygon(bow, 4);
   EXPECT_TRUE(b.Contains(1, 5));
   EXPECT_FALSE(b.Contains(5, 1));
   EXPECT_TRUE(b.Contains(8, 5));
@@ -94,7 +94,7 @@ TEST(LandOutlines, AgreeWithTheForgesPiecesPixelForPixel) {
       EXPECT_EQ(f.corners[c].x, o.corners[c].x) << i << ":" << c;
       EXPECT_EQ(f.corners[c].y, o.corners[c].y) << i << ":" << c;
     }
-    const TRegion r = TRegion::FromPolygon(o.corners.data(), o.count);
+    const PixelRegion r = PixelRegion::FromPolygon(o.corners.data(), o.count);
     int wrong = 0;
     for (int y = -2; y < 230; ++y)
       for (int x = -2; x < 805; ++x) wrong += r.Contains(x, y) != forge::IsLandPixel(f, x, y);
@@ -107,7 +107,7 @@ TEST_F(GameTest, StormLevelsAreTheSingleShoreAcrossTheTop) {
   for (int level : {3, 6, 9, 12}) {
     game->Level = static_cast<uint8_t>(level);
     game->Map->Generate();
-    const TMap& m = *game->Map;
+    const GameMap& m = *game->Map;
     EXPECT_TRUE(m.Pieces[0].Present);
     EXPECT_FALSE(m.Pieces[1].Present || m.Pieces[2].Present || m.Pieces[3].Present) << level;
     EXPECT_EQ(m.Pieces[0].X, 0);
@@ -125,7 +125,7 @@ TEST_F(GameTest, StormLevelsAreTheSingleShoreAcrossTheTop) {
 TEST_F(GameTest, TheTopPanelCountsAsWaterAndOutsideTheWaterRectangleAsLand) {
   NewGame();
   game->Map->Generate();
-  const TMap& m = *game->Map;
+  const GameMap& m = *game->Map;
   EXPECT_FALSE(m.IsOnLand(400, 10));   // under the top panel: water
   EXPECT_TRUE(m.IsOnLand(-150, 300));
   EXPECT_TRUE(m.IsOnLand(400, 650));
@@ -145,7 +145,7 @@ TEST_F(GameTest, OrdinaryLayoutsHaveAShoreAtASideAndAtMostTwoPiecesFromANewSessi
     host.rng.seed(seed);
     NewGame();
     game->Map->Generate();
-    const TMap& m = *game->Map;
+    const GameMap& m = *game->Map;
     EXPECT_FALSE(m.Pieces[0].Present);
     EXPECT_TRUE(m.Pieces[1].Present || m.Pieces[3].Present) << seed;
     const int present = m.Pieces[1].Present + m.Pieces[2].Present + m.Pieces[3].Present;
@@ -176,7 +176,7 @@ TEST_F(GameTest, LayoutsBetweenStormLevelsAccumulatePiecesUntilAStormClearsThem)
     host.rng.seed(seed);
     NewGame();
     for (int i = 0; i < 4; ++i) game->Map->Generate();
-    const TMap& m = *game->Map;
+    const GameMap& m = *game->Map;
     allThree = m.Pieces[1].Present && m.Pieces[2].Present && m.Pieces[3].Present;
   }
   EXPECT_TRUE(allThree);
@@ -184,7 +184,7 @@ TEST_F(GameTest, LayoutsBetweenStormLevelsAccumulatePiecesUntilAStormClearsThem)
   game->Map->Generate();
   game->Level = 4;
   game->Map->Generate();
-  const TMap& m = *game->Map;
+  const GameMap& m = *game->Map;
   EXPECT_LE(m.Pieces[1].Present + m.Pieces[2].Present + m.Pieces[3].Present, 2);
 }
 
@@ -203,7 +203,7 @@ TEST_F(GameTest, TheMapDrawsItsPiecesKeyedAtTheirPlaces) {
   NewGame();
   game->Level = 3;
   game->Map->Generate();
-  frame.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0x000001);
+  frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0x000001);
   game->Map->Draw(frame);
   const plat::Surface& shore = *host.pictures.SpritePics[12];
   EXPECT_EQ(frame.Pixel(400, 100), shore.Pixel(400, 28));

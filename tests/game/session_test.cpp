@@ -11,9 +11,9 @@ using namespace brinwick;
 using game_test::GameTest;
 
 // A unit of `kind` in enemy slot `slot`, at (x, y), with its hit points already gone.
-TEnemyShip& DoomedUnit(TGame& g, size_t slot, uint8_t kind, int16_t x, int16_t y) {
-  g.Engine->Enemies[slot] = TEnemyShip::Create(g, kind);
-  TEnemyShip& u = *g.Engine->Enemies[slot];
+EnemyUnit& DoomedUnit(GameSession& g, size_t slot, uint8_t kind, int16_t x, int16_t y) {
+  g.Engine->Enemies[slot] = EnemyUnit::Create(g, kind);
+  EnemyUnit& u = *g.Engine->Enemies[slot];
   u.X = x;
   u.Y = y;
   u.HitPoints = 0;
@@ -113,7 +113,7 @@ TEST_F(GameTest, TheBannerNeverShowsANegativeCount) {
   EXPECT_EQ(game->KillsLeft(), 8);
 }
 
-TEST_F(GameTest, LosingTheLastShipGoesStraightToOverPlaysLooseOnceAndStopsTheMusic) {
+TEST_F(GameTest, LosingTheLastShipGoesStraightToOverPlaysLoseOnceAndStopsTheMusic) {
   StartPlaying();
   game->Lives = 1;
   game->Energy = 0;
@@ -194,7 +194,7 @@ TEST_F(GameTest, OverWithMusicOffPlaysNoSong) {
   EXPECT_EQ(host.music, std::vector<std::string>{"stop"});
 }
 
-TEST_F(GameTest, AQuitConfirmedLongAfterTheBannerEndsAtTheNextFrameWithoutLooseOrStoppingMusic) {
+TEST_F(GameTest, AQuitConfirmedLongAfterTheBannerEndsAtTheNextFrameWithoutLoseOrStoppingMusic) {
   StartPlaying();
   Step(700);
   host.sounds.clear();
@@ -210,7 +210,7 @@ TEST_F(GameTest, OverDrawsOnlyTheTopPanelAndTheText) {
   StartPlaying();
   game->Phase = PhaseOver;
   game->PhaseStart = host.tick;
-  frame.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0x123456);
+  frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0x123456);
   Step();
   // The water area outside the text is left as the shell laid it; the panel covers the top.
   EXPECT_EQ(frame.Pixel(100, 500), 0x123456u);
@@ -254,15 +254,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GunForWeapon, MapsEachWeaponToItsGun) {
   const int expected[] = {0, 1, 1, 2, 2, 0, 0};
-  for (int w = 0; w < 7; ++w) EXPECT_EQ(TGame::GunForWeapon(w), expected[w]) << w;
-  EXPECT_EQ(TGame::GunForWeapon(-1), 0);
+  for (int w = 0; w < 7; ++w) EXPECT_EQ(GameSession::GunForWeapon(w), expected[w]) << w;
+  EXPECT_EQ(GameSession::GunForWeapon(-1), 0);
 }
 
 TEST_F(GameTest, AnEmptiedWeaponFallsBackToWeaponZeroAtTheNextPlayingFrame) {
   StartPlaying();
   game->Ammo[3] = 10;
   game->Weapon = 3;
-  host.hub.KeyDown(plat::DIK_LCONTROL);
+  host.hub.KeyDown(plat::kScanLeftCtrl);
   int shots = 0;
   for (int i = 0; i < 2000 && game->Ammo[3] > 0; ++i) {
     const uint16_t before = game->Ammo[3];
@@ -279,12 +279,12 @@ TEST_F(GameTest, AnEmptiedWeaponFallsBackToWeaponZeroAtTheNextPlayingFrame) {
 TEST_F(GameTest, AFailedKeyboardReadClearsTheKeySnapshot) {
   StartPlaying();
   game->Ship->X = 300;
-  host.hub.KeyDown(plat::DIK_RIGHT);
+  host.hub.KeyDown(plat::kScanRight);
   Step();
   EXPECT_EQ(game->Ship->X, 306);
   host.hub.LoseKeyboard(0);
   Step();
-  EXPECT_EQ(game->KeyState[plat::DIK_RIGHT], 0);
+  EXPECT_EQ(game->KeyState[plat::kScanRight], 0);
   EXPECT_EQ(game->Ship->X, 306);
 }
 
@@ -299,10 +299,10 @@ TEST_F(GameTest, TheMouseSnapshotHoldsOnlyThisFramesMotion) {
   StartPlaying();
   host.hub.MouseMotion(-7, 3);
   Step();
-  EXPECT_EQ(game->MouseState.lX, -7);
-  EXPECT_EQ(game->MouseState.lY, 3);
+  EXPECT_EQ(game->MouseState.dx, -7);
+  EXPECT_EQ(game->MouseState.dy, 3);
   Step();
-  EXPECT_EQ(game->MouseState.lX, 0);
+  EXPECT_EQ(game->MouseState.dx, 0);
 }
 
 // The enemy mix: every kind drawn is one the level's row accepts, each accepted kind shows up,
@@ -347,7 +347,7 @@ TEST_F(GameTest, RollEnemyClassSplitsShipsLandAndAircraftByItsWeights) {
 
 TEST(Random, IsTheTopOfTheProductOfTheDrawAndN) {
   game_test::FakeHost host(5);
-  TGame game(host);
+  GameSession game(host);
   std::mt19937 copy(5);
   for (uint32_t n : {1u, 2u, 6u, 100u, 398u, 660u}) {
     const uint64_t draw = copy();
@@ -359,7 +359,7 @@ TEST(Replay, TheSameSeedAndInputGiveTheSameGame) {
   auto play = [](uint32_t seed) {
     game_test::FakeHost host(seed);
     plat::Surface frame(800, 600);
-    TGame game(host);
+    GameSession game(host);
     std::vector<int32_t> trace;
     for (int i = 0; i < 3000; ++i) {
       host.tick += 6;
@@ -416,7 +416,7 @@ TEST_F(GameTest, TheHudShowsIconsOnlyForStockedWeaponsButAlwaysTheSelectionFrame
   EXPECT_TRUE(IconShown(frame, icons, 4));
   EXPECT_EQ(game->Weapon, 0);
   // The frame round the selected weapon, dark blue, on its cell's left edge.
-  EXPECT_EQ(frame.Pixel(616, 30), plat::PixelFromColorRef(0x993300));
+  EXPECT_EQ(frame.Pixel(616, 30), plat::PixelFromRgb(0x993300));
   // Two life icons, not three.
   const plat::Surface& life = *host.pictures.SpritePics[35];
   int x = -1, y = -1;
@@ -510,9 +510,9 @@ TEST_F(GameTest, EachHitKindDrawsFromItsPictureAtItsCorner) {
   ASSERT_TRUE(host.LoadPictures());
   NewGame();
   for (uint8_t kind = 1; kind <= 5; ++kind) {
-    frame.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0x000001);
+    frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0x000001);
     ASSERT_TRUE(game->AddHit(kind, 200, 300));
-    THit& hit = *game->Hits[0];
+    HitMark& hit = *game->Hits[0];
     hit.LastFrame = host.tick;  // shows frame 0
     hit.Update(frame);
     const plat::Surface& strip = *host.pictures.SpritePics[25 + kind];

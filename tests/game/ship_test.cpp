@@ -14,8 +14,8 @@ class ShipTest : public GameTest {
   void Hold(uint8_t key) { host.hub.KeyDown(key); }
   void Free(uint8_t key) { host.hub.KeyUp(key); }
   // A bonus of `kind` in slot `slot` at x, made now.
-  TBonus& Bonus(size_t slot, uint8_t kind, int16_t x) {
-    game->Bonuses[slot] = std::make_unique<TBonus>(*game, static_cast<uint8_t>(slot), x);
+  BonusCrate& Bonus(size_t slot, uint8_t kind, int16_t x) {
+    game->Bonuses[slot] = std::make_unique<BonusCrate>(*game, static_cast<uint8_t>(slot), x);
     game->Bonuses[slot]->Kind = kind;
     return *game->Bonuses[slot];
   }
@@ -33,8 +33,8 @@ class MoveTest : public ShipTest, public ::testing::WithParamInterface<MoveCase>
 TEST_P(MoveTest, OneFrameOfControlsMovesSixPixelsWithinTheLimits) {
   const MoveCase c = GetParam();
   game->Ship->X = c.from;
-  if (c.left) Hold(plat::DIK_LEFT);
-  if (c.right) Hold(plat::DIK_RIGHT);
+  if (c.left) Hold(plat::kScanLeft);
+  if (c.right) Hold(plat::kScanRight);
   if (c.mouseX) host.hub.MouseMotion(c.mouseX, 0);
   Step();
   EXPECT_EQ(game->Ship->X, c.to);
@@ -55,30 +55,30 @@ TEST_F(ShipTest, TheShipDoesNotMoveByHandOutsidePlay) {
   NewGame();
   Step();
   ASSERT_EQ(game->Phase, PhaseArriving);
-  Hold(plat::DIK_LEFT);
+  Hold(plat::kScanLeft);
   const int16_t x = game->Ship->X;
   Step();
   EXPECT_EQ(game->Ship->X, x + 5);
 }
 
 TEST_F(ShipTest, HoldingUpTurnsTheActiveGunTo4Point6In49FramesAndNoFurther) {
-  TGunner& gun = *game->Ship->Guns[0];
+  GunMount& gun = *game->Ship->Guns[0];
   ASSERT_DOUBLE_EQ(gun.Angle, 3.15);
-  Hold(plat::DIK_UP);
+  Hold(plat::kScanUp);
   Step(48);
   EXPECT_LT(gun.Angle, 4.6);
   Step();
   EXPECT_DOUBLE_EQ(gun.Angle, 4.6);
   Step(20);
   EXPECT_DOUBLE_EQ(gun.Angle, 4.6);
-  Free(plat::DIK_UP);
+  Free(plat::kScanUp);
   host.hub.MouseMotion(0, -3);  // moved up: the other way
   Step();
   EXPECT_NEAR(gun.Angle, 4.57, 1e-9);
 }
 
 TEST_F(ShipTest, DownStopsAt1Point7) {
-  Hold(plat::DIK_DOWN);
+  Hold(plat::kScanDown);
   Step(100);
   EXPECT_DOUBLE_EQ(game->Ship->Guns[0]->Angle, 1.7);
 }
@@ -87,17 +87,17 @@ TEST_F(ShipTest, AGunLeftIdleSwingsBackTowardsRestWhileTheNewOneFollowsThePlayer
   game->Ammo[1] = 5;
   game->Ammo[3] = 5;
   game->Weapon = 1;
-  Hold(plat::DIK_UP);
+  Hold(plat::kScanUp);
   Step(10);
-  TGunner& gun1 = *game->Ship->Guns[1];
-  TGunner& gun2 = *game->Ship->Guns[2];
+  GunMount& gun1 = *game->Ship->Guns[1];
+  GunMount& gun2 = *game->Ship->Guns[2];
   EXPECT_NEAR(gun1.Angle, 3.45, 1e-9);
   game->Weapon = 3;
   Step(2);
   EXPECT_NEAR(gun1.Angle, 3.35, 1e-9);
   EXPECT_NEAR(gun2.Angle, 3.21, 1e-9);
   EXPECT_EQ(gun2.WeaponKind, 3);
-  Free(plat::DIK_UP);
+  Free(plat::kScanUp);
   Step(30);
   EXPECT_NEAR(gun1.Angle, 3.15, 0.05);
 }
@@ -196,7 +196,7 @@ TEST_F(ShipTest, AFreezeStopsTheUnitsUntilMoreThanEightSecondsHavePassed) {
 
 TEST_F(ShipTest, ABonusLeftLyingVanishesAtItsFirstUpdateMoreThanEightSecondsOld) {
   game->Ship->X = 0;
-  TBonus& b = Bonus(2, 1, 700);
+  BonusCrate& b = Bonus(2, 1, 700);
   const uint32_t born = b.Born;
   host.tick = born + 8000 - 6;
   Step();  // exactly 8000 ms old
@@ -220,8 +220,8 @@ TEST_F(ShipTest, BonusesWaitThroughClearingAndExpireAtTheirFirstUpdateAfter) {
 }
 
 TEST_F(ShipTest, TheSupplyCarriersCrateFallsAtItsXPlus28) {
-  game->Engine->Enemies[0] = TEnemyShip::Create(*game, 9);
-  TEnemyShip& carrier = *game->Engine->Enemies[0];
+  game->Engine->Enemies[0] = EnemyUnit::Create(*game, 9);
+  EnemyUnit& carrier = *game->Engine->Enemies[0];
   carrier.X = 400;
   carrier.Y = 501;
   game->Ship->X = 0;
@@ -235,8 +235,8 @@ TEST_F(ShipTest, TheSupplyCarriersCrateFallsAtItsXPlus28) {
 }
 
 TEST_F(ShipTest, DuringAFreezeTheCarrierPassesFiveHundredWithoutDropping) {
-  game->Engine->Enemies[0] = TEnemyShip::Create(*game, 9);
-  TEnemyShip& carrier = *game->Engine->Enemies[0];
+  game->Engine->Enemies[0] = EnemyUnit::Create(*game, 9);
+  EnemyUnit& carrier = *game->Engine->Enemies[0];
   carrier.Y = 505;
   game->Engine->Active = false;
   game->FreezeStart = host.tick;
@@ -257,7 +257,7 @@ TEST_F(ShipTest, FourCratesFillTheBonusSlotsAndAFifthIsNotMade) {
 TEST_F(ShipTest, BonusKindsAreDrawnEvenly) {
   int seen[8] = {};
   for (int i = 0; i < 8000; ++i) {
-    TBonus b(*game, 0, 0);
+    BonusCrate b(*game, 0, 0);
     ASSERT_LT(b.Kind, 8);
     ++seen[b.Kind];
   }
@@ -267,7 +267,7 @@ TEST_F(ShipTest, BonusKindsAreDrawnEvenly) {
 TEST_F(ShipTest, ControlsFireTheActiveGunAndPayForEachShot) {
   game->Ammo[1] = 3;
   game->Weapon = 1;
-  Hold(plat::DIK_RCONTROL);
+  Hold(plat::kScanRightCtrl);
   Step(400);  // 2.4 s: a shot every more than 400 ms
   EXPECT_EQ(game->Ammo[1], 0);
   EXPECT_EQ(game->Weapon, 0);

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 
 namespace gfx_test {
 
@@ -238,7 +238,7 @@ inline void WritePack(const std::string& path, const std::vector<std::vector<uin
 }
 
 // A display object for tests: counts the surfaces alive and can refuse chosen creations.
-class TestDirectDraw : public plat::DirectDraw {
+class TestDisplayDevice : public plat::DisplayDevice {
  public:
   class CountedSurface : public plat::Surface {
    public:
@@ -254,25 +254,25 @@ class TestDirectDraw : public plat::DirectDraw {
   std::vector<int> refuse;           // creation numbers (0-based) to refuse
   std::vector<plat::SurfaceDesc> asked;
 
-  plat::HResult SetCooperativeLevel(uint32_t) override { return plat::DD_OK; }
-  plat::HResult SetDisplayMode(int32_t, int32_t, int32_t) override { return plat::DD_OK; }
-  plat::HResult CreateSurface(const plat::SurfaceDesc& desc, std::unique_ptr<plat::Surface>* out) override {
+  plat::StatusCode SetAccessLevel(uint32_t) override { return plat::kOk; }
+  plat::StatusCode SetDisplayMode(int32_t, int32_t, int32_t) override { return plat::kOk; }
+  plat::StatusCode CreateSurface(const plat::SurfaceDesc& desc, std::unique_ptr<plat::Surface>* out) override {
     asked.push_back(desc);
     const int n = created++;
     for (int r : refuse)
       if (r == n) {
         out->reset();
-        return plat::DDERR_OUTOFMEMORY;
+        return plat::kOutOfMemory;
       }
     *out = std::make_unique<CountedSurface>(desc.width, desc.height, &alive);
     (*out)->ShareFonts(Fonts());
-    return plat::DD_OK;
+    return plat::kOk;
   }
-  plat::HResult CreateClipper(std::unique_ptr<plat::Clipper>* out) override {
+  plat::StatusCode CreateClipper(std::unique_ptr<plat::Clipper>* out) override {
     *out = std::make_unique<plat::Clipper>();
-    return plat::DD_OK;
+    return plat::kOk;
   }
-  plat::HResult SetClipper(plat::Surface*, plat::Clipper*) override { return plat::DD_OK; }
+  plat::StatusCode SetClipper(plat::Surface*, plat::Clipper*) override { return plat::kOk; }
 };
 
 // Every pixel of a surface, row by row.

@@ -9,7 +9,7 @@
 
 #include "graphics/graphics_support.h"
 #include "graphics/text_draw.h"
-#include "platform/gdi.h"
+#include "platform/drawing.h"
 #include "vision.h"
 
 using gfx_test::Fill;
@@ -19,8 +19,8 @@ namespace vision = forge::vision;
 
 namespace {
 
-constexpr plat::ColorRef kYellow = plat::RGB(243, 243, 0);
-constexpr plat::ColorRef kDialogBlue = plat::RGB(0, 51, 153);
+constexpr plat::Rgb kYellow = plat::MakeRgb(243, 243, 0);
+constexpr plat::Rgb kDialogBlue = plat::MakeRgb(0, 51, 153);
 
 // Grounds the texts stand over (0xRRGGBB): the sea tile's mean and its troughs, the islands' sand
 // and foam, and their light and dark grass.
@@ -53,7 +53,7 @@ double FaceContrast(const plat::Surface& s, uint32_t face) {
 
 struct Drawn {
   const char* what;
-  plat::ColorRef colour;
+  plat::Rgb colour;
   void (*draw)(plat::Surface&, const std::string&);
   int32_t height, width;
 };
@@ -74,7 +74,7 @@ TEST(LegibleText, ReadsAtThreeToOneOverEveryGround) {
       plat::Surface s(400, 60);
       Fill(s, g.colour);
       d->draw(s, text);
-      EXPECT_GE(FaceContrast(s, plat::PixelFromColorRef(d->colour)), 3.0) << d->what << " over " << g.name;
+      EXPECT_GE(FaceContrast(s, plat::PixelFromRgb(d->colour)), 3.0) << d->what << " over " << g.name;
     }
 }
 
@@ -82,14 +82,14 @@ TEST(LegibleText, ReadsAtThreeToOneOverEveryGround) {
 // reach 3 : 1, so the check above measures something.
 TEST(LegibleText, PlainShadowedTextFallsShortOverTheSameGrounds) {
   const struct {
-    plat::ColorRef colour;
+    plat::Rgb colour;
     uint32_t ground;
   } cases[] = {{kDialogBlue, 0x175F78}, {kYellow, 0xEED9A0}, {kYellow, 0x6DBA45}};
   for (const auto& c : cases) {
     plat::Surface s(400, 60);
     Fill(s, c.ground);
     DrawShadowText(20, 10, 32, 20, "Pause", &s, c.colour);
-    EXPECT_LT(FaceContrast(s, plat::PixelFromColorRef(c.colour)), 3.0) << std::hex << c.ground;
+    EXPECT_LT(FaceContrast(s, plat::PixelFromRgb(c.colour)), 3.0) << std::hex << c.ground;
   }
 }
 
@@ -131,13 +131,13 @@ TEST(LegibleText, ChangesOnlyTheTextsBox) {
   Fill(corner, 0x175F78);
   DrawOutlinedText(-4, -6, 24, 12, "Level", &corner, kYellow, kBannerOutline);
   DrawPlatedText(10, 8, 32, 20, "Pause", &corner, kDialogBlue, kLabelPlate, kLabelPlateEdge);
-  EXPECT_FALSE(corner.DcBorrowed());
+  EXPECT_FALSE(corner.CanvasBorrowed());
 }
 
 // A zero is struck through its opening (the middle of its ink is the face's colour, as it is not
 // in the plain text), other digits are left alone, and nothing is drawn outside the zero's ring.
 TEST(ZeroSlashes, StrikeEveryZeroAndNothingElse) {
-  constexpr plat::ColorRef kWhite = plat::RGB(255, 255, 255);
+  constexpr plat::Rgb kWhite = plat::MakeRgb(255, 255, 255);
   const struct { int32_t height, width; } sizes[] = {{24, 18}, {42, 24}, {16, 10}};
   for (const auto& z : sizes) {
     SCOPED_TRACE(testing::Message() << z.height << " x " << z.width);
@@ -150,11 +150,11 @@ TEST(ZeroSlashes, StrikeEveryZeroAndNothingElse) {
     // Each glyph's cell, from the text's extents: first and last column.
     std::vector<std::pair<int, int>> glyphs;
     {
-      plat::DeviceContext dc(&plain);
-      dc.SelectFont(plat::Font(plat::LogFont{kTextFace, z.height, z.width, plat::FW_EXTRABOLD, false}));
+      plat::Canvas dc(&plain);
+      dc.SelectFont(plat::Font(plat::FontRequest{kTextFace, z.height, z.width, plat::kWeightExtraBold, false}));
       for (size_t i = 0; i < 4; ++i)
-        glyphs.push_back({10 + dc.GetTextExtent(std::string("1020").substr(0, i)).cx,
-                          10 + dc.GetTextExtent(std::string("1020").substr(0, i + 1)).cx - 1});
+        glyphs.push_back({10 + dc.MeasureString(std::string("1020").substr(0, i)).cx,
+                          10 + dc.MeasureString(std::string("1020").substr(0, i + 1)).cx - 1});
     }
     ASSERT_EQ(glyphs.size(), 4u);
     for (size_t g = 0; g < glyphs.size(); ++g) {

@@ -11,13 +11,13 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/ddutil.h"
+#include "graphics/pack_pictures.h"
 #include "graphics/graphics_support.h"
 #include "graphics/rotate.h"
 
 using gfx_test::MakeBmp;
 using gfx_test::Pixels;
-using gfx_test::TestDirectDraw;
+using gfx_test::TestDisplayDevice;
 using gfx_test::WritePack;
 
 using namespace brinwick;
@@ -47,7 +47,7 @@ void WriteTestPack(int records) {
 
 TEST_F(PictureTablesTest, LoadAllPictures_FillsTheThreeTablesIn82ReadsInOrder) {
   WriteTestPack(70);
-  TestDirectDraw dd;
+  TestDisplayDevice dd;
   PictureTables pics;
   int widgetCalls = 0;
   LoadAllPictures(dd, pics, [&] { ++widgetCalls; });
@@ -75,7 +75,7 @@ TEST_F(PictureTablesTest, LoadAllPictures_FillsTheThreeTablesIn82ReadsInOrder) {
 
 TEST_F(PictureTablesTest, LoadAllPictures_OnlyExactMagentaIsTransparentInEveryTable) {
   WriteTestPack(70);
-  TestDirectDraw dd;
+  TestDisplayDevice dd;
   PictureTables pics;
   LoadAllPictures(dd, pics);
   const auto check = [](plat::Surface& pic, int row1Magenta, int row1Near) {
@@ -95,7 +95,7 @@ TEST_F(PictureTablesTest, LoadAllPictures_OnlyExactMagentaIsTransparentInEveryTa
 
 TEST_F(PictureTablesTest, LoadAllPictures_AReloadReplacesEverySurfaceAndKeepsTheCount) {
   WriteTestPack(70);
-  TestDirectDraw dd;
+  TestDisplayDevice dd;
   PictureTables pics;
   int widgetCalls = 0;
   const auto widgets = [&] { ++widgetCalls; };
@@ -112,7 +112,7 @@ TEST_F(PictureTablesTest, LoadAllPictures_AReloadReplacesEverySurfaceAndKeepsThe
 
 TEST_F(PictureTablesTest, LoadAllPictures_AShortPackStopsAtRecord69WhileFillingTheScreenTable) {
   WriteTestPack(69);
-  TestDirectDraw dd;
+  TestDisplayDevice dd;
   PictureTables pics;
   int widgetCalls = 0;
   std::string error;
@@ -131,7 +131,7 @@ TEST_F(PictureTablesTest, LoadAllPictures_AShortPackStopsAtRecord69WhileFillingT
 
 TEST_F(PictureTablesTest, LoadAllPictures_AFailedReloadLeavesTheLaterSlotsAsTheyWere) {
   WriteTestPack(70);
-  TestDirectDraw dd;
+  TestDisplayDevice dd;
   PictureTables pics;
   LoadAllPictures(dd, pics);
   const plat::Surface* screen29 = pics.ScreenPics[29].get();
@@ -148,7 +148,7 @@ TEST_F(PictureTablesTest, LoadAllPictures_AFailedReloadLeavesTheLaterSlotsAsThey
 
 TEST_F(PictureTablesTest, LoadAllPictures_RefusedSurfacesLeaveTheirSlotsEmptyAndTheLoadGoesOn) {
   WriteTestPack(70);
-  TestDirectDraw dd;
+  TestDisplayDevice dd;
   // Creations 0 (screen 0), 31 (sprite 1) and 71 (the mirror of sprite 1).
   dd.refuse = {0, 31, 71};
   PictureTables pics;
@@ -167,7 +167,7 @@ TEST_F(PictureTablesTest, LoadAllPictures_RefusedSurfacesLeaveTheirSlotsEmptyAnd
 }
 
 TEST_F(PictureTablesTest, LoadAllPictures_AMissingPackNamesItsPath) {
-  TestDirectDraw dd;
+  TestDisplayDevice dd;
   PictureTables pics;
   std::string error;
   try {
@@ -181,7 +181,7 @@ TEST_F(PictureTablesTest, LoadAllPictures_AMissingPackNamesItsPath) {
 
 TEST_F(PictureTablesTest, ReleaseAllPictures_EmptiesEveryTableThenFreesTheWidgets) {
   WriteTestPack(70);
-  TestDirectDraw dd;
+  TestDisplayDevice dd;
   PictureTables pics;
   LoadAllPictures(dd, pics);
   int freed = 0, aliveWhenFreed = -1;

@@ -75,7 +75,7 @@ TEST(RotateMapping, FastFormGivesTheExactIntegersOrHandsOver) {
 
 // The exact mapping as the rotated draw is defined: whole turns taken off, the fill step by the
 // quarter, the first write only inside columns 0-798 and rows 72-598.
-void ReferenceDraw(const plat::Surface& src, plat::Surface& dst, TPoint pivot, long double angle, int32_t w, int32_t h,
+void ReferenceDraw(const plat::Surface& src, plat::Surface& dst, PicturePoint pivot, long double angle, int32_t w, int32_t h,
                    uint16_t X0, uint16_t Y0) {
   while (angle >= 2 * kPi) angle -= 2 * kPi;
   const long double S = std::sin(angle), C = std::cos(angle);
@@ -100,7 +100,7 @@ void ReferenceDraw(const plat::Surface& src, plat::Surface& dst, TPoint pivot, l
 TEST(RotateMapping, RotateDrawMatchesTheExactMappingPixelForPixel) {
   struct Sprite {
     int w, h;
-    TPoint pivot;
+    PicturePoint pivot;
     uint16_t X0, Y0;
   } sprites[] = {{1, 1, {0, 0}, 400, 300},     {3, 1, {0, 0}, 100, 100},     {26, 47, {13, 40}, 400, 500},
                  {64, 64, {32, 32}, 20, 90},   {181, 52, {90, 26}, 790, 590}, {17, 9, {-30, 50}, 300, 200},
@@ -114,7 +114,7 @@ TEST(RotateMapping, RotateDrawMatchesTheExactMappingPixelForPixel) {
         src.SetPixel(x, y, random() % 5 == 0 ? kTransparentPixel : 0x00010203u * static_cast<uint32_t>(1 + (x + 7 * y) % 80));
     plat::Surface got(800, 600), want(800, 600);
     for (size_t k = 0; k < angles.size(); k += (sp.w * sp.h > 2000 ? 3 : 1)) {
-      for (plat::Surface* s : {&got, &want}) s->Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0);
+      for (plat::Surface* s : {&got, &want}) s->BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0);
       RotateDraw(&src, &got, sp.pivot, angles[k], sp.w, sp.h, sp.X0, sp.Y0);
       ReferenceDraw(src, want, sp.pivot, angles[k], sp.w, sp.h, sp.X0, sp.Y0);
       int differingRows = 0;

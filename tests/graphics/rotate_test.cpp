@@ -56,7 +56,7 @@ TEST(ClippedDraw, CutsToTheFrameLimits) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "at " << c.x << "," << c.y);
     const auto f = Frame();
-    EXPECT_EQ(ClippedDraw(src.get(), f.get(), c.src, c.x, c.y), plat::DD_OK);
+    EXPECT_EQ(ClippedDraw(src.get(), f.get(), c.src, c.x, c.y), plat::kOk);
     ASSERT_EQ(ChangedBox(*f, kBack), c.drawn);
     for (int y = c.drawn.top; y < c.drawn.bottom; y += 7)
       for (int x = c.drawn.left; x < c.drawn.right; x += 5)
@@ -71,7 +71,7 @@ TEST(ClippedDraw, DrawsNothingFromTheLastColumnOrRowOn) {
   for (auto [x, y] : {std::pair<int16_t, int16_t>{799, 10}, {10, 599}, {800, 0}, {0, 600}, {-40, 0}, {0, -38},
                       {32767, 32767}, {-32768, -32768}}) {
     const auto f = Frame();
-    EXPECT_EQ(ClippedDraw(src.get(), f.get(), {0, 0, 40, 38}, x, y), plat::DD_OK);
+    EXPECT_EQ(ClippedDraw(src.get(), f.get(), {0, 0, 40, 38}, x, y), plat::kOk);
     EXPECT_EQ(ChangedBox(*f, kBack), plat::Rect{}) << x << "," << y;
   }
 }
@@ -83,15 +83,15 @@ TEST(ClippedDraw, SkipsTheKeyAndFailsWithoutWaiting) {
   src->SetPixel(2, 0, 0xFFFF00FF);
   src->SetColorKey(kTransparentPixel);
   auto f = Frame();
-  EXPECT_EQ(ClippedDraw(src.get(), f.get(), {0, 0, 3, 1}, 10, 10), plat::DD_OK);
+  EXPECT_EQ(ClippedDraw(src.get(), f.get(), {0, 0, 3, 1}, 10, 10), plat::kOk);
   EXPECT_EQ(f->Pixel(10, 10), kBack);
   EXPECT_EQ(f->Pixel(11, 10), 0x00FE00FFu);
   EXPECT_EQ(f->Pixel(12, 10), 0xFFFF00FFu);
   // A busy destination: the blit fails and the sprite is simply missing.
   f = Frame();
-  ASSERT_EQ(f->GetDC(), plat::DD_OK);
-  EXPECT_EQ(ClippedDraw(src.get(), f.get(), {0, 0, 3, 1}, 10, 10), plat::DDERR_SURFACEBUSY);
-  f->ReleaseDC();
+  ASSERT_EQ(f->BorrowCanvas(), plat::kOk);
+  EXPECT_EQ(ClippedDraw(src.get(), f.get(), {0, 0, 3, 1}, 10, 10), plat::kSurfaceBusy);
+  f->ReturnCanvas();
   EXPECT_EQ(ChangedBox(*f, kBack), plat::Rect{});
   EXPECT_TRUE(plat::Failed(ClippedDraw(nullptr, f.get(), {0, 0, 3, 1}, 10, 10)));
 }
@@ -350,7 +350,7 @@ namespace {
 // The mapping written out with nearbyint, for comparing the routine's own rounding with it.
 TEST(RotateDraw, AgreesWithNearbyintRoundingOverASweepOfAngles) {
   auto src = Numbered(23, 17);
-  const TPoint pivot{7, 11};
+  const PicturePoint pivot{7, 11};
   plat::Surface f(200, 200), expected(200, 200);
   for (int k = -20; k < 350; ++k) {
     const long double angle = k * 0.0253L + (k % 7) * 1e-4L;

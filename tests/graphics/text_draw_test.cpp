@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/graphics_support.h"
-#include "platform/gdi.h"
+#include "platform/drawing.h"
 
 using gfx_test::ChangedBox;
 using gfx_test::Fill;
@@ -19,18 +19,18 @@ constexpr uint32_t kBack = 0x00000000;
 TEST(DrawShadowText, AnEmptyTextChangesNothing) {
   plat::Surface s(100, 40);
   Fill(s, kBack);
-  DrawShadowText(5, 5, 24, 14, "", &s, plat::RGB(255, 255, 255));
+  DrawShadowText(5, 5, 24, 14, "", &s, plat::MakeRgb(255, 255, 255));
   EXPECT_EQ(ChangedBox(s, kBack), plat::Rect{});
-  EXPECT_FALSE(s.DcBorrowed());
+  EXPECT_FALSE(s.CanvasBorrowed());
 }
 
 TEST(DrawShadowText, TheShadowLiesOnePixelDownAndRight) {
   plat::Surface s(300, 60);
   Fill(s, kBack);
-  const plat::ColorRef white = plat::RGB(255, 255, 255);
+  const plat::Rgb white = plat::MakeRgb(255, 255, 255);
   DrawShadowText(10, 12, 24, 14, "Lives 3", &s, white);
-  EXPECT_FALSE(s.DcBorrowed());
-  const uint32_t shadow = plat::PixelFromColorRef(kShadowColour);
+  EXPECT_FALSE(s.CanvasBorrowed());
+  const uint32_t shadow = plat::PixelFromRgb(kShadowColour);
   int faces = 0, shadows = 0;
   for (int y = 0; y < 60; ++y)
     for (int x = 0; x < 300; ++x) {
@@ -48,11 +48,11 @@ TEST(DrawShadowText, TheShadowLiesOnePixelDownAndRight) {
   plat::Surface face(300, 60);
   Fill(face, kBack);
   {
-    plat::DeviceContext dc(&face);
-    dc.SelectFont(plat::Font({kTextFace, 24, 14, plat::FW_EXTRABOLD}));
-    dc.SetBkMode(plat::TRANSPARENT);
+    plat::Canvas dc(&face);
+    dc.SelectFont(plat::Font({kTextFace, 24, 14, plat::kWeightExtraBold}));
+    dc.SetBackMode(plat::kBackTransparent);
     dc.SetTextColor(white);
-    dc.TextOut(10, 12, "Lives 3");
+    dc.DrawString(10, 12, "Lives 3");
   }
   const plat::Rect a = ChangedBox(face, kBack), b = ChangedBox(s, kBack);
   EXPECT_EQ(b, (plat::Rect{a.left, a.top, a.right + 1, a.bottom + 1}));
@@ -63,13 +63,13 @@ TEST(DrawShadowText, TheShadowLiesOnePixelDownAndRight) {
 // Right-aligned text of any length ends at the given edge (its shadow included) and is the
 // same picture as the left-aligned call at the x it reports.
 TEST(DrawShadowTextRight, EndsAtItsRightEdgeWhateverItsLength) {
-  const plat::ColorRef white = plat::RGB(255, 255, 255);
+  const plat::Rgb white = plat::MakeRgb(255, 255, 255);
   for (const char* text : {"7", "99", "100", "4096"}) {
     SCOPED_TRACE(text);
     plat::Surface s(200, 40);
     Fill(s, kBack);
     const int32_t x = DrawShadowTextRight(150, 10, 16, 10, text, &s, white);
-    EXPECT_FALSE(s.DcBorrowed());
+    EXPECT_FALSE(s.CanvasBorrowed());
     const plat::Rect box = ChangedBox(s, kBack);
     EXPECT_LE(box.right, 150);
     EXPECT_GE(box.right, 146) << "the text stops short of its edge";
@@ -85,7 +85,7 @@ TEST(DrawShadowText, TextInTheShadowColourIsOneColourInTwoLayers) {
   plat::Surface s(200, 50);
   Fill(s, kBack);
   DrawShadowText(4, 4, 30, 0, "Pause", &s, kShadowColour);
-  const uint32_t shadow = plat::PixelFromColorRef(kShadowColour);
+  const uint32_t shadow = plat::PixelFromRgb(kShadowColour);
   int solid = 0;
   for (uint32_t p : Pixels(s)) {
     if (p == kBack) continue;
@@ -102,24 +102,24 @@ TEST(DrawShadowText, ALostSurfaceIsLeftAlone) {
   plat::Surface s(100, 40);
   Fill(s, kBack);
   s.MarkLost();
-  DrawShadowText(5, 5, 24, 14, "Score", &s, plat::RGB(255, 255, 255));
-  DrawRoundFrame(1, 1, 50, 20, plat::RGB(255, 255, 255), &s);
-  FillBox(1, 1, 50, 20, plat::RGB(255, 255, 255), &s);
-  DrawShadowText(5, 5, 24, 14, "Score", nullptr, plat::RGB(255, 255, 255));
+  DrawShadowText(5, 5, 24, 14, "Score", &s, plat::MakeRgb(255, 255, 255));
+  DrawRoundFrame(1, 1, 50, 20, plat::MakeRgb(255, 255, 255), &s);
+  FillBox(1, 1, 50, 20, plat::MakeRgb(255, 255, 255), &s);
+  DrawShadowText(5, 5, 24, 14, "Score", nullptr, plat::MakeRgb(255, 255, 255));
   s.Restore();
   EXPECT_EQ(ChangedBox(s, kBack), plat::Rect{});
-  EXPECT_FALSE(s.DcBorrowed());
+  EXPECT_FALSE(s.CanvasBorrowed());
 }
 
 TEST(DrawRoundFrame, TouchesExactlyTheColumnsAndRowsOfItsRectangle) {
   plat::Surface s(200, 60);
   Fill(s, kBack);
-  const plat::ColorRef blue = plat::RGB(0, 51, 153);
+  const plat::Rgb blue = plat::MakeRgb(0, 51, 153);
   DrawRoundFrame(30, 20, 123, 17, blue, &s);
-  EXPECT_FALSE(s.DcBorrowed());
+  EXPECT_FALSE(s.CanvasBorrowed());
   EXPECT_EQ(ChangedBox(s, kBack), (plat::Rect{30, 20, 153, 37}));
   EXPECT_EQ(s.Pixel(90, 28), kBack);  // the inside is untouched
-  for (uint32_t p : Pixels(s)) EXPECT_TRUE(p == kBack || p == plat::PixelFromColorRef(blue));
+  for (uint32_t p : Pixels(s)) EXPECT_TRUE(p == kBack || p == plat::PixelFromRgb(blue));
   // Rounded: the outermost corner pixels stay off, the edges' middles are on.
   EXPECT_EQ(s.Pixel(30, 20), kBack);
   EXPECT_EQ(s.Pixel(152, 36), kBack);
@@ -134,7 +134,7 @@ TEST(FillBox, FillsEdgeToEdgeInOneColour) {
   for (const Case& c : cases) {
     plat::Surface s(20, 20);
     Fill(s, kBack);
-    FillBox(c.x, c.y, c.w, c.h, plat::RGB(243, 243, 0), &s);
+    FillBox(c.x, c.y, c.w, c.h, plat::MakeRgb(243, 243, 0), &s);
     for (int y = 0; y < 20; ++y)
       for (int x = 0; x < 20; ++x) {
         const bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;

@@ -8,10 +8,10 @@
 
 #include "game/game.h"
 #include "online/loopback_server.h"
-#include "platform/dinput.h"
+#include "platform/input_devices.h"
 #include "platform/headless/headless.h"
 #include "shell/game_folder.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -29,9 +29,9 @@ TEST(SendFlow, ThePleaseWaitFrameIsPresentedBeforeTheFirstRequest) {
   std::filesystem::remove_all(state.WorkingFolder);
   shell_test::WriteSmallPack(state.WorkingFolder);
   state.WebBase = server.base();
-  brinwick::TForm1 form(backend.platform(), state);
-  backend.app().CreateForm(form);
-  state.CurrentGame = std::make_unique<brinwick::TGame>(form);
+  brinwick::MainWindow form(backend.platform(), state);
+  backend.app().AttachWindow(form);
+  state.CurrentGame = std::make_unique<brinwick::GameSession>(form);
   state.CurrentGame->Score = 1234;
   ASSERT_NE(state.Widgets.NameField, nullptr);
   state.Widgets.NameField->Text = "Zoe";
@@ -58,9 +58,9 @@ TEST(SendFlow, ThePleaseWaitFrameIsPresentedBeforeTheFirstRequest) {
       shownAtRequest = waitingWords();
     }
   });
-  backend.KeyDown(plat::DIK_RETURN);  // "Yes" is the dialog's first choice
+  backend.KeyDown(plat::kScanEnter);  // "Yes" is the dialog's first choice
   backend.RunFor(20);
-  backend.KeyUp(plat::DIK_RETURN);
+  backend.KeyUp(plat::kScanEnter);
   EXPECT_EQ(requests, 2);
   EXPECT_EQ(screenAtRequest, brinwick::ScreenPleaseWait);
   EXPECT_GT(presentsAtRequest, presentsBefore);
@@ -68,7 +68,7 @@ TEST(SendFlow, ThePleaseWaitFrameIsPresentedBeforeTheFirstRequest) {
   const std::vector<uint32_t> dialogWords = waitingWords();
   // The same screen drawn again now shows what stood there during the request.
   state.ScreenState = brinwick::ScreenPleaseWait;
-  form.FLastFrameTick = backend.Now() - 10;
+  form.LastFrameTick = backend.Now() - 10;
   form.DrawFrame();
   EXPECT_EQ(shownAtRequest, waitingWords());
   EXPECT_NE(shownAtRequest, dialogWords);

@@ -1,5 +1,5 @@
 // The submission of an entered high score against a scripted server on loopback: SubmitScore's
-// outcome for each way a request can end, and TForm1::SendScore's screen.
+// outcome for each way a request can end, and MainWindow::SendScore's screen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +14,7 @@
 #include "platform/headless/headless.h"
 #include "platform/http.h"
 #include "shell/game_folder.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -116,9 +116,9 @@ struct Program {
     std::filesystem::remove_all(state.WorkingFolder);
     shell_test::WriteSmallPack(state.WorkingFolder);
     state.WebBase = webBase;
-    form = std::make_unique<brinwick::TForm1>(backend.platform(), state);
-    backend.app().CreateForm(*form);
-    state.CurrentGame = std::make_unique<brinwick::TGame>(*form);
+    form = std::make_unique<brinwick::MainWindow>(backend.platform(), state);
+    backend.app().AttachWindow(*form);
+    state.CurrentGame = std::make_unique<brinwick::GameSession>(*form);
     state.CurrentGame->Score = score;
     state.Config.PlayerName = playerName;
     state.Widgets.NameField->Text = name;
@@ -132,7 +132,7 @@ struct Program {
   }
   plat::headless::Backend backend;
   brinwick::ProgramState state;
-  std::unique_ptr<brinwick::TForm1> form;
+  std::unique_ptr<brinwick::MainWindow> form;
 };
 
 TEST(SendScore, AStoredScoreLeadsToTheHighScoreTable) {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dinput.h"
+#include "platform/input_devices.h"
 #include "platform/gamepad.h"
 #include "key_events.h"
 
@@ -26,10 +26,10 @@ struct Pads {
   // The buffered events since the last look ("+1C -1C ...").
   std::string Events() { return plat_test::KeyEvents(*keyboard); }
   // The immediate state of one key, as the game reads it.
-  bool Down(uint8_t dik) {
+  bool Down(uint8_t scanCode) {
     uint8_t state[kKeyboardStateSize] = {};
-    EXPECT_EQ(keyboard->GetDeviceState(kKeyboardStateSize, state), DI_OK);
-    return state[dik] == kKeyDown;
+    EXPECT_EQ(keyboard->GetDeviceState(kKeyboardStateSize, state), kInputOk);
+    return state[scanCode] == kPressed;
   }
   InputHub hub;
   GamepadKeys keys;
@@ -97,47 +97,47 @@ TEST(GamepadKeys, AKeyStaysDownWhileAnyOfItsHoldersHoldsIt) {
     const char* what;
     std::function<void(Pads&)> act;
     const char* events;  // buffered by this step
-    bool leftDown;       // DIK_LEFT in the immediate state after it
+    bool leftDown;       // kScanLeft in the immediate state after it
   } steps[] = {
-      {"keyboard Left", [](Pads& p) { p.hub.KeyDown(DIK_LEFT); }, "+CB", true},
+      {"keyboard Left", [](Pads& p) { p.hub.KeyDown(kScanLeft); }, "+CB", true},
       {"pad D-pad left", [](Pads& p) { p.keys.Button(1, PadButton::DpadLeft, true); }, "", true},
-      {"keyboard lets go", [](Pads& p) { p.hub.KeyUp(DIK_LEFT); }, "", true},
+      {"keyboard lets go", [](Pads& p) { p.hub.KeyUp(kScanLeft); }, "", true},
       {"the same pad's stick", [](Pads& p) { p.keys.Axis(1, PadAxis::LeftX, -30000); }, "", true},
       {"a second pad's D-pad", [](Pads& p) { p.keys.Button(2, PadButton::DpadLeft, true); }, "", true},
       {"first pad's D-pad lets go", [](Pads& p) { p.keys.Button(1, PadButton::DpadLeft, false); }, "", true},
       {"a release the pad never pressed", [](Pads& p) { p.keys.Button(1, PadButton::DpadLeft, false); }, "", true},
       {"stick back", [](Pads& p) { p.keys.Axis(1, PadAxis::LeftX, 0); }, "", true},
-      {"keyboard again", [](Pads& p) { p.hub.KeyDown(DIK_LEFT); }, "", true},
+      {"keyboard again", [](Pads& p) { p.hub.KeyDown(kScanLeft); }, "", true},
       {"second pad lets go", [](Pads& p) { p.keys.Button(2, PadButton::DpadLeft, false); }, "", true},
-      {"keyboard, the last holder", [](Pads& p) { p.hub.KeyUp(DIK_LEFT); }, "-CB", false},
+      {"keyboard, the last holder", [](Pads& p) { p.hub.KeyUp(kScanLeft); }, "-CB", false},
       {"pad first", [](Pads& p) { p.keys.Button(1, PadButton::DpadLeft, true); }, "+CB", true},
-      {"keyboard beside it", [](Pads& p) { p.hub.KeyDown(DIK_LEFT); }, "", true},
+      {"keyboard beside it", [](Pads& p) { p.hub.KeyDown(kScanLeft); }, "", true},
       {"pad lets go", [](Pads& p) { p.keys.Button(1, PadButton::DpadLeft, false); }, "", true},
-      {"keyboard lets go last", [](Pads& p) { p.hub.KeyUp(DIK_LEFT); }, "-CB", false},
+      {"keyboard lets go last", [](Pads& p) { p.hub.KeyUp(kScanLeft); }, "-CB", false},
   };
   Pads p;
   for (const Step& s : steps) {
     s.act(p);
     EXPECT_EQ(p.Events(), s.events) << s.what;
-    EXPECT_EQ(p.Down(DIK_LEFT), s.leftDown) << s.what;
+    EXPECT_EQ(p.Down(kScanLeft), s.leftDown) << s.what;
   }
 }
 
 TEST(GamepadKeys, FireAndMoveTogetherFromBothDevices) {
   Pads p;
   p.hub.SetPadLayout(PadLayout::Game);
-  p.hub.KeyDown(DIK_RIGHT);
+  p.hub.KeyDown(kScanRight);
   p.keys.Button(1, PadButton::A, true);
-  p.hub.KeyDown(DIK_LCONTROL);  // Ctrl on the keyboard too
+  p.hub.KeyDown(kScanLeftCtrl);  // Ctrl on the keyboard too
   p.keys.Axis(1, PadAxis::LeftX, 32767);
   EXPECT_EQ(p.Events(), "+CD +1D");
-  EXPECT_TRUE(p.Down(DIK_RIGHT));
-  EXPECT_TRUE(p.Down(DIK_LCONTROL));
+  EXPECT_TRUE(p.Down(kScanRight));
+  EXPECT_TRUE(p.Down(kScanLeftCtrl));
   p.keys.Button(1, PadButton::A, false);
-  p.hub.KeyUp(DIK_RIGHT);
+  p.hub.KeyUp(kScanRight);
   EXPECT_EQ(p.Events(), "");
-  EXPECT_TRUE(p.Down(DIK_LCONTROL));
-  EXPECT_TRUE(p.Down(DIK_RIGHT));
+  EXPECT_TRUE(p.Down(kScanLeftCtrl));
+  EXPECT_TRUE(p.Down(kScanRight));
 }
 
 TEST(GamepadKeys, TheStickHasADeadZoneAndHysteresis) {
@@ -176,7 +176,7 @@ TEST(GamepadKeys, AHeldButtonKeepsItsKeyWhenTheLayoutChanges) {
   p.hub.SetPadLayout(PadLayout::Game);
   p.keys.Button(1, PadButton::A, true);   // firing as the game ends
   p.hub.SetPadLayout(PadLayout::Menus);   // the name entry comes up
-  EXPECT_FALSE(p.Down(DIK_RETURN));
+  EXPECT_FALSE(p.Down(kScanEnter));
   p.keys.Button(1, PadButton::A, false);
   EXPECT_EQ(p.Events(), "+1D -1D");
   p.keys.Button(1, PadButton::A, true);
@@ -189,13 +189,13 @@ TEST(GamepadKeys, UnpluggingLetsGoOfThePadsKeysOnly) {
   p.keys.Button(1, PadButton::A, true);
   p.keys.Axis(1, PadAxis::LeftX, -30000);
   p.keys.Button(2, PadButton::X, true);
-  p.hub.KeyDown(DIK_LEFT);
+  p.hub.KeyDown(kScanLeft);
   EXPECT_EQ(p.Events(), "+1D +CB +39");
   EXPECT_EQ(p.keys.Pads(), 2u);
   EXPECT_TRUE(p.keys.Remove(1));
   EXPECT_EQ(p.Events(), "-1D");
-  EXPECT_TRUE(p.Down(DIK_LEFT));   // the keyboard holds it
-  EXPECT_TRUE(p.Down(DIK_SPACE));  // the other pad holds it
+  EXPECT_TRUE(p.Down(kScanLeft));   // the keyboard holds it
+  EXPECT_TRUE(p.Down(kScanSpace));  // the other pad holds it
   EXPECT_FALSE(p.keys.Remove(1));
   EXPECT_EQ(p.keys.Pads(), 1u);
   // Plugged in again, it starts from nothing held.
@@ -208,15 +208,15 @@ TEST(GamepadKeys, UnpluggingLetsGoOfThePadsKeysOnly) {
 TEST(GamepadKeys, LosingTheFocusReleasesTheKeyboardsKeysButNotThePads) {
   Pads p;
   p.hub.SetPadLayout(PadLayout::Game);
-  p.hub.KeyDown(DIK_UP);
-  p.hub.KeyDown(DIK_SPACE);
+  p.hub.KeyDown(kScanUp);
+  p.hub.KeyDown(kScanSpace);
   p.keys.Button(1, PadButton::X, true);
   p.hub.ReleaseAllKeys();
-  EXPECT_FALSE(p.Down(DIK_UP));
-  EXPECT_TRUE(p.Down(DIK_SPACE));
+  EXPECT_FALSE(p.Down(kScanUp));
+  EXPECT_TRUE(p.Down(kScanSpace));
   p.Events();
   // The keyboard's key, pressed again, is a new press; the pad's release is the last one.
-  p.hub.KeyDown(DIK_UP);
+  p.hub.KeyDown(kScanUp);
   p.keys.Button(1, PadButton::X, false);
   EXPECT_EQ(p.Events(), "+C8 -39");
 }

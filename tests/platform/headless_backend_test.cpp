@@ -13,39 +13,39 @@ namespace {
 using namespace plat;
 
 // A form that counts and can be told what to do in its handlers.
-struct FakeForm : FormEvents {
-  void FormCreate() override {
+struct FakeWindow : WindowEvents {
+  void OnCreate() override {
     if (onCreate) onCreate();
   }
-  void ApplicationEvents1Idle(bool& done) override {
+  void OnIdle(bool& done) override {
     ++idles;
     if (onIdle) onIdle();
     done = false;
   }
-  void ApplicationEvents1Activate() override { log += "activate;"; }
-  void ApplicationEvents1Deactivate() override { log += "deactivate;"; }
-  void ApplicationEvents1Restore() override { log += "restore;"; }
-  void FormCloseQuery(bool& canClose) override {
+  void OnActivate() override { log += "activate;"; }
+  void OnDeactivate() override { log += "deactivate;"; }
+  void OnRestore() override { log += "restore;"; }
+  void OnCloseQuery(bool& canClose) override {
     log += "closequery;";
     canClose = allowClose;
   }
-  void FormCanResize(int32_t&, int32_t&, bool&) override {}
-  void FormKeyDown(uint16_t& key, ShiftState shift) override {
-    log += "key " + std::to_string(key) + ((shift & ssAlt) ? " alt;" : ";");
+  void OnCanResize(int32_t&, int32_t&, bool&) override {}
+  void OnKeyDown(uint16_t& key, ShiftState shift) override {
+    log += "key " + std::to_string(key) + ((shift & kHeldAlt) ? " alt;" : ";");
   }
-  void FormMouseDown(MouseButton, ShiftState, int32_t x, int32_t y) override {
+  void OnMouseDown(MouseButton, ShiftState, int32_t x, int32_t y) override {
     log += "down " + std::to_string(x) + "," + std::to_string(y) + ";";
   }
-  void FormMouseMove(ShiftState, int32_t x, int32_t y) override {
+  void OnMouseMove(ShiftState, int32_t x, int32_t y) override {
     log += "move " + std::to_string(x) + "," + std::to_string(y) + ";";
   }
-  void FormMouseWheelDown(ShiftState, Point p, bool&) override { log += "wheeldown " + std::to_string(p.x) + ";"; }
-  void FormMouseWheelUp(ShiftState, Point p, bool&) override { log += "wheelup " + std::to_string(p.x) + ";"; }
-  bool FormSysCommand(uint32_t command) override {
+  void OnWheelDown(ShiftState, Point p, bool&) override { log += "wheeldown " + std::to_string(p.x) + ";"; }
+  void OnWheelUp(ShiftState, Point p, bool&) override { log += "wheelup " + std::to_string(p.x) + ";"; }
+  bool OnSystemCommand(uint32_t command) override {
     log += "syscommand " + std::to_string(command) + ";";
     return handleSysCommand;
   }
-  void FormWindowMoved() override { log += "moved;"; }
+  void OnWindowMoved() override { log += "moved;"; }
 
   std::function<void()> onCreate, onIdle;
   bool allowClose = false;
@@ -56,13 +56,13 @@ struct FakeForm : FormEvents {
 
 TEST(HeadlessBackend, IdleTurnsCostOneMillisecondAndSleepsTheirLength) {
   headless::Backend b;
-  FakeForm form;
+  FakeWindow form;
   bool slept = false;
   form.onIdle = [&] {
     if (!slept) b.system().Sleep(150);
     slept = true;
   };
-  b.app().CreateForm(form);
+  b.app().AttachWindow(form);
   const uint32_t start = b.Now();
   b.RunFor(200);
   EXPECT_EQ(b.Now() - start, 200u);
@@ -75,11 +75,11 @@ TEST(HeadlessBackend, AnErrorReachingTheLoopIsShownAndEndsIt) {
   } cases[] = {{true}, {false}};
   for (const Case& c : cases) {
     headless::Backend b;
-    FakeForm form;
+    FakeWindow form;
     auto thrower = [] { throw std::runtime_error("Cannot open file Data/Data.pp"); };
     if (c.inCreate) form.onCreate = thrower;
     else form.onIdle = thrower;
-    b.app().CreateForm(form);
+    b.app().AttachWindow(form);
     b.RunFor(10);
     ASSERT_EQ(b.MessageBoxes().size(), 1u) << c.inCreate;
     EXPECT_EQ(b.MessageBoxes()[0], "Cannot open file Data/Data.pp");
@@ -92,9 +92,9 @@ TEST(HeadlessBackend, AnErrorReachingTheLoopIsShownAndEndsIt) {
 TEST(HeadlessBackend, CloseEndsTheLoopOnlyWhenTheFormAllows) {
   for (bool allow : {false, true}) {
     headless::Backend b;
-    FakeForm form;
+    FakeWindow form;
     form.allowClose = allow;
-    b.app().CreateForm(form);
+    b.app().AttachWindow(form);
     b.Close();
     EXPECT_EQ(form.log, "closequery;");
     EXPECT_EQ(b.app().Terminated(), allow);
@@ -106,18 +106,18 @@ TEST(HeadlessBackend, CloseEndsTheLoopOnlyWhenTheFormAllows) {
 
 TEST(HeadlessBackend, WindowMessagesReachTheForm) {
   headless::Backend b;
-  FakeForm form;
+  FakeWindow form;
   form.handleSysCommand = false;
-  b.app().CreateForm(form);
+  b.app().AttachWindow(form);
   b.MouseMove(10, 20);
   b.MouseDown(10, 20);
   b.MouseWheel(2);
   b.MouseWheel(-1);
-  b.input().KeyDown(DIK_LMENU);
-  b.KeyDown(DIK_RETURN);
-  b.KeyUp(DIK_RETURN);
-  b.input().KeyUp(DIK_LMENU);
-  b.KeyDown(DIK_A);
+  b.input().KeyDown(kScanLeftAlt);
+  b.KeyDown(kScanEnter);
+  b.KeyUp(kScanEnter);
+  b.input().KeyUp(kScanLeftAlt);
+  b.KeyDown(kScanA);
   b.Maximize();
   b.MoveWindow(5, 6);
   EXPECT_EQ(form.log,
@@ -129,8 +129,8 @@ TEST(HeadlessBackend, WindowMessagesReachTheForm) {
 
 TEST(HeadlessBackend, AWindowTheProgramMovesGetsItsMovedMessage) {
   headless::Backend b;
-  FakeForm form;
-  b.app().CreateForm(form);
+  FakeWindow form;
+  b.app().AttachWindow(form);
   b.app().SetWindowPos(40, 30);
   EXPECT_EQ(form.log, "moved;");
   b.app().SetWindowPos(40, 30);  // already there
@@ -141,8 +141,8 @@ TEST(HeadlessBackend, AWindowTheProgramMovesGetsItsMovedMessage) {
 
 TEST(HeadlessBackend, MinimiseAndRestoreNotifications) {
   headless::Backend b;
-  FakeForm form;
-  b.app().CreateForm(form);
+  FakeWindow form;
+  b.app().AttachWindow(form);
   b.Minimize();
   b.Minimize();
   b.Restore();
@@ -152,18 +152,18 @@ TEST(HeadlessBackend, MinimiseAndRestoreNotifications) {
 
 TEST(HeadlessBackend, MinimisedFullScreenHasNoDisplayUntilShown) {
   headless::Backend b;
-  b.ddraw().SetCooperativeLevel(DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE);
+  b.video().SetAccessLevel(kDisplayFullScreen | kDisplayExclusive);
   SurfaceDesc desc;
-  desc.flags = DDSD_CAPS;
-  desc.caps = DDSCAPS_PRIMARYSURFACE;
+  desc.flags = kDescCaps;
+  desc.caps = kSurfaceKindScreen;
   std::unique_ptr<Surface> primary;
-  ASSERT_EQ(b.ddraw().CreateSurface(desc, &primary), DD_OK);
+  ASSERT_EQ(b.video().CreateSurface(desc, &primary), kOk);
   b.app().Minimize();
-  EXPECT_EQ(primary->IsLost(), DDERR_SURFACELOST);
-  EXPECT_EQ(primary->Restore(), DDERR_SURFACELOST);
+  EXPECT_EQ(primary->IsLost(), kSurfaceLost);
+  EXPECT_EQ(primary->Restore(), kSurfaceLost);
   b.app().ShowMainWindow();
-  EXPECT_EQ(primary->Restore(), DD_OK);
-  EXPECT_EQ(primary->IsLost(), DD_OK);
+  EXPECT_EQ(primary->Restore(), kOk);
+  EXPECT_EQ(primary->IsLost(), kOk);
 }
 
 }  // namespace

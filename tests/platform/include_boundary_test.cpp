@@ -39,7 +39,7 @@ TEST(IncludeBoundary, RecognisesTheLibraryHeaders) {
       {"#include <ft2build.h>", true},
       {"#include <freetype/freetype.h>", true},
       {"#include <fontconfig/fontconfig.h>", true},
-      {"#include \"platform/ddraw.h\"", false},
+      {"#include \"platform/display.h\"", false},
       {"#include <string>", false},
       {"// #include <SDL.h> in a comment", false},
       {"#include \"shell/sdl_notes.h\"", false},
@@ -126,18 +126,18 @@ std::string OnePerLine(const std::vector<std::string>& lines) {
 // A small tree: the platform headers the core reaches are checked, the rest of platform/ is not.
 TEST(IncludeBoundary, PlatformHeadersTheCoreReachesAreChecked) {
   const fs::path src = FreshTree("tree", {
-                                             {"game/game.cpp", "#include \"game/game.h\"\n#include <platform/gdi.h>\n"},
+                                             {"game/game.cpp", "#include \"game/game.h\"\n#include <platform/drawing.h>\n"},
                                              {"game/game.h", "#include \"local.h\"\n#include <string>\n"},
                                              {"game/local.h", "// nothing\n"},
-                                             {"platform/gdi.h", "#include \"platform/gdi_font.h\"\n"},
-                                             {"platform/gdi_font.h", "#pragma once\n#include <ft2build.h>\n"},
-                                             {"platform/gdi.cpp", "#include <fontconfig/fontconfig.h>\n"},
+                                             {"platform/drawing.h", "#include \"platform/fonts.h\"\n"},
+                                             {"platform/fonts.h", "#pragma once\n#include <ft2build.h>\n"},
+                                             {"platform/drawing.cpp", "#include <fontconfig/fontconfig.h>\n"},
                                              {"platform/sdl/backend.cpp", "#include <SDL.h>\n"},
                                          });
   int files = 0;
   const std::vector<std::string> found = LibraryIncludesReached(src, &files);
-  EXPECT_EQ(found, (std::vector<std::string>{"platform/gdi_font.h:2: #include <ft2build.h>"}));
-  EXPECT_EQ(files, 5);  // game.cpp, game.h, local.h, gdi.h, gdi_font.h
+  EXPECT_EQ(found, (std::vector<std::string>{"platform/fonts.h:2: #include <ft2build.h>"}));
+  EXPECT_EQ(files, 5);  // game.cpp, game.h, local.h, drawing.h, fonts.h
 }
 
 TEST(IncludeBoundary, ProgramCodeStaysOffTheLibraries) {
@@ -259,20 +259,20 @@ TEST(LayerTable, UpwardAndSidewaysIncludesAreFound) {
   const fs::path src = FreshTree(
       "layers",
       {
-          {"shell/main_form.h", "#include \"game/game.h\"\n#include \"widgets/buttons.h\"\n"},
+          {"shell/main_window.h", "#include \"game/game.h\"\n#include \"widgets/buttons.h\"\n"},
           {"game/game.h", "#include \"graphics/pictures.h\"\n#include \"game/ship.h\"\n#include \"local.h\"\n"},
-          {"game/ship.cpp", "#include <string>\n  #  include \"shell/main_form.h\"\n"},
+          {"game/ship.cpp", "#include <string>\n  #  include \"shell/main_window.h\"\n"},
           {"widgets/buttons.h", "#include \"online/web_scores.h\"\n"},
-          {"graphics/pictures.h", "// #include \"shell/main_form.h\" in a comment\n#include \"platform/ddraw.h\"\n"},
-          {"platform/ddraw.h", "#include \"platform/types.h\"\n"},
+          {"graphics/pictures.h", "// #include \"shell/main_window.h\" in a comment\n#include \"platform/display.h\"\n"},
+          {"platform/display.h", "#include \"platform/types.h\"\n"},
           {"online/web_scores.h", "#pragma once\n"},
-          {"extra/thing.h", "#include \"shell/main_form.h\"\n"},
+          {"extra/thing.h", "#include \"shell/main_window.h\"\n"},
       });
   int includes = 0;
   std::vector<std::string> found = LayerBreaches(src, &includes);
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found,
-            (std::vector<std::string>{"extra: not in the table", "game/ship.cpp:2:   #  include \"shell/main_form.h\"",
+            (std::vector<std::string>{"extra: not in the table", "game/ship.cpp:2:   #  include \"shell/main_window.h\"",
                                       "widgets/buttons.h:1: #include \"online/web_scores.h\""}));
   EXPECT_EQ(includes, 8);  // not the comment, the include beside the file or the unknown folder's
 }

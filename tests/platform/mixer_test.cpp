@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 
 namespace {
 
@@ -36,8 +36,8 @@ TEST_P(PanLaw, ChannelsFollowPanAndVolume) {
   const PanCase c = GetParam();
   plat::SoundDevice device(kRate);
   const int item = AddConstant(device, 200);  // (200 - 128) * 256 = 18432
-  ASSERT_EQ(device.SetPan(item, c.pan), plat::DS_OK);
-  ASSERT_EQ(device.SetVolume(item, c.volume), plat::DS_OK);
+  ASSERT_EQ(device.SetPan(item, c.pan), plat::kSoundOk);
+  ASSERT_EQ(device.SetVolume(item, c.volume), plat::kSoundOk);
   device.Play(item);
   const auto out = MixFrames(device, 10);
   auto expect = [](double db) { return db <= -10000 ? 0.0 : plat::kMixGain * 18432.0 * std::pow(10.0, db / 2000.0); };
@@ -54,9 +54,9 @@ INSTANTIATE_TEST_SUITE_P(Mixer, PanLaw,
 TEST(Mixer, RefusedValuesAreStoredButTheOldOnesSound) {
   plat::SoundDevice device(kRate);
   const int item = AddConstant(device, 200);
-  ASSERT_EQ(device.SetVolume(item, -2000), plat::DS_OK);
-  EXPECT_EQ(device.SetVolume(item, 100), plat::DSERR_INVALIDPARAM);
-  EXPECT_EQ(device.SetPan(item, -12000), plat::DSERR_INVALIDPARAM);
+  ASSERT_EQ(device.SetVolume(item, -2000), plat::kSoundOk);
+  EXPECT_EQ(device.SetVolume(item, 100), plat::kSoundInvalidParam);
+  EXPECT_EQ(device.SetPan(item, -12000), plat::kSoundInvalidParam);
   EXPECT_EQ(device.GetVolume(item), 100);
   EXPECT_EQ(device.GetPan(item), -12000);
   EXPECT_EQ(device.EffectiveVolume(item), -2000);
@@ -166,9 +166,9 @@ TEST(Mixer, UnlimitedItemOnAnUndrainedDeviceStaysBounded) {
 
 TEST(Mixer, UnknownItemsAreRefused) {
   plat::SoundDevice device(kRate);
-  EXPECT_EQ(device.Play(0), plat::DSERR_INVALIDPARAM);
-  EXPECT_EQ(device.SetPan(-1, 0), plat::DSERR_INVALIDPARAM);
-  EXPECT_EQ(device.SetVolume(5, 0), plat::DSERR_INVALIDPARAM);
+  EXPECT_EQ(device.Play(0), plat::kSoundInvalidParam);
+  EXPECT_EQ(device.SetPan(-1, 0), plat::kSoundInvalidParam);
+  EXPECT_EQ(device.SetVolume(5, 0), plat::kSoundInvalidParam);
 }
 
 }  // namespace

@@ -19,35 +19,35 @@ namespace {
 using namespace plat;
 
 // Records the mouse presses; ends the loop on its first idle turn.
-struct PressLog : FormEvents {
+struct PressLog : WindowEvents {
   explicit PressLog(App& a) : app(a) {}
-  void FormCreate() override {}
-  void ApplicationEvents1Idle(bool& done) override {
+  void OnCreate() override {}
+  void OnIdle(bool& done) override {
     done = false;
     app.Terminate(0);
   }
-  void ApplicationEvents1Activate() override {}
-  void ApplicationEvents1Deactivate() override {}
-  void ApplicationEvents1Restore() override {}
-  void FormCloseQuery(bool&) override {}
-  void FormCanResize(int32_t&, int32_t&, bool&) override {}
-  void FormKeyDown(uint16_t& key, ShiftState shift) override {
-    keys += std::to_string(key) + ((shift & ssAlt) ? " alt" : "") + ((shift & ssRepeat) ? " repeat" : "") + ";";
+  void OnActivate() override {}
+  void OnDeactivate() override {}
+  void OnRestore() override {}
+  void OnCloseQuery(bool&) override {}
+  void OnCanResize(int32_t&, int32_t&, bool&) override {}
+  void OnKeyDown(uint16_t& key, ShiftState shift) override {
+    keys += std::to_string(key) + ((shift & kHeldAlt) ? " alt" : "") + ((shift & kRepeated) ? " repeat" : "") + ";";
   }
-  void FormMouseDown(MouseButton button, ShiftState, int32_t x, int32_t y) override {
+  void OnMouseDown(MouseButton button, ShiftState, int32_t x, int32_t y) override {
     log += button == MouseButton::Left ? "left " : button == MouseButton::Right ? "right " : "middle ";
     log += std::to_string(x) + "," + std::to_string(y) + ";";
   }
-  void FormMouseMove(ShiftState, int32_t x, int32_t y) override {
+  void OnMouseMove(ShiftState, int32_t x, int32_t y) override {
     pointer += "move " + std::to_string(x) + "," + std::to_string(y) + ";";
   }
-  void FormMousePlaced(int32_t x, int32_t y) override {
+  void OnMousePlaced(int32_t x, int32_t y) override {
     pointer += "placed " + std::to_string(x) + "," + std::to_string(y) + ";";
   }
-  void FormMouseWheelDown(ShiftState, Point, bool&) override {}
-  void FormMouseWheelUp(ShiftState, Point, bool&) override {}
-  bool FormSysCommand(uint32_t) override { return false; }
-  void FormWindowMoved() override {}
+  void OnWheelDown(ShiftState, Point, bool&) override {}
+  void OnWheelUp(ShiftState, Point, bool&) override {}
+  bool OnSystemCommand(uint32_t) override { return false; }
+  void OnWindowMoved() override {}
 
   App& app;
   std::string log;
@@ -60,7 +60,7 @@ TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
   if (!program.Started()) return;
   const Platform platform = program.platform();
   PressLog form(platform.app);
-  platform.app.CreateForm(form);
+  platform.app.AttachWindow(form);
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 
@@ -91,7 +91,7 @@ TEST(SdlEvents, APositionWithoutMotionIsNoMove) {
   if (!program.Started()) return;
   const Platform platform = program.platform();
   PressLog form(platform.app);
-  platform.app.CreateForm(form);
+  platform.app.AttachWindow(form);
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   struct Motion {
@@ -116,7 +116,7 @@ TEST(SdlEvents, KeyRepeatsAreMarked) {
   if (!program.Started()) return;
   const Platform platform = program.platform();
   PressLog form(platform.app);
-  platform.app.CreateForm(form);
+  platform.app.AttachWindow(form);
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   for (Uint8 repeat : {Uint8{0}, Uint8{1}, Uint8{1}}) {

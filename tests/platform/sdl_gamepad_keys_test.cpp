@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dinput.h"
+#include "platform/input_devices.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/virtual_pad.h"
 #include "key_events.h"

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "platform/dinput.h"
+#include "platform/input_devices.h"
 #include "platform/sdl/idle_wait.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/letterbox.h"
@@ -18,7 +18,7 @@ using namespace plat;
 TEST(SdlKeymap, KeysTheGameReads) {
   struct Case {
     SDL_Scancode sc;
-    uint8_t dik;
+    uint8_t scanCode;
   } cases[] = {{SDL_SCANCODE_ESCAPE, 0x01},   {SDL_SCANCODE_Y, 0x15},     {SDL_SCANCODE_P, 0x19},
                {SDL_SCANCODE_RETURN, 0x1C},   {SDL_SCANCODE_N, 0x31},     {SDL_SCANCODE_SPACE, 0x39},
                {SDL_SCANCODE_UP, 0xC8},       {SDL_SCANCODE_LEFT, 0xCB},  {SDL_SCANCODE_RIGHT, 0xCD},
@@ -29,20 +29,20 @@ TEST(SdlKeymap, KeysTheGameReads) {
                {SDL_SCANCODE_RALT, 0xB8},     {SDL_SCANCODE_LSHIFT, 0x2A}, {SDL_SCANCODE_F1, 0x3B},
                {SDL_SCANCODE_F4, 0x3E},       {SDL_SCANCODE_F12, 0x58},   {SDL_SCANCODE_KP_ENTER, 0x9C},
                {SDL_SCANCODE_TAB, 0x0F},      {SDL_SCANCODE_UNKNOWN, 0}};
-  for (const Case& c : cases) EXPECT_EQ(sdl::DikFromScancode(c.sc), c.dik) << int(c.sc);
+  for (const Case& c : cases) EXPECT_EQ(sdl::DikFromScancode(c.sc), c.scanCode) << int(c.sc);
 }
 
 TEST(SdlKeymap, EveryLetterAndDigitHasItsOwnCodeAndVirtualKey) {
   std::set<uint8_t> seen;
   for (int i = 0; i < 26; ++i) {
-    const uint8_t dik = sdl::DikFromScancode(SDL_SCANCODE_A + i);
-    EXPECT_TRUE(seen.insert(dik).second) << char('A' + i);
-    EXPECT_EQ(VirtualKeyFromDik(dik), 'A' + i);
+    const uint8_t scanCode = sdl::DikFromScancode(SDL_SCANCODE_A + i);
+    EXPECT_TRUE(seen.insert(scanCode).second) << char('A' + i);
+    EXPECT_EQ(VirtualKeyFromDik(scanCode), 'A' + i);
   }
   for (int i = 0; i < 10; ++i) {
-    const uint8_t dik = sdl::DikFromScancode(SDL_SCANCODE_1 + i);
-    EXPECT_TRUE(seen.insert(dik).second) << i;
-    EXPECT_EQ(VirtualKeyFromDik(dik), i == 9 ? '0' : '1' + i);
+    const uint8_t scanCode = sdl::DikFromScancode(SDL_SCANCODE_1 + i);
+    EXPECT_TRUE(seen.insert(scanCode).second) << i;
+    EXPECT_EQ(VirtualKeyFromDik(scanCode), i == 9 ? '0' : '1' + i);
   }
 }
 

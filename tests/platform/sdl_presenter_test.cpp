@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 #include "platform/sdl/letterbox.h"
 #include "platform/sdl/presenter.h"
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/ddraw.h"
-#include "platform/gdi.h"
+#include "platform/display.h"
+#include "platform/drawing.h"
 #include "platform/pixel_block.h"
 
 namespace {
@@ -66,17 +66,17 @@ std::string Step(World& w, std::mt19937& rng) {
   const uint32_t colour = rng() & 0xFFFFFF;
   const std::string on = " " + std::to_string(si) + "->" + std::to_string(di);
   switch (rng() % 10) {
-    case 0: d.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, colour); return "whole fill" + on;
+    case 0: d.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, colour); return "whole fill" + on;
     case 1: {
       const Rect r = RandomRect(rng, d.Width(), d.Height());
-      d.Blt(&r, nullptr, nullptr, plat::DDBLT_COLORFILL, colour);
+      d.BlitRect(&r, nullptr, nullptr, plat::kBlitFill, colour);
       return "fill part" + on;
     }
     case 2:
     case 3: {
       // Often the whole of a source as large as the destination (the shared copy).
       const bool keyed = rng() % 3 == 0;
-      d.BltFast(0, 0, &src, nullptr, keyed ? plat::DDBLTFAST_SRCCOLORKEY : plat::DDBLTFAST_NOCOLORKEY);
+      d.BlitAt(0, 0, &src, nullptr, keyed ? plat::kBlitAtKeyed : plat::kBlitAtOpaque);
       return std::string(keyed ? "keyed " : "") + "whole copy" + on;
     }
     case 4: {
@@ -86,25 +86,25 @@ std::string Step(World& w, std::mt19937& rng) {
       if (clipped.Width() <= 0 || clipped.Height() <= 0) return "nothing";
       const int x = static_cast<int>(rng() % d.Width()), y = static_cast<int>(rng() % d.Height());
       const bool keyed = rng() % 2 == 0;
-      d.BltFast(x, y, &src, &clipped, keyed ? plat::DDBLTFAST_SRCCOLORKEY : 0);
+      d.BlitAt(x, y, &src, &clipped, keyed ? plat::kBlitAtKeyed : 0);
       return std::string(keyed ? "keyed " : "") + "part copy" + on;
     }
     case 5: {
       const Rect r = RandomRect(rng, d.Width(), d.Height());
       const bool keyed = rng() % 2 == 0;
-      d.Blt(&r, &src, nullptr, keyed ? plat::DDBLT_KEYSRC : 0);
+      d.BlitRect(&r, &src, nullptr, keyed ? plat::kBlitKeyed : 0);
       return std::string(keyed ? "keyed " : "") + "stretch" + on;
     }
     case 6: {
       // A whole-width strip, as the sea's tiles and the top panel cover the frame.
       const int y = static_cast<int>(rng() % d.Height());
       const Rect s{0, 0, std::min(src.Width(), d.Width()), std::min<int>(src.Height(), d.Height() - y)};
-      d.BltFast(0, y, &src, &s, 0);
+      d.BlitAt(0, y, &src, &s, 0);
       return "strip" + on;
     }
     case 7: {
       plat::LockedRect lr;
-      if (plat::Failed(d.Lock(nullptr, &lr, plat::DDLOCK_WAIT))) return "lock refused";
+      if (plat::Failed(d.Lock(nullptr, &lr, plat::kLockWait))) return "lock refused";
       lr.bits[(rng() % lr.height) * (lr.pitch / 4) + rng() % lr.width] = colour;
       d.Unlock(nullptr);
       return "lock" + on;
@@ -125,7 +125,7 @@ std::string Step(World& w, std::mt19937& rng) {
 void Settle(World& w) {
   for (auto& s : w.s) {
     plat::LockedRect lr;
-    ASSERT_EQ(s->Lock(nullptr, &lr, plat::DDLOCK_WAIT), plat::DD_OK);
+    ASSERT_EQ(s->Lock(nullptr, &lr, plat::kLockWait), plat::kOk);
     lr.bits[0] = lr.bits[0];
     s->Unlock(nullptr);
   }
@@ -161,8 +161,8 @@ TEST(SurfaceSharing, AKeptFillShowsWhereAKeyedPictureLeavesItOpen) {
   const uint32_t pixels[2][4] = {{1, 0xFF00FF, 3, 4}, {0xFF00FF, 6, 7, 0xFF00FF}};
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x) picture.SetPixel(x, y, pixels[y][x]);
-  ASSERT_EQ(frame.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0x222222), plat::DD_OK);
-  ASSERT_EQ(frame.BltFast(0, 0, &picture, nullptr, plat::DDBLTFAST_SRCCOLORKEY), plat::DD_OK);
+  ASSERT_EQ(frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0x222222), plat::kOk);
+  ASSERT_EQ(frame.BlitAt(0, 0, &picture, nullptr, plat::kBlitAtKeyed), plat::kOk);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 4; ++x)
       EXPECT_EQ(frame.Pixel(x, y), pixels[y][x] == 0xFF00FF ? 0x222222u : pixels[y][x]) << x << "," << y;
@@ -173,9 +173,9 @@ TEST(SurfaceSharing, DrawingOnASharedPictureLeavesTheOtherHolderAlone) {
   Surface background(40, 20), frame(40, 20);
   for (int y = 0; y < 20; ++y)
     for (int x = 0; x < 40; ++x) background.SetPixel(x, y, 0x204060);
-  ASSERT_EQ(frame.BltFast(0, 0, &background, nullptr, 0), plat::DD_OK);
+  ASSERT_EQ(frame.BlitAt(0, 0, &background, nullptr, 0), plat::kOk);
   {
-    plat::DeviceContext dc(&frame);
+    plat::Canvas dc(&frame);
     ASSERT_TRUE(dc.Valid());
     dc.SetPixel(5, 5, 0xFFFFFF);
   }
@@ -216,12 +216,12 @@ TEST(SurfaceSharing, AHandedOverFrameKeepsItsPictureWhileTheSurfaceDrawsOn) {
   for (int i = 0; i < kFrames; ++i) {
     const uint32_t shade = 0x010100u * static_cast<uint32_t>(i % 7) | static_cast<uint32_t>(i & 0xFF);
     // As a frame: a whole fill, a whole picture, a change drawn over it.
-    frame.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0xABCDEF);
+    frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0xABCDEF);
     if (i % 2) {
-      background.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, shade);
-      frame.BltFast(0, 0, &background, nullptr, 0);
+      background.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, shade);
+      frame.BlitAt(0, 0, &background, nullptr, 0);
     } else {
-      frame.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, shade);
+      frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, shade);
     }
     handed[static_cast<size_t>(i)] = frame.SharePixels();
     handedCount.store(i + 1, std::memory_order_release);

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 #include "settings/options.h"
 
 namespace {
@@ -474,7 +474,7 @@ TEST_F(OptionsTest, TableRowsRankOneOrangeTheRestDarkBlue) {
   const auto texts = HighScoreTexts(t);
   ASSERT_EQ(texts.size(), 30u);
   for (int k = 0; k < 10; ++k) {
-    const plat::ColorRef colour = k == 0 ? plat::RGB(255, 153, 0) : plat::RGB(0, 51, 153);
+    const plat::Rgb colour = k == 0 ? plat::MakeRgb(255, 153, 0) : plat::MakeRgb(0, 51, 153);
     const ScoreText& rank = texts[3 * k];
     const ScoreText& name = texts[3 * k + 1];
     const ScoreText& score = texts[3 * k + 2];
@@ -496,13 +496,13 @@ TEST_F(OptionsTest, TableRowsRankOneOrangeTheRestDarkBlue) {
 }
 
 // Counts the pixels of exactly `colour` in rows [top, bottom).
-int CountColour(plat::Surface& s, plat::ColorRef colour, int top, int bottom) {
+int CountColour(plat::Surface& s, plat::Rgb colour, int top, int bottom) {
   plat::LockedRect r;
-  if (plat::Failed(s.Lock(nullptr, &r, plat::DDLOCK_WAIT))) return -1;
+  if (plat::Failed(s.Lock(nullptr, &r, plat::kLockWait))) return -1;
   int n = 0;
   for (int y = top; y < bottom; ++y) {
     const uint32_t* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r.bits) + y * r.pitch);
-    for (int x = 0; x < r.width; ++x) n += row[x] == plat::PixelFromColorRef(colour);
+    for (int x = 0; x < r.width; ++x) n += row[x] == plat::PixelFromRgb(colour);
   }
   s.Unlock(nullptr);
   return n;
@@ -511,7 +511,7 @@ int CountColour(plat::Surface& s, plat::ColorRef colour, int top, int bottom) {
 TEST_F(OptionsTest, DrawnTableHasRankOneInOrangeAndTheOthersInDarkBlue) {
   plat::Surface frame(800, 600);
   DrawHighScores(frame, DefaultTable());
-  const plat::ColorRef orange = plat::RGB(255, 153, 0), blue = plat::RGB(0, 51, 153);
+  const plat::Rgb orange = plat::MakeRgb(255, 153, 0), blue = plat::MakeRgb(0, 51, 153);
   EXPECT_GT(CountColour(frame, orange, 224, 250), 50);
   EXPECT_EQ(CountColour(frame, blue, 0, 250), 0);
   EXPECT_EQ(CountColour(frame, orange, 250, 600), 0);

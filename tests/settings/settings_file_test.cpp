@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dinput.h"
+#include "platform/input_devices.h"
 
 namespace brinwick {
 namespace {
@@ -42,8 +42,8 @@ TEST(SettingsFile, TheFirstFileHoldsEveryKeyWithItsDefaultAndACommentAndReadsBac
   EXPECT_EQ(s.MusicVolume, 100);
   EXPECT_EQ(s.EffectsVolume, 100);
   EXPECT_EQ(s.ScoreServer, "");
-  EXPECT_EQ(KeysOf(s, GameKey::Fire), (Codes{plat::DIK_LCONTROL, plat::DIK_RCONTROL}));
-  EXPECT_EQ(KeysOf(s, GameKey::NextWeapon), (Codes{plat::DIK_SPACE}));
+  EXPECT_EQ(KeysOf(s, GameKey::Fire), (Codes{plat::kScanLeftCtrl, plat::kScanRightCtrl}));
+  EXPECT_EQ(KeysOf(s, GameKey::NextWeapon), (Codes{plat::kScanSpace}));
 }
 
 // A file of one bad line between two good ones: the problem is reported with the line's number,
@@ -109,19 +109,19 @@ TEST_P(BindingTest, BindsTheNamedKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BindingTest,
-    ::testing::Values(Binding{"left = A", GameKey::Left, {plat::DIK_A}},
-                      Binding{"right = d", GameKey::Right, {plat::DIK_D}},
-                      Binding{"aim_up = W, Keypad 8", GameKey::AimUp, {plat::DIK_W, plat::DIK_NUMPAD8}},
-                      Binding{"aim_down = S", GameKey::AimDown, {plat::DIK_S}},
-                      Binding{"fire = Left Shift", GameKey::Fire, {plat::DIK_LSHIFT}},
-                      Binding{"fire = Return", GameKey::Fire, {plat::DIK_RETURN}},
-                      Binding{"next_weapon = Tab, 1", GameKey::NextWeapon, {plat::DIK_TAB, plat::DIK_1}},
-                      Binding{"pause = F1", GameKey::Pause, {plat::DIK_F1}},
-                      Binding{"pause = 0x19, Q", GameKey::Pause, {plat::DIK_P, plat::DIK_Q}},
-                      Binding{"pause = Q, Q", GameKey::Pause, {plat::DIK_Q}},
+    ::testing::Values(Binding{"left = A", GameKey::Left, {plat::kScanA}},
+                      Binding{"right = d", GameKey::Right, {plat::kScanD}},
+                      Binding{"aim_up = W, Keypad 8", GameKey::AimUp, {plat::kScanW, plat::kScanNumpad8}},
+                      Binding{"aim_down = S", GameKey::AimDown, {plat::kScanS}},
+                      Binding{"fire = Left Shift", GameKey::Fire, {plat::kScanLeftShift}},
+                      Binding{"fire = Return", GameKey::Fire, {plat::kScanEnter}},
+                      Binding{"next_weapon = Tab, 1", GameKey::NextWeapon, {plat::kScanTab, plat::kScan1}},
+                      Binding{"pause = F1", GameKey::Pause, {plat::kScanF1}},
+                      Binding{"pause = 0x19, Q", GameKey::Pause, {plat::kScanP, plat::kScanQ}},
+                      Binding{"pause = Q, Q", GameKey::Pause, {plat::kScanQ}},
                       // Swapped in two lines: neither is refused, though each takes the other's default.
-                      Binding{"left = Right\nright = Left", GameKey::Right, {plat::DIK_LEFT}},
-                      Binding{"fire = Space\nnext_weapon = LCtrl", GameKey::Fire, {plat::DIK_SPACE}}),
+                      Binding{"left = Right\nright = Left", GameKey::Right, {plat::kScanLeft}},
+                      Binding{"fire = Space\nnext_weapon = LCtrl", GameKey::Fire, {plat::kScanSpace}}),
     [](const ::testing::TestParamInfo<Binding>& param) { return "binding" + std::to_string(param.index); });
 
 TEST(SettingsFile, OfTwoBindingsOfOneKeyTheLaterIsRefused) {
@@ -129,8 +129,8 @@ TEST(SettingsFile, OfTwoBindingsOfOneKeyTheLaterIsRefused) {
   const PlayerSettings s = ParseSettings("left = A\nright = D\n\naim_up = A, W\n", &problems);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0], "settings.ini:4: aim_up takes A, which left holds; aim_up stays Up");
-  EXPECT_EQ(KeysOf(s, GameKey::Left), (Codes{plat::DIK_A}));
-  EXPECT_EQ(KeysOf(s, GameKey::AimUp), (Codes{plat::DIK_UP}));
+  EXPECT_EQ(KeysOf(s, GameKey::Left), (Codes{plat::kScanA}));
+  EXPECT_EQ(KeysOf(s, GameKey::AimUp), (Codes{plat::kScanUp}));
 }
 
 TEST(SettingsFile, KeyNamesGoBothWays) {
@@ -142,7 +142,7 @@ TEST(SettingsFile, KeyNamesGoBothWays) {
   }
   uint8_t c = 0;
   EXPECT_TRUE(KeyFromName("left ctrl", &c));
-  EXPECT_EQ(c, plat::DIK_LCONTROL);
+  EXPECT_EQ(c, plat::kScanLeftCtrl);
   EXPECT_FALSE(KeyFromName("", &c));
   EXPECT_FALSE(KeyFromName("F13", &c));
   EXPECT_FALSE(KeyFromName("F01", &c));

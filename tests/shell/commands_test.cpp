@@ -84,8 +84,8 @@ const CommandCase kCommandCases[] = {
        ASSERT_NE(p.state.CurrentGame, nullptr);
        EXPECT_EQ(p.state.CurrentGame->Phase, PhaseClearing);
        EXPECT_EQ(p.backend.CursorCount(), -1);
-       EXPECT_GE(p.backend.sound().PlayingCopies(p.form->DXWaveList1.DeviceItem(effect::Win)), 1);
-       EXPECT_NE(p.form->MusicPlayer1.Handle(), 0u);  // the game track
+       EXPECT_GE(p.backend.sound().PlayingCopies(p.form->SoundBank.DeviceItem(effect::Win)), 1);
+       EXPECT_NE(p.form->SongPlayer.Handle(), 0u);  // the game track
      }},
     {"menu 0 with music off starts no track", ScreenMenu,
      [](ShellProgram& p) {
@@ -93,7 +93,7 @@ const CommandCase kCommandCases[] = {
        p.state.Config.MusicOn = false;
        Menu(0)(p);
      },
-     ScreenGame, 1, [](ShellProgram& p) { EXPECT_EQ(p.form->MusicPlayer1.Handle(), 0u); }},
+     ScreenGame, 1, [](ShellProgram& p) { EXPECT_EQ(p.form->SongPlayer.Handle(), 0u); }},
     {"menu 1 options", ScreenMenu, Menu(1), ScreenOptions, 1, nullptr},
     {"menu 2 high scores", ScreenMenu, Menu(2), ScreenHighScores, 1, nullptr},
     {"menu 3 help", ScreenMenu, Menu(3), ScreenHelp1, 1, nullptr},
@@ -114,19 +114,19 @@ const CommandCase kCommandCases[] = {
     {"options 2 music on restarts the menu track", ScreenOptions, Option(2), ScreenOptions, 1,
      [](ShellProgram& p) {
        EXPECT_TRUE(p.state.Config.MusicOn);
-       EXPECT_NE(p.form->MusicPlayer1.Handle(), 0u);
+       EXPECT_NE(p.form->SongPlayer.Handle(), 0u);
        EXPECT_TRUE(p.W().OptionsGroup->Rows[1].FirstOn);
      }},
     {"options 3 music off", ScreenOptions, Option(3), ScreenOptions, 1,
      [](ShellProgram& p) {
        EXPECT_FALSE(p.state.Config.MusicOn);
-       EXPECT_EQ(p.form->MusicPlayer1.Handle(), 0u);
+       EXPECT_EQ(p.form->SongPlayer.Handle(), 0u);
        EXPECT_FALSE(p.W().OptionsGroup->Rows[1].FirstOn);
      }},
     {"options 5 sound off silences the clicks", ScreenOptions, Option(5), ScreenOptions, 1,
      [](ShellProgram& p) {
        EXPECT_FALSE(p.state.Config.SoundOn);
-       EXPECT_EQ(p.backend.sound().GetVolume(p.form->DXWaveList1.DeviceItem(effect::CheckMenu)), -10000);
+       EXPECT_EQ(p.backend.sound().GetVolume(p.form->SoundBank.DeviceItem(effect::MenuClick)), -10000);
      }},
     {"options 4 sound on", ScreenOptions, Both([](ShellProgram& p) { p.form->SetSoundEnabled(false); }, Option(4)),
      ScreenOptions, 1,
@@ -289,7 +289,7 @@ TEST(MousePresses, APressRunsWhatLiesUnderThePointerNotWhatTheKeysChose) {
   ShellProgram p(ScreenMenu);
   p.backend.MouseMove(300, 190);  // on "Start game"
   p.backend.RunFor(20);
-  p.Keys({plat::DIK_DOWN, plat::DIK_DOWN, plat::DIK_DOWN, plat::DIK_DOWN});  // the keys pick "web site"
+  p.Keys({plat::kScanDown, plat::kScanDown, plat::kScanDown, plat::kScanDown});  // the keys pick "web site"
   ASSERT_EQ(p.W().MainMenu->ItemIndex, 4);
   p.backend.MouseDown(300, 190);
   EXPECT_EQ(p.state.ScreenState, ScreenGame);
@@ -298,8 +298,8 @@ TEST(MousePresses, APressRunsWhatLiesUnderThePointerNotWhatTheKeysChose) {
   // On the options screen a press on "music off" switches the music, not the display.
   ShellProgram o(ScreenOptions, false, ".options");
   o.backend.MouseMove(260, 305);
-  o.Keys({plat::DIK_UP});  // the keys move the focus away (to the name field)
-  o.Keys({plat::DIK_UP, plat::DIK_UP, plat::DIK_UP});  // ... and on to the display row
+  o.Keys({plat::kScanUp});  // the keys move the focus away (to the name field)
+  o.Keys({plat::kScanUp, plat::kScanUp, plat::kScanUp});  // ... and on to the display row
   ASSERT_LE(o.W().OptionsGroup->Position, OptFullScreen);
   o.backend.MouseDown(260, 305);
   EXPECT_FALSE(o.state.Config.MusicOn);
@@ -310,7 +310,7 @@ TEST(MousePresses, APressRunsWhatLiesUnderThePointerNotWhatTheKeysChose) {
 TEST(MousePresses, ThePressTakesThePositionOfTheLastMove) {
   ShellProgram p(ScreenMenu);
   p.backend.MouseMove(200, 360);  // "Help"
-  p.form->FormMouseDown(plat::MouseButton::Left, plat::ssLeft, 200, 190);
+  p.form->OnMouseDown(plat::MouseButton::Left, plat::kHeldLeft, 200, 190);
   EXPECT_EQ(p.state.ScreenState, ScreenHelp1);
   // Moves while the program is inactive are not recorded.
   ShellProgram q(ScreenMenu, false, ".inactive");
@@ -339,7 +339,7 @@ TEST(MousePresses, MissesAndScreensWithoutGroups) {
     ShellProgram p(c.screen, false, "." + std::to_string(i++));
     const int64_t clicks = p.Clicks();
     p.backend.MouseMove(c.x, c.y);
-    p.form->FormMouseDown(plat::MouseButton::Left, plat::ssLeft, c.x, c.y);
+    p.form->OnMouseDown(plat::MouseButton::Left, plat::kHeldLeft, c.x, c.y);
     EXPECT_EQ(p.state.ScreenState, c.next) << c.screen << " " << c.x << "," << c.y;
     EXPECT_EQ(p.Clicks() - clicks, c.clicks) << c.screen << " " << c.x << "," << c.y;
   }
@@ -356,7 +356,7 @@ TEST(MousePresses, MissesAndScreensWithoutGroups) {
 // the click, not as a pile of copies that adds up into a pop; a click a frame later sounds.
 TEST(Clicks, ClicksAskedForTogetherSoundAsOne) {
   ShellProgram p(ScreenMenu);
-  const int item = p.form->DXWaveList1.DeviceItem(effect::CheckMenu);
+  const int item = p.form->SoundBank.DeviceItem(effect::MenuClick);
   p.backend.RunFor(20);
   auto started = [&] {
     const auto copies = p.backend.sound().Copies(item);

@@ -26,46 +26,46 @@ int Differences(const plat::Surface& s) {
 
 TEST(DisplayRebuild, EverySwitchKeepsTheSnapshot) {
   shell_test::ShellProgram p(shell_test::ShellProgram::AtStartUp{}, /*windowed=*/true);
-  PaintPattern(*p.form->FFrame);
+  PaintPattern(*p.form->FrameSurface);
   p.form->TakeSnapshot();
   for (bool windowed : {false, true, true, false, true}) {
-    const plat::Surface* before = p.form->FSnapshot.get();
+    const plat::Surface* before = p.form->SnapshotSurface.get();
     p.form->SetWindowed(windowed);
-    ASSERT_NE(p.form->FSnapshot, nullptr) << windowed;
+    ASSERT_NE(p.form->SnapshotSurface, nullptr) << windowed;
     // A new surface of the new display, holding the old picture.
-    EXPECT_NE(p.form->FSnapshot.get(), before) << windowed;
-    EXPECT_EQ(Differences(*p.form->FSnapshot), 0) << windowed;
-    EXPECT_EQ(p.form->FSnapshot->IsLost(), plat::DD_OK);
-    EXPECT_FALSE(p.form->FSnapshot->IsLocked());
+    EXPECT_NE(p.form->SnapshotSurface.get(), before) << windowed;
+    EXPECT_EQ(Differences(*p.form->SnapshotSurface), 0) << windowed;
+    EXPECT_EQ(p.form->SnapshotSurface->IsLost(), plat::kOk);
+    EXPECT_FALSE(p.form->SnapshotSurface->IsLocked());
   }
 }
 
 TEST(DisplayRebuild, FullScreenRestoreKeepsTheSnapshot) {
   shell_test::ShellProgram p(shell_test::ShellProgram::AtStartUp{}, /*windowed=*/false);
-  PaintPattern(*p.form->FFrame);
+  PaintPattern(*p.form->FrameSurface);
   p.form->TakeSnapshot();
   p.backend.Deactivate();  // the first focus loss in full screen does not minimise
   p.backend.Activate();
   p.backend.Minimize();
   // The display took the surfaces away while minimised; their memory is still there.
-  p.form->FSnapshot->MarkLost();
+  p.form->SnapshotSurface->MarkLost();
   p.backend.Restore();
-  ASSERT_TRUE(p.form->FSnapshot);
-  EXPECT_EQ(Differences(*p.form->FSnapshot), 0);
-  EXPECT_EQ(p.form->FSnapshot->IsLost(), plat::DD_OK);
+  ASSERT_TRUE(p.form->SnapshotSurface);
+  EXPECT_EQ(Differences(*p.form->SnapshotSurface), 0);
+  EXPECT_EQ(p.form->SnapshotSurface->IsLost(), plat::kOk);
 }
 
 // A snapshot that cannot be read back leaves a black one, never a failure of the rebuild.
 TEST(DisplayRebuild, UnreadableSnapshotGivesABlackOne) {
   shell_test::ShellProgram p(shell_test::ShellProgram::AtStartUp{}, /*windowed=*/true);
-  PaintPattern(*p.form->FSnapshot);
-  p.form->FSnapshot->MarkLost();
-  p.form->FSnapshot->SetRestoreRefused(true);
+  PaintPattern(*p.form->SnapshotSurface);
+  p.form->SnapshotSurface->MarkLost();
+  p.form->SnapshotSurface->SetRestoreRefused(true);
   p.form->SetWindowed(false);
-  ASSERT_TRUE(p.form->FSnapshot);
-  EXPECT_EQ(p.form->FSnapshot->IsLost(), plat::DD_OK);
-  for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {400, 300}}) EXPECT_EQ(p.form->FSnapshot->Pixel(x, y), 0u);
-  EXPECT_TRUE(p.form->FActive);
+  ASSERT_TRUE(p.form->SnapshotSurface);
+  EXPECT_EQ(p.form->SnapshotSurface->IsLost(), plat::kOk);
+  for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {400, 300}}) EXPECT_EQ(p.form->SnapshotSurface->Pixel(x, y), 0u);
+  EXPECT_TRUE(p.form->WindowActive);
 }
 
 }  // namespace

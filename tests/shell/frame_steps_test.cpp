@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 #include "platform/music.h"
 #include "shell/shell_program.h"
 #include "sound/tiny_xm.h"
@@ -18,14 +18,14 @@ namespace {
 // surface and what the surface held right after it.
 struct WatchedFrame : plat::Surface {
   WatchedFrame() : plat::Surface(800, 600) {}
-  plat::HResult Blt(const plat::Rect* dst, plat::Surface* src, const plat::Rect* srcRect, uint32_t flags,
+  plat::StatusCode BlitRect(const plat::Rect* dst, plat::Surface* src, const plat::Rect* srcRect, uint32_t flags,
                     uint32_t fillColor) override {
-    const plat::HResult r = plat::Surface::Blt(dst, src, srcRect, flags, fillColor);
-    Note(dst == nullptr && (flags & plat::DDBLT_COLORFILL) != 0);
+    const plat::StatusCode r = plat::Surface::BlitRect(dst, src, srcRect, flags, fillColor);
+    Note(dst == nullptr && (flags & plat::kBlitFill) != 0);
     return r;
   }
-  plat::HResult BltFast(int32_t x, int32_t y, plat::Surface* src, const plat::Rect* srcRect, uint32_t flags) override {
-    const plat::HResult r = plat::Surface::BltFast(x, y, src, srcRect, flags);
+  plat::StatusCode BlitAt(int32_t x, int32_t y, plat::Surface* src, const plat::Rect* srcRect, uint32_t flags) override {
+    const plat::StatusCode r = plat::Surface::BlitAt(x, y, src, srcRect, flags);
     Note(false);
     return r;
   }
@@ -54,7 +54,7 @@ TEST(FrameSteps, EachDrawnFrameStartsBlack) {
   shell_test::ShellProgram p(shell_test::ShellProgram::AtStartUp{});
   auto watched = std::make_unique<WatchedFrame>();
   WatchedFrame* frame = watched.get();
-  p.form->FFrame = std::move(watched);
+  p.form->FrameSurface = std::move(watched);
   for (int k = 0; k < 5; ++k) {
     frame->Dirty();
     frame->writes.clear();
@@ -74,23 +74,23 @@ TEST(FrameSteps, MusicIsPolledOnTurnsThatDrawNothing) {
     std::filesystem::create_directories(dir / "sound");
     testing_xm::WriteFile((dir / "sound/2.xm").string(), testing_xm::TinyXm(/*orders=*/8, /*rows=*/8));
   });
-  ASSERT_NE(p.form->MusicPlayer1.Handle(), 0u) << "the menu song did not start";
+  ASSERT_NE(p.form->SongPlayer.Handle(), 0u) << "the menu song did not start";
   plat::SoundDevice& device = p.backend.sound();
-  const plat::SongHandle song = p.form->MusicPlayer1.Handle();
+  const plat::SongHandle song = p.form->SongPlayer.Handle();
   // Mix until the song is past its first order (8 rows of 60 ms each per order).
   std::vector<int16_t> out(2 * 1024);
   for (int i = 0; i < 200 && p.backend.music().SongGetOrder(song) < 2; ++i)
     device.Mix(out.data(), static_cast<uint32_t>(out.size() / 2));
   const int32_t order = p.backend.music().SongGetOrder(song);
   ASSERT_GE(order, 2);
-  ASSERT_NE(p.form->MusicPlayer1.LastOrder(), order);
+  ASSERT_NE(p.form->SongPlayer.LastOrder(), order);
 
   // A turn just after a frame: the pacing leaves it without a frame, yet the order is taken.
-  p.form->FLastFrameTick = p.backend.Now();
+  p.form->LastFrameTick = p.backend.Now();
   const uint64_t frames = p.form->FramesDrawn();
   p.form->DrawFrame();
   EXPECT_EQ(p.form->FramesDrawn(), frames);
-  EXPECT_EQ(p.form->MusicPlayer1.LastOrder(), order);
+  EXPECT_EQ(p.form->SongPlayer.LastOrder(), order);
 }
 
 }  // namespace

@@ -39,11 +39,11 @@ TEST(GameScreen, StartPlayQuitAndBackToTheMenu) {
   ASSERT_EQ(p.state.ScreenState, ScreenGame);
   ASSERT_NE(p.state.CurrentGame, nullptr);
   EXPECT_EQ(p.backend.CursorCount(), -1);
-  TGame* game = p.state.CurrentGame.get();
+  GameSession* game = p.state.CurrentGame.get();
 
   // The shell acts on Escape only while the session plays; a session that does not get there
   // by itself (one that does not play yet) is put there.
-  p.Keys({plat::DIK_ESCAPE});
+  p.Keys({plat::kScanEscape});
   if (game->Phase != PhasePlaying) {
     EXPECT_EQ(p.state.ScreenState, ScreenGame);
   }
@@ -51,27 +51,27 @@ TEST(GameScreen, StartPlayQuitAndBackToTheMenu) {
   ASSERT_EQ(p.state.ScreenState, ScreenGame);
 
   // P pauses over the frozen frame and holds the session; P again goes on.
-  p.Keys({plat::DIK_P});
+  p.Keys({plat::kScanP});
   EXPECT_EQ(p.state.ScreenState, ScreenPause);
   const uint32_t now = game->Now;
   p.backend.RunFor(100);
   EXPECT_EQ(game->Now, now);  // the session's frame is not called while paused
-  p.Keys({plat::DIK_P});
+  p.Keys({plat::kScanP});
   EXPECT_EQ(p.state.ScreenState, ScreenGame);
 
   // Escape asks, with the pointer shown; "No" by N goes back with it hidden.
   game->Phase = PhasePlaying;
-  p.Keys({plat::DIK_ESCAPE});
+  p.Keys({plat::kScanEscape});
   EXPECT_EQ(p.state.ScreenState, ScreenQuitGame);
   EXPECT_EQ(p.backend.CursorCount(), 0);
-  p.Keys({plat::DIK_N});
+  p.Keys({plat::kScanN});
   EXPECT_EQ(p.state.ScreenState, ScreenGame);
   EXPECT_EQ(p.backend.CursorCount(), -1);
   EXPECT_EQ(game->Phase, PhasePlaying);
 
   // Escape and Y leave the game: the session ends and hands back.
-  p.Keys({plat::DIK_ESCAPE});
-  p.Keys({plat::DIK_Y});
+  p.Keys({plat::kScanEscape});
+  p.Keys({plat::kScanY});
   EXPECT_EQ(p.state.ScreenState, ScreenGame);
   EXPECT_EQ(game->Phase, PhaseOver);
   EXPECT_EQ(p.backend.CursorCount(), -1);
@@ -84,7 +84,7 @@ TEST(GameScreen, StartPlayQuitAndBackToTheMenu) {
   EXPECT_EQ(p.backend.CursorCount(), 0);
 
   // And out: Escape, Yes.
-  p.Keys({plat::DIK_ESCAPE});
+  p.Keys({plat::kScanEscape});
   EXPECT_EQ(p.state.ScreenState, ScreenExitConfirm);
   p.backend.MouseMove(300, 360);
   p.backend.MouseDown(300, 360);
@@ -97,7 +97,7 @@ TEST(GameScreen, ASecondGameReplacesTheFirst) {
   p.W().MainMenu->SetSelected(0);
   p.W().MainMenu->Hot = true;
   p.form->RunCommand();
-  TGame* first = p.state.CurrentGame.get();
+  GameSession* first = p.state.CurrentGame.get();
   first->Score = 77;
   p.state.ScreenState = ScreenMenu;
   p.form->RunCommand();

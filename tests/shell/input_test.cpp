@@ -15,9 +15,9 @@ using namespace brinwick;
 using shell_test::ShellProgram;
 using Step = std::function<void(ShellProgram&)>;
 
-constexpr uint8_t kEsc = plat::DIK_ESCAPE, kEnter = plat::DIK_RETURN, kSpace = plat::DIK_SPACE, kUp = plat::DIK_UP,
-                  kDown = plat::DIK_DOWN, kLeft = plat::DIK_LEFT, kRight = plat::DIK_RIGHT, kY = plat::DIK_Y,
-                  kN = plat::DIK_N, kP = plat::DIK_P, kBack = plat::DIK_BACK;
+constexpr uint8_t kEsc = plat::kScanEscape, kEnter = plat::kScanEnter, kSpace = plat::kScanSpace, kUp = plat::kScanUp,
+                  kDown = plat::kScanDown, kLeft = plat::kScanLeft, kRight = plat::kScanRight, kY = plat::kScanY,
+                  kN = plat::kScanN, kP = plat::kScanP, kBack = plat::kScanBackspace;
 
 struct KeyCase {
   const char* name;
@@ -101,12 +101,12 @@ const KeyCase kKeyCases[] = {
      [](ShellProgram& p) { EXPECT_EQ(p.state.HighScores[0].Name, "Ace"); }},
     {"clear: Y and N are no answers here", ScreenClearScores, nullptr, {kY, kN}, ScreenClearScores, 0, nullptr},
     {"name: letters, Backspace and Enter enter the score", ScreenNameEntry, ScoreOf5000,
-     {plat::DIK_J, plat::DIK_O, plat::DIK_H, plat::DIK_N, plat::DIK_N, kBack, kEnter}, ScreenSendScore, 1,
+     {plat::kScanJ, plat::kScanO, plat::kScanH, plat::kScanN, plat::kScanN, kBack, kEnter}, ScreenSendScore, 1,
      [](ShellProgram& p) { EXPECT_EQ(p.state.HighScores[0], (HighScoreEntry{"John", 5000})); }},
     {"name: digits add nothing and Space confirms", ScreenNameEntry, ScoreOf5000,
-     {plat::DIK_1, plat::DIK_A, plat::DIK_0, kSpace}, ScreenSendScore, 1,
+     {plat::kScan1, plat::kScanA, plat::kScan0, kSpace}, ScreenSendScore, 1,
      [](ShellProgram& p) { EXPECT_EQ(p.state.HighScores[0].Name, "A"); }},
-    {"name: Escape leaves the table alone", ScreenNameEntry, ScoreOf5000, {plat::DIK_A, kEsc}, ScreenMenu, 0,
+    {"name: Escape leaves the table alone", ScreenNameEntry, ScoreOf5000, {plat::kScanA, kEsc}, ScreenMenu, 0,
      [](ShellProgram& p) { EXPECT_EQ(p.state.HighScores[0].Score, 1000); }},
     {"name: a Cancel left by the clear dialog does not throw the score away", ScreenClearScores,
      [](ShellProgram& p) {
@@ -138,10 +138,10 @@ const KeyCase kKeyCases[] = {
      },
      {kLeft}, ScreenOptions, 1, [](ShellProgram& p) { EXPECT_TRUE(p.state.Config.SoundOn); }},
     {"options: typing without editing adds nothing", ScreenOptions,
-     [](ShellProgram& p) { p.W().OptionsGroup->Position = OptName; }, {plat::DIK_A, plat::DIK_B}, ScreenOptions, 0,
+     [](ShellProgram& p) { p.W().OptionsGroup->Position = OptName; }, {plat::kScanA, plat::kScanB}, ScreenOptions, 0,
      [](ShellProgram& p) { EXPECT_EQ(p.W().OptionsGroup->NameField.Text, ""); }},
     {"options: Enter on the name starts editing, letters follow", ScreenOptions,
-     [](ShellProgram& p) { p.W().OptionsGroup->Position = OptName; }, {kEnter, plat::DIK_B, plat::DIK_O},
+     [](ShellProgram& p) { p.W().OptionsGroup->Position = OptName; }, {kEnter, plat::kScanB, plat::kScanO},
      ScreenOptions, 1, [](ShellProgram& p) { EXPECT_EQ(p.form->NameFieldText(), "Bo"); }},
     {"options: Escape goes back wherever the focus is", ScreenOptions,
      [](ShellProgram& p) { p.W().OptionsGroup->Position = OptMusicOff; }, {kEsc}, ScreenMenu, 1,
@@ -185,10 +185,10 @@ TEST(PollKeyboard, AKeyHandsTheWidgetsToTheKeyboard) {
   EXPECT_FALSE(p.form->MouseUsed);
   // A release alone is a batch too.
   p.backend.MouseMove(300, 250);
-  p.backend.input().KeyDown(plat::DIK_A);
+  p.backend.input().KeyDown(plat::kScanA);
   p.form->PollKeyboard();
   p.backend.MouseMove(300, 250);
-  p.backend.input().KeyUp(plat::DIK_A);
+  p.backend.input().KeyUp(plat::kScanA);
   p.form->PollKeyboard();
   EXPECT_FALSE(p.form->MouseUsed);
 }
@@ -249,8 +249,8 @@ TEST(PollKeyboard, AtMostEightEventsATurn) {
   ShellProgram p(ScreenMenu);
   // Twelve presses without releases: the buffer keeps eight, one poll reads them all.
   // Letters the menu does nothing with (R would open the replays).
-  const uint8_t keys[] = {plat::DIK_Q, plat::DIK_W, plat::DIK_E, plat::DIK_G, plat::DIK_T, plat::DIK_U,
-                          plat::DIK_I, plat::DIK_O, plat::DIK_A, plat::DIK_S, plat::DIK_D, kDown};
+  const uint8_t keys[] = {plat::kScanQ, plat::kScanW, plat::kScanE, plat::kScanG, plat::kScanT, plat::kScanU,
+                          plat::kScanI, plat::kScanO, plat::kScanA, plat::kScanS, plat::kScanD, kDown};
   for (uint8_t k : keys) p.backend.input().KeyDown(k);
   p.form->PollKeyboard();
   EXPECT_EQ(p.W().MainMenu->ItemIndex, 0);  // the Down was the twelfth, never buffered
@@ -296,7 +296,7 @@ TEST(PollKeyboard, PauseShowsTheFrozenGameFrame) {
   p.Game(PhasePlaying);
   p.backend.RunFor(20);
   // Something only the last game frame holds.
-  p.form->FFrame->SetPixel(400, 500, 0x123456);
+  p.form->FrameSurface->SetPixel(400, 500, 0x123456);
   p.Keys({kP});
   ASSERT_EQ(p.state.ScreenState, ScreenPause);
   p.backend.RunFor(20);
@@ -333,7 +333,7 @@ TEST(Wheel, ChangesWeaponOnlyWhilePlaying) {
   };
   for (const Case& c : cases) {
     ShellProgram p(ScreenGame);
-    TGame& g = p.Game(c.phase);
+    GameSession& g = p.Game(c.phase);
     g.Weapon = c.weapon;
     g.Ammo = c.ammo;
     p.backend.MouseWheel(c.notches);
@@ -341,7 +341,7 @@ TEST(Wheel, ChangesWeaponOnlyWhilePlaying) {
   }
   // Not on another screen either.
   ShellProgram p(ScreenPause, false, ".pause");
-  TGame& g = p.Game(PhasePlaying);
+  GameSession& g = p.Game(PhasePlaying);
   g.Ammo = {0, 5, 0, 0, 0};
   p.backend.MouseWheel(1);
   EXPECT_EQ(g.Weapon, 0);
@@ -352,36 +352,36 @@ TEST(AltKeys, AltEnterSwitchesTheDisplayOncePerPress) {
   ASSERT_TRUE(p.state.Config.Windowed);
   p.backend.ClearCalls();
   const uint32_t before = p.backend.Now();
-  uint16_t enter = plat::VK_RETURN;
-  p.form->FormKeyDown(enter, plat::ssAlt);
+  uint16_t enter = plat::kKeyCodeEnter;
+  p.form->OnKeyDown(enter, plat::kHeldAlt);
   EXPECT_FALSE(p.state.Config.Windowed);
   EXPECT_TRUE(p.backend.FullScreen());
   EXPECT_FALSE(p.W().OptionsGroup->Rows[0].FirstOn);  // the options toggle follows
   EXPECT_EQ(p.backend.Now() - before, 300u);
   EXPECT_TRUE(p.backend.input().KeyboardAcquired());
   // The key held down repeats: no further switch, no pause.
-  p.form->FormKeyDown(enter, plat::ssAlt | plat::ssRepeat);
+  p.form->OnKeyDown(enter, plat::kHeldAlt | plat::kRepeated);
   EXPECT_FALSE(p.state.Config.Windowed);
   EXPECT_EQ(p.backend.Now() - before, 300u);
-  p.form->FormKeyDown(enter, plat::ssAlt);
+  p.form->OnKeyDown(enter, plat::kHeldAlt);
   EXPECT_TRUE(p.state.Config.Windowed);
   // Alt with another key pauses 300 ms around an unacquired keyboard and switches nothing;
   // a key without Alt does nothing at all.
   p.backend.ClearCalls();
   const uint32_t t = p.backend.Now();
   uint16_t x = 'X';
-  p.form->FormKeyDown(x, plat::ssAlt);
+  p.form->OnKeyDown(x, plat::kHeldAlt);
   EXPECT_EQ(p.backend.Now() - t, 300u);
   EXPECT_EQ(p.Count("keyboard.Unacquire"), 1);
   EXPECT_EQ(p.Count("keyboard.Acquire"), 1);
   EXPECT_TRUE(p.state.Config.Windowed);
-  p.form->FormKeyDown(enter, 0);
+  p.form->OnKeyDown(enter, 0);
   EXPECT_EQ(p.backend.Now() - t, 300u);
   // Through the backend's own key message as the runner sends it.
-  p.backend.input().KeyDown(plat::DIK_LMENU);
-  p.backend.KeyDown(plat::DIK_RETURN);
-  p.backend.KeyUp(plat::DIK_RETURN);
-  p.backend.input().KeyUp(plat::DIK_LMENU);
+  p.backend.input().KeyDown(plat::kScanLeftAlt);
+  p.backend.KeyDown(plat::kScanEnter);
+  p.backend.KeyUp(plat::kScanEnter);
+  p.backend.input().KeyUp(plat::kScanLeftAlt);
   EXPECT_FALSE(p.state.Config.Windowed);
   // The Enter of the Alt+Enter is not left in the buffer for the options screen.
   p.form->PollKeyboard();

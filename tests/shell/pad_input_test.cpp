@@ -26,10 +26,10 @@ void Tap(ShellProgram& p, PadButton button) {
 }
 
 // The key in the game's reading of the keyboard.
-bool GameSees(ShellProgram& p, uint8_t dik) {
+bool GameSees(ShellProgram& p, uint8_t scanCode) {
   uint8_t keys[plat::kKeyboardStateSize] = {};
-  EXPECT_EQ(p.form->Keyboard()->GetDeviceState(plat::kKeyboardStateSize, keys), plat::DI_OK);
-  return keys[dik] == plat::kKeyDown;
+  EXPECT_EQ(p.form->Keyboard()->GetDeviceState(plat::kKeyboardStateSize, keys), plat::kInputOk);
+  return keys[scanCode] == plat::kPressed;
 }
 
 TEST(PadInput, ButtonsActAsTheKeysOfTheScreenInForce) {
@@ -89,19 +89,19 @@ TEST(PadInput, TheGameReadsPadAndKeyboardSideBySide) {
   p.backend.Turn();
   p.backend.PadStick(kPad, PadAxis::LeftX, -32768);
   p.backend.Pad(kPad, PadButton::A, true);
-  p.backend.KeyDown(plat::DIK_LEFT);
+  p.backend.KeyDown(plat::kScanLeft);
   p.backend.Turn();
-  EXPECT_TRUE(GameSees(p, plat::DIK_LEFT));
-  EXPECT_TRUE(GameSees(p, plat::DIK_LCONTROL));
-  EXPECT_FALSE(GameSees(p, plat::DIK_RETURN));
+  EXPECT_TRUE(GameSees(p, plat::kScanLeft));
+  EXPECT_TRUE(GameSees(p, plat::kScanLeftCtrl));
+  EXPECT_FALSE(GameSees(p, plat::kScanEnter));
   p.backend.PadStick(kPad, PadAxis::LeftX, 0);
   p.backend.Turn();
-  EXPECT_TRUE(GameSees(p, plat::DIK_LEFT));  // the keyboard still holds it
-  p.backend.KeyUp(plat::DIK_LEFT);
+  EXPECT_TRUE(GameSees(p, plat::kScanLeft));  // the keyboard still holds it
+  p.backend.KeyUp(plat::kScanLeft);
   p.backend.Pad(kPad, PadButton::A, false);
   p.backend.Turn();
-  EXPECT_FALSE(GameSees(p, plat::DIK_LEFT));
-  EXPECT_FALSE(GameSees(p, plat::DIK_LCONTROL));
+  EXPECT_FALSE(GameSees(p, plat::kScanLeft));
+  EXPECT_FALSE(GameSees(p, plat::kScanLeftCtrl));
   EXPECT_EQ(p.state.ScreenState, ScreenGame);
 }
 
@@ -135,14 +135,14 @@ TEST(PadInput, UnplugMidGameThenPlugInAgain) {
   p.backend.PadStick(kPad, PadAxis::LeftX, 30000);
   p.backend.Pad(kPad, PadButton::A, true);
   p.backend.RunFor(20);
-  EXPECT_TRUE(GameSees(p, plat::DIK_RIGHT));
-  EXPECT_TRUE(GameSees(p, plat::DIK_LCONTROL));
+  EXPECT_TRUE(GameSees(p, plat::kScanRight));
+  EXPECT_TRUE(GameSees(p, plat::kScanLeftCtrl));
   // Something only the last game frame holds, for the frozen pause frame.
-  p.form->FFrame->SetPixel(400, 500, 0x123456);
+  p.form->FrameSurface->SetPixel(400, 500, 0x123456);
   p.backend.UnplugPad(kPad);
   EXPECT_EQ(p.state.ScreenState, ScreenPause);
-  EXPECT_FALSE(GameSees(p, plat::DIK_RIGHT));
-  EXPECT_FALSE(GameSees(p, plat::DIK_LCONTROL));
+  EXPECT_FALSE(GameSees(p, plat::kScanRight));
+  EXPECT_FALSE(GameSees(p, plat::kScanLeftCtrl));
   p.backend.RunFor(20);
   EXPECT_EQ(p.backend.Screen()->Pixel(400, 500), 0x123456u);
   // The same pad back: Start resumes, and it steers again.
@@ -150,10 +150,10 @@ TEST(PadInput, UnplugMidGameThenPlugInAgain) {
   EXPECT_EQ(p.state.ScreenState, ScreenGame);
   p.backend.Pad(kPad, PadButton::DpadLeft, true);
   p.backend.Turn();
-  EXPECT_TRUE(GameSees(p, plat::DIK_LEFT));
+  EXPECT_TRUE(GameSees(p, plat::kScanLeft));
   p.backend.Pad(kPad, PadButton::DpadLeft, false);
   p.backend.Turn();
-  EXPECT_FALSE(GameSees(p, plat::DIK_LEFT));
+  EXPECT_FALSE(GameSees(p, plat::kScanLeft));
   EXPECT_EQ(p.state.ScreenState, ScreenGame);
 }
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "common/web_address.h"
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 #include "platform/headless/headless.h"
 #include "shell/game_folder.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/headless_run.h"
 #include "sound/sound_effects.h"
 #include "sound/tiny_xm.h"
@@ -56,8 +56,8 @@ Levels Measure(const std::string& settings, bool muteMusic = false, bool muteSou
   if (!settings.empty()) std::ofstream(state.WorkingFolder / "settings.ini") << settings;
   state.MuteMusic = muteMusic;
   state.MuteSound = muteSound;
-  brinwick::TForm1 form(backend.platform(), state);
-  backend.app().CreateForm(form);
+  brinwick::MainWindow form(backend.platform(), state);
+  backend.app().AttachWindow(form);
   Levels l;
   plat::SoundDevice& device = backend.sound();
   // Whatever effect the start played is stopped: the music alone.
@@ -119,8 +119,8 @@ TEST(StartOptions, TheDisplayModeOfTheCommandLineHoldsAtStartAndLeavesConfigCfgA
     std::ofstream(state.WorkingFolder / "Config.cfg", std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     state.StartWindowed = windowed;
-    brinwick::TForm1 form(backend.platform(), state);
-    backend.app().CreateForm(form);
+    brinwick::MainWindow form(backend.platform(), state);
+    backend.app().AttachWindow(form);
     backend.RunFor(100);
     EXPECT_EQ(state.Config.Windowed, windowed);
     EXPECT_EQ(backend.FullScreen(), !windowed);
@@ -153,20 +153,20 @@ TEST(StartOptions, TheCommandLinesDisplayModeIsNotStoredUnlessThePlayerChangesIt
     stored.Windowed = c.fileWindowed;
     shell_test::WriteConfigFile(state.WorkingFolder, stored, brinwick::HighScoreTable{});
     state.StartWindowed = c.startWindowed;
-    brinwick::TForm1 form(backend.platform(), state);
-    backend.app().CreateForm(form);
+    brinwick::MainWindow form(backend.platform(), state);
+    backend.app().AttachWindow(form);
     backend.RunFor(100);
     state.ScreenState = brinwick::ScreenMenu;
     for (int i = 0; i < c.altEnters; ++i) {
-      backend.input().KeyDown(plat::DIK_LMENU);
-      backend.KeyDown(plat::DIK_RETURN);
+      backend.input().KeyDown(plat::kScanLeftAlt);
+      backend.KeyDown(plat::kScanEnter);
       backend.Turn();
-      backend.KeyUp(plat::DIK_RETURN);
-      backend.input().KeyUp(plat::DIK_LMENU);
+      backend.KeyUp(plat::kScanEnter);
+      backend.input().KeyUp(plat::kScanLeftAlt);
       backend.RunFor(400);
     }
     // Escape on the menu, then Y on the exit dialog.
-    for (uint8_t key : {plat::DIK_ESCAPE, plat::DIK_Y}) {
+    for (uint8_t key : {plat::kScanEscape, plat::kScanY}) {
       backend.KeyDown(key);
       backend.Turn();
       backend.KeyUp(key);
@@ -212,8 +212,8 @@ TEST(ScoreServer, SettingsOverrideTheBuildAndYieldToTheEnvironmentAndTheRunner) 
     } else {
       state.WebBase = brinwick::DefaultWebBase();
     }
-    brinwick::TForm1 form(backend.platform(), state);
-    backend.app().CreateForm(form);
+    brinwick::MainWindow form(backend.platform(), state);
+    backend.app().AttachWindow(form);
     EXPECT_EQ(state.WebBase, c.expected) << c.settings << (c.env ? c.env : "") << (c.given ? c.given : "");
   }
   if (saved) setenv("BRINWICK_SCORE_SERVER", keep.c_str(), 1);

@@ -10,7 +10,7 @@
 #include "platform/headless/headless.h"
 #include "shell/game_folder.h"
 #include "shell/headless_run.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -27,12 +27,12 @@ struct Program {
     state.WorkingFolder = dir;
     state.RecordReplays = record;
     state.SeedRandom(77);
-    form = std::make_unique<brinwick::TForm1>(backend.platform(), state);
-    backend.app().CreateForm(*form);
+    form = std::make_unique<brinwick::MainWindow>(backend.platform(), state);
+    backend.app().AttachWindow(*form);
   }
   plat::headless::Backend backend;
   brinwick::ProgramState state;
-  std::unique_ptr<brinwick::TForm1> form;
+  std::unique_ptr<brinwick::MainWindow> form;
 };
 
 // Thirty seconds of a game on a slow machine: a frame every 20 ms (the headless program draws
@@ -41,7 +41,7 @@ struct Program {
 fs::path SlowGame(const fs::path& dir) {
   brinwick::ReplayWriter w;
   brinwick::KeySnapshot keys{};
-  keys[plat::DIK_LCONTROL] = 0x80;
+  keys[plat::kScanLeftCtrl] = 0x80;
   for (uint32_t i = 0; i < 1500; ++i) {
     w.AddTick(50000 + 20 * i);
     w.EndFrame(keys, plat::MouseState{});
@@ -77,17 +77,17 @@ TEST(ReplayPlayback, KeepsThePaceIsPausedByPAndEndsByEscapeWithoutATrace) {
   EXPECT_NEAR(static_cast<double>(played), 2000.0, 30.0) << "two seconds of virtual time played " << played << " ms of the game";
 
   // Paused: the game stands still however long; then it goes on from there.
-  Key(p.backend, plat::DIK_P);
+  Key(p.backend, plat::kScanP);
   EXPECT_EQ(p.state.ScreenState, brinwick::ScreenPause);
   const uint32_t paused = p.state.CurrentGame->Now;
   p.backend.RunFor(3000);
   EXPECT_EQ(p.state.CurrentGame->Now, paused);
-  Key(p.backend, plat::DIK_P);
+  Key(p.backend, plat::kScanP);
   p.backend.RunFor(500);
   EXPECT_EQ(p.state.ScreenState, brinwick::ScreenGame);
   EXPECT_NEAR(static_cast<double>(p.state.CurrentGame->Now - paused), 500.0, 30.0);
   // The weapon key does nothing to a replay; Escape ends it at once, on the menu.
-  Key(p.backend, plat::DIK_ESCAPE);
+  Key(p.backend, plat::kScanEscape);
   EXPECT_FALSE(p.form->PlayingReplay());
   EXPECT_EQ(p.state.ScreenState, brinwick::ScreenMenu);
   EXPECT_TRUE(p.form->LastPlayback().stopped);

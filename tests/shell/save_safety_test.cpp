@@ -192,15 +192,15 @@ TEST(UnsavedReplay, IsShownOnTheMenuAndWrittenAtExit) {
   shell_test::ShellProgram p;
   p.state.RecordReplays = true;
   std::ofstream(p.folder / brinwick::kReplayFolder) << "in the way";
-  p.Keys({plat::DIK_RETURN});  // Start game
+  p.Keys({plat::kScanEnter});  // Start game
   ASSERT_EQ(p.state.ScreenState, brinwick::ScreenGame);
   // Past the level's opening, into play.
   for (int i = 0; i < 600 && !(p.state.CurrentGame && p.state.CurrentGame->Phase == brinwick::PhasePlaying); ++i)
     p.backend.RunFor(100);
   ASSERT_EQ(p.state.CurrentGame->Phase, brinwick::PhasePlaying);
   // Leave the game: Escape, then Yes; the game ends and hands over to the menu.
-  p.Keys({plat::DIK_ESCAPE});
-  p.Keys({plat::DIK_LEFT, plat::DIK_RETURN});
+  p.Keys({plat::kScanEscape});
+  p.Keys({plat::kScanLeft, plat::kScanEnter});
   for (int i = 0; i < 600 && p.state.ScreenState == brinwick::ScreenGame; ++i) p.backend.RunFor(100);
   ASSERT_NE(p.state.ScreenState, brinwick::ScreenGame);
   EXPECT_NE(p.state.ReplayUnsaved.find("A replay could not be saved"), std::string::npos) << p.state.ReplayUnsaved;

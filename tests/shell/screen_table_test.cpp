@@ -60,7 +60,7 @@ TEST(ScreenTable, EscapeLeadsWhereTheRowSays) {
     ShellProgram p(row.screen, false, "." + std::to_string(row.screen));
     p.Game(PhasePlaying);
     p.state.ScreenState = row.screen;
-    p.Keys({plat::DIK_ESCAPE});
+    p.Keys({plat::kScanEscape});
     EXPECT_EQ(p.state.ScreenState, row.escapeTo) << Name(row);
   }
 }
@@ -72,12 +72,12 @@ TEST(ScreenTable, ExactlyTheRowsOverTheSnapshotDrawIt) {
   for (const ScreenRow& row : kScreens) {
     ShellProgram p(ScreenMenu, false, "." + std::to_string(row.screen));
     p.Game(PhasePlaying);
-    ASSERT_TRUE(p.form->FSnapshot && p.form->FFrame);
-    p.form->FSnapshot->Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, kFrozen);
+    ASSERT_TRUE(p.form->SnapshotSurface && p.form->FrameSurface);
+    p.form->SnapshotSurface->BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill | plat::kBlitWait, kFrozen);
     p.state.ScreenState = row.screen;
     p.form->ClearFrameSurface();
     p.form->DrawScreen();
-    EXPECT_EQ(p.form->FFrame->Pixel(4, 595) == kFrozen, row.overSnapshot) << Name(row);
+    EXPECT_EQ(p.form->FrameSurface->Pixel(4, 595) == kFrozen, row.overSnapshot) << Name(row);
   }
 }
 

@@ -14,7 +14,7 @@
 #include "platform/app.h"
 #include "platform/loaded_libraries.h"
 #include "shell/game_folder.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/sdl_program.h"
 #include "shell/sdl_window.h"
 #include "settings/options.h"
@@ -38,8 +38,8 @@ TEST(SdlDisplay, EachSwitchGivesTheWindowTheBorderAndPlaceOfItsMode) {
   brinwick::ProgramState state;
   state.WorkingFolder = dir;
   {
-    brinwick::TForm1 form(platform, state);
-    platform.app.CreateForm(form);
+    brinwick::MainWindow form(platform, state);
+    platform.app.AttachWindow(form);
     ASSERT_FALSE(platform.app.Terminated());
     SDL_Window* window = shell_test::WindowTitled("Brinwick");
     ASSERT_NE(window, nullptr);
@@ -90,8 +90,8 @@ TEST(SdlDisplay, AFullScreenStartCoversTheDesktop) {
   brinwick::ProgramState state;
   state.WorkingFolder = dir;
   {
-    brinwick::TForm1 form(platform, state);
-    platform.app.CreateForm(form);
+    brinwick::MainWindow form(platform, state);
+    platform.app.AttachWindow(form);
     ASSERT_FALSE(platform.app.Terminated());
     SDL_PumpEvents();
     SDL_Window* window = shell_test::WindowTitled("Brinwick");

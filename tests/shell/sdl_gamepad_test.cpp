@@ -14,7 +14,7 @@
 
 #include "platform/app.h"
 #include "shell/game_folder.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/sdl_program.h"
 #include "platform/virtual_pad.h"
 
@@ -39,13 +39,13 @@ struct Step {
 constexpr Uint32 kStepLimitMs = 60000;
 
 // Passes every window event on to the main window, and runs the steps from its idle turns.
-class Driver final : public plat::FormEvents {
+class Driver final : public plat::WindowEvents {
  public:
-  Driver(TForm1& form, plat::App& app, std::vector<Step> steps) : form_(form), app_(app), steps_(std::move(steps)) {}
+  Driver(MainWindow& form, plat::App& app, std::vector<Step> steps) : form_(form), app_(app), steps_(std::move(steps)) {}
 
-  void FormCreate() override { form_.FormCreate(); }
-  void ApplicationEvents1Idle(bool& done) override {
-    form_.ApplicationEvents1Idle(done);
+  void OnCreate() override { form_.OnCreate(); }
+  void OnIdle(bool& done) override {
+    form_.OnIdle(done);
     if (app_.Terminated()) return;
     if (next_ == steps_.size()) {
       app_.Terminate(0);
@@ -68,26 +68,26 @@ class Driver final : public plat::FormEvents {
     ++next_;
     turns_ = 0;
   }
-  void ApplicationEvents1Activate() override { form_.ApplicationEvents1Activate(); }
-  void ApplicationEvents1Deactivate() override {
+  void OnActivate() override { form_.OnActivate(); }
+  void OnDeactivate() override {
     deactivated = true;
-    form_.ApplicationEvents1Deactivate();
+    form_.OnDeactivate();
   }
-  void ApplicationEvents1Restore() override { form_.ApplicationEvents1Restore(); }
-  void FormCloseQuery(bool& canClose) override { form_.FormCloseQuery(canClose); }
-  void FormCanResize(int32_t& w, int32_t& h, bool& resize) override { form_.FormCanResize(w, h, resize); }
-  void FormKeyDown(uint16_t& key, plat::ShiftState shift) override { form_.FormKeyDown(key, shift); }
-  void FormMouseDown(plat::MouseButton b, plat::ShiftState s, int32_t x, int32_t y) override {
-    form_.FormMouseDown(b, s, x, y);
+  void OnRestore() override { form_.OnRestore(); }
+  void OnCloseQuery(bool& canClose) override { form_.OnCloseQuery(canClose); }
+  void OnCanResize(int32_t& w, int32_t& h, bool& resize) override { form_.OnCanResize(w, h, resize); }
+  void OnKeyDown(uint16_t& key, plat::ShiftState shift) override { form_.OnKeyDown(key, shift); }
+  void OnMouseDown(plat::MouseButton b, plat::ShiftState s, int32_t x, int32_t y) override {
+    form_.OnMouseDown(b, s, x, y);
   }
-  void FormMouseMove(plat::ShiftState s, int32_t x, int32_t y) override { form_.FormMouseMove(s, x, y); }
-  void FormMouseWheelDown(plat::ShiftState s, plat::Point p, bool& h) override { form_.FormMouseWheelDown(s, p, h); }
-  void FormMouseWheelUp(plat::ShiftState s, plat::Point p, bool& h) override { form_.FormMouseWheelUp(s, p, h); }
-  bool FormSysCommand(uint32_t command) override { return form_.FormSysCommand(command); }
-  void FormWindowMoved() override { form_.FormWindowMoved(); }
-  void FormGamepadRemoved() override {
+  void OnMouseMove(plat::ShiftState s, int32_t x, int32_t y) override { form_.OnMouseMove(s, x, y); }
+  void OnWheelDown(plat::ShiftState s, plat::Point p, bool& h) override { form_.OnWheelDown(s, p, h); }
+  void OnWheelUp(plat::ShiftState s, plat::Point p, bool& h) override { form_.OnWheelUp(s, p, h); }
+  bool OnSystemCommand(uint32_t command) override { return form_.OnSystemCommand(command); }
+  void OnWindowMoved() override { form_.OnWindowMoved(); }
+  void OnPadRemoved() override {
     ++removals;
-    form_.FormGamepadRemoved();
+    form_.OnPadRemoved();
   }
 
   size_t StepsRun() const { return next_; }
@@ -95,7 +95,7 @@ class Driver final : public plat::FormEvents {
   bool deactivated = false;
 
  private:
-  TForm1& form_;
+  MainWindow& form_;
   plat::App& app_;
   std::vector<Step> steps_;
   size_t next_ = 0;
@@ -124,14 +124,14 @@ TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
   ProgramState state;
   state.WorkingFolder = dir;
   {
-    TForm1 form(platform, state);
+    MainWindow form(platform, state);
     sdl_test::VirtualPad pad;
     // What the game reads of the keyboard device.
-    auto sees = [&form](uint8_t dik) {
+    auto sees = [&form](uint8_t scanCode) {
       uint8_t keys[plat::kKeyboardStateSize] = {};
       if (!form.Keyboard() || plat::Failed(form.Keyboard()->GetDeviceState(plat::kKeyboardStateSize, keys)))
         return false;
-      return keys[dik] == plat::kKeyDown;
+      return keys[scanCode] == plat::kPressed;
     };
     auto screenIs = [&state](int32_t screen) { return [&state, screen] { return state.ScreenState == screen; }; };
     std::vector<Step> steps = {
@@ -151,7 +151,7 @@ TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
          }},
         {"A down on the start button", [&] { pad.Button(SDL_CONTROLLER_BUTTON_A, true); }, screenIs(ScreenGame),
          [&] { ASSERT_NE(state.CurrentGame, nullptr); }},
-        {"A up", [&] { pad.Button(SDL_CONTROLLER_BUTTON_A, false); }, [&] { return !sees(plat::DIK_RETURN); },
+        {"A up", [&] { pad.Button(SDL_CONTROLLER_BUTTON_A, false); }, [&] { return !sees(plat::kScanEnter); },
          [&] {
            // The session has its own phases; this one is put straight into play.
            if (state.CurrentGame) state.CurrentGame->Phase = PhasePlaying;
@@ -160,38 +160,38 @@ TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
            pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
            pad.Button(SDL_CONTROLLER_BUTTON_A, true);
          },
-         [&] { return sees(plat::DIK_LEFT) && sees(plat::DIK_LCONTROL); },
+         [&] { return sees(plat::kScanLeft) && sees(plat::kScanLeftCtrl); },
          [&] {
-           EXPECT_FALSE(sees(plat::DIK_RETURN));
+           EXPECT_FALSE(sees(plat::kScanEnter));
            EXPECT_EQ(state.ScreenState, ScreenGame);
          }},
         {"the keyboard's Left beside the stick", [&] { PushKey(SDL_SCANCODE_LEFT, true); }, nullptr, nullptr},
         {"stick back to rest", [&] { pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 1200); }, nullptr,
-         [&] { EXPECT_TRUE(sees(plat::DIK_LEFT)); }},
-        {"the keyboard lets go", [&] { PushKey(SDL_SCANCODE_LEFT, false); }, [&] { return !sees(plat::DIK_LEFT); },
+         [&] { EXPECT_TRUE(sees(plat::kScanLeft)); }},
+        {"the keyboard lets go", [&] { PushKey(SDL_SCANCODE_LEFT, false); }, [&] { return !sees(plat::kScanLeft); },
          [&] {
-           EXPECT_TRUE(sees(plat::DIK_LCONTROL));
+           EXPECT_TRUE(sees(plat::kScanLeftCtrl));
            EXPECT_EQ(state.ScreenState, ScreenGame);
          }},
         {"unplug mid-game", [&] { pad.Unplug(); }, screenIs(ScreenPause),
          [&] {
-           EXPECT_FALSE(sees(plat::DIK_LCONTROL));
+           EXPECT_FALSE(sees(plat::kScanLeftCtrl));
            ASSERT_NE(state.CurrentGame, nullptr);
            EXPECT_EQ(state.CurrentGame->Phase, PhasePlaying);
          }},
         {"plug in again", [&] { ASSERT_TRUE(pad.Plug()) << SDL_GetError(); },
          [&] { return pad.OpenedAsController(); }, nullptr},
         {"Start resumes", [&] { pad.Button(SDL_CONTROLLER_BUTTON_START, true); }, screenIs(ScreenGame), nullptr},
-        {"Start up", [&] { pad.Button(SDL_CONTROLLER_BUTTON_START, false); }, [&] { return !sees(plat::DIK_P); },
+        {"Start up", [&] { pad.Button(SDL_CONTROLLER_BUTTON_START, false); }, [&] { return !sees(plat::kScanP); },
          nullptr},
         {"D-pad right", [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true); },
-         [&] { return sees(plat::DIK_RIGHT); }, [&] { EXPECT_EQ(state.ScreenState, ScreenGame); }},
+         [&] { return sees(plat::kScanRight); }, [&] { EXPECT_EQ(state.ScreenState, ScreenGame); }},
         {"Back asks to quit", [&] { pad.Button(SDL_CONTROLLER_BUTTON_BACK, true); }, screenIs(ScreenQuitGame),
          nullptr},
     };
     const size_t total = steps.size();
     Driver driver(form, platform.app, std::move(steps));
-    platform.app.CreateForm(driver);
+    platform.app.AttachWindow(driver);
     ASSERT_FALSE(platform.app.Terminated());
     EXPECT_EQ(platform.app.Run(), 0);
     EXPECT_EQ(driver.StepsRun(), total);

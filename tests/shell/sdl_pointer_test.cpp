@@ -12,7 +12,7 @@
 
 #include "platform/app.h"
 #include "shell/game_folder.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/sdl_program.h"
 
 // The session bus library keeps a buffer for the life of the process; not ours to free.
@@ -32,13 +32,13 @@ struct Step {
 };
 constexpr Uint32 kStepLimitMs = 60000;
 
-class Driver final : public plat::FormEvents {
+class Driver final : public plat::WindowEvents {
  public:
-  Driver(TForm1& form, plat::App& app, std::vector<Step> steps) : form_(form), app_(app), steps_(std::move(steps)) {}
+  Driver(MainWindow& form, plat::App& app, std::vector<Step> steps) : form_(form), app_(app), steps_(std::move(steps)) {}
 
-  void FormCreate() override { form_.FormCreate(); }
-  void ApplicationEvents1Idle(bool& done) override {
-    form_.ApplicationEvents1Idle(done);
+  void OnCreate() override { form_.OnCreate(); }
+  void OnIdle(bool& done) override {
+    form_.OnIdle(done);
     if (app_.Terminated()) return;
     if (next_ == steps_.size()) {
       app_.Terminate(0);
@@ -61,34 +61,34 @@ class Driver final : public plat::FormEvents {
     ++next_;
     turns_ = 0;
   }
-  void ApplicationEvents1Activate() override { form_.ApplicationEvents1Activate(); }
-  void ApplicationEvents1Deactivate() override { form_.ApplicationEvents1Deactivate(); }
-  void ApplicationEvents1Restore() override { form_.ApplicationEvents1Restore(); }
-  void FormCloseQuery(bool& canClose) override { form_.FormCloseQuery(canClose); }
-  void FormCanResize(int32_t& w, int32_t& h, bool& resize) override { form_.FormCanResize(w, h, resize); }
-  void FormKeyDown(uint16_t& key, plat::ShiftState shift) override { form_.FormKeyDown(key, shift); }
-  void FormMouseDown(plat::MouseButton b, plat::ShiftState s, int32_t x, int32_t y) override {
-    form_.FormMouseDown(b, s, x, y);
+  void OnActivate() override { form_.OnActivate(); }
+  void OnDeactivate() override { form_.OnDeactivate(); }
+  void OnRestore() override { form_.OnRestore(); }
+  void OnCloseQuery(bool& canClose) override { form_.OnCloseQuery(canClose); }
+  void OnCanResize(int32_t& w, int32_t& h, bool& resize) override { form_.OnCanResize(w, h, resize); }
+  void OnKeyDown(uint16_t& key, plat::ShiftState shift) override { form_.OnKeyDown(key, shift); }
+  void OnMouseDown(plat::MouseButton b, plat::ShiftState s, int32_t x, int32_t y) override {
+    form_.OnMouseDown(b, s, x, y);
   }
-  void FormMouseMove(plat::ShiftState s, int32_t x, int32_t y) override {
+  void OnMouseMove(plat::ShiftState s, int32_t x, int32_t y) override {
     ++moves;
-    form_.FormMouseMove(s, x, y);
+    form_.OnMouseMove(s, x, y);
   }
-  void FormMousePlaced(int32_t x, int32_t y) override {
+  void OnMousePlaced(int32_t x, int32_t y) override {
     ++placements;
-    form_.FormMousePlaced(x, y);
+    form_.OnMousePlaced(x, y);
   }
-  void FormMouseWheelDown(plat::ShiftState s, plat::Point p, bool& h) override { form_.FormMouseWheelDown(s, p, h); }
-  void FormMouseWheelUp(plat::ShiftState s, plat::Point p, bool& h) override { form_.FormMouseWheelUp(s, p, h); }
-  bool FormSysCommand(uint32_t command) override { return form_.FormSysCommand(command); }
-  void FormWindowMoved() override { form_.FormWindowMoved(); }
+  void OnWheelDown(plat::ShiftState s, plat::Point p, bool& h) override { form_.OnWheelDown(s, p, h); }
+  void OnWheelUp(plat::ShiftState s, plat::Point p, bool& h) override { form_.OnWheelUp(s, p, h); }
+  bool OnSystemCommand(uint32_t command) override { return form_.OnSystemCommand(command); }
+  void OnWindowMoved() override { form_.OnWindowMoved(); }
 
   size_t StepsRun() const { return next_; }
   int moves = 0;
   int placements = 0;
 
  private:
-  TForm1& form_;
+  MainWindow& form_;
   plat::App& app_;
   std::vector<Step> steps_;
   size_t next_ = 0;
@@ -120,8 +120,8 @@ TEST(SdlPointer, TheMenuFollowsThePointerOnlyOnceItMoves) {
   ProgramState state;
   state.WorkingFolder = dir;
   {
-    TForm1 form(platform, state);
-    const TDDBtnCollection* menu = nullptr;
+    MainWindow form(platform, state);
+    const ButtonMenu* menu = nullptr;
     uint64_t frames = 0;
     Driver* driver = nullptr;
     std::vector<Step> steps = {
@@ -162,7 +162,7 @@ TEST(SdlPointer, TheMenuFollowsThePointerOnlyOnceItMoves) {
     const size_t total = steps.size();
     Driver d(form, platform.app, std::move(steps));
     driver = &d;
-    platform.app.CreateForm(d);
+    platform.app.AttachWindow(d);
     ASSERT_FALSE(platform.app.Terminated());
     EXPECT_EQ(platform.app.Run(), 0);
     EXPECT_EQ(d.StepsRun(), total);

@@ -15,10 +15,10 @@
 
 #include "platform/app.h"
 #include "platform/loaded_libraries.h"
-#include "platform/primary.h"
+#include "platform/screen_surface.h"
 #include "platform/sdl/letterbox.h"
 #include "shell/game_folder.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/sdl_program.h"
 #include "shell/sdl_window.h"
 // Xlib's macros would break gtest's templates: it comes after.
@@ -50,37 +50,37 @@ void PaintFrame(plat::Surface& frame, uint32_t shade) {
 
 // Forwards every event to the main window; on idle turns it also runs `step` until that
 // returns false, then ends the loop.
-struct Driver : plat::FormEvents {
-  Driver(plat::App& a, brinwick::TForm1& f) : app(a), form(f) {}
-  void FormCreate() override { form.FormCreate(); }
-  void ApplicationEvents1Idle(bool& done) override {
-    form.ApplicationEvents1Idle(done);
+struct Driver : plat::WindowEvents {
+  Driver(plat::App& a, brinwick::MainWindow& f) : app(a), form(f) {}
+  void OnCreate() override { form.OnCreate(); }
+  void OnIdle(bool& done) override {
+    form.OnIdle(done);
     SDL_Delay(1);
     if (!step()) app.Terminate(0);
   }
-  void ApplicationEvents1Activate() override { form.ApplicationEvents1Activate(); }
-  void ApplicationEvents1Deactivate() override { form.ApplicationEvents1Deactivate(); }
-  void ApplicationEvents1Restore() override { form.ApplicationEvents1Restore(); }
-  void FormCloseQuery(bool& canClose) override { form.FormCloseQuery(canClose); }
-  void FormCanResize(int32_t& w, int32_t& h, bool& resize) override {
+  void OnActivate() override { form.OnActivate(); }
+  void OnDeactivate() override { form.OnDeactivate(); }
+  void OnRestore() override { form.OnRestore(); }
+  void OnCloseQuery(bool& canClose) override { form.OnCloseQuery(canClose); }
+  void OnCanResize(int32_t& w, int32_t& h, bool& resize) override {
     ++resizes;
-    form.FormCanResize(w, h, resize);
+    form.OnCanResize(w, h, resize);
   }
-  void FormKeyDown(uint16_t& key, plat::ShiftState shift) override { form.FormKeyDown(key, shift); }
-  void FormMouseDown(plat::MouseButton b, plat::ShiftState s, int32_t x, int32_t y) override {
-    form.FormMouseDown(b, s, x, y);
+  void OnKeyDown(uint16_t& key, plat::ShiftState shift) override { form.OnKeyDown(key, shift); }
+  void OnMouseDown(plat::MouseButton b, plat::ShiftState s, int32_t x, int32_t y) override {
+    form.OnMouseDown(b, s, x, y);
   }
-  void FormMouseMove(plat::ShiftState s, int32_t x, int32_t y) override { form.FormMouseMove(s, x, y); }
-  void FormMouseWheelDown(plat::ShiftState s, plat::Point p, bool& h) override { form.FormMouseWheelDown(s, p, h); }
-  void FormMouseWheelUp(plat::ShiftState s, plat::Point p, bool& h) override { form.FormMouseWheelUp(s, p, h); }
-  bool FormSysCommand(uint32_t c) override { return form.FormSysCommand(c); }
-  void FormWindowMoved() override {
+  void OnMouseMove(plat::ShiftState s, int32_t x, int32_t y) override { form.OnMouseMove(s, x, y); }
+  void OnWheelDown(plat::ShiftState s, plat::Point p, bool& h) override { form.OnWheelDown(s, p, h); }
+  void OnWheelUp(plat::ShiftState s, plat::Point p, bool& h) override { form.OnWheelUp(s, p, h); }
+  bool OnSystemCommand(uint32_t c) override { return form.OnSystemCommand(c); }
+  void OnWindowMoved() override {
     ++moves;
-    form.FormWindowMoved();
+    form.OnWindowMoved();
   }
 
   plat::App& app;
-  brinwick::TForm1& form;
+  brinwick::MainWindow& form;
   std::function<bool()> step = [] { return false; };
   int moves = 0;
   int resizes = 0;
@@ -127,9 +127,9 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
   brinwick::ProgramState state;
   state.WorkingFolder = dir;
   {
-    brinwick::TForm1 form(platform, state);
+    brinwick::MainWindow form(platform, state);
     Driver driver(platform.app, form);
-    platform.app.CreateForm(driver);
+    platform.app.AttachWindow(driver);
     ASSERT_FALSE(platform.app.Terminated());
     SDL_Window* window = shell_test::WindowTitled("Brinwick");
     ASSERT_NE(window, nullptr);
@@ -195,7 +195,7 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
       }
       failures.insert(failures.end(), wrong.begin(), wrong.end());
     };
-    plat::PrimarySurface* primary = nullptr;
+    plat::ScreenSurfaceImpl* primary = nullptr;
     uint64_t presents = 0;
     int seenResizes = 0, seenMoves = 0;
     const auto waited = [&](bool done, const char* what) {
@@ -213,7 +213,7 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
       if (phase == 0) {
         // Resized by another client while the program is inactive, so that it does not refuse;
         // then moved.
-        form.FActive = false;
+        form.WindowActive = false;
         seenResizes = (w == size.width && h == size.height) ? -1 : driver.resizes;
         XResizeWindow(other, xwindow, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height));
         XSync(other, False);
@@ -223,7 +223,7 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
         // Until the program has been asked about the new size (no question when it is the same).
         if (!waited(w == size.width && h == size.height && (seenResizes < 0 || driver.resizes > seenResizes), "the resize"))
           return true;
-        form.FActive = true;
+        form.WindowActive = true;
         seenMoves = (x == size.x && y == size.y) ? -1 : driver.moves;
         XMoveWindow(other, xwindow, size.x, size.y);
         XSync(other, False);
@@ -232,8 +232,8 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
       } else {
         if (!waited(x == size.x && y == size.y && (seenMoves < 0 || driver.moves > seenMoves), "the move")) return true;
         const uint32_t shade = static_cast<uint32_t>(next) * 0x101010u;
-        PaintFrame(*form.FFrame, shade);
-        primary = dynamic_cast<plat::PrimarySurface*>(form.FPrimary.get());
+        PaintFrame(*form.FrameSurface, shade);
+        primary = dynamic_cast<plat::ScreenSurfaceImpl*>(form.ScreenSurface.get());
         presents = primary ? primary->Presents() : 0;
         form.PresentFrame();
         if (!primary || primary->Presents() != presents + 1)

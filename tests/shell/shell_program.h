@@ -18,7 +18,7 @@
 
 #include "platform/headless/headless.h"
 #include "shell/game_folder.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "sound/tiny_xm.h"
 
 namespace shell_test {
@@ -68,16 +68,16 @@ struct ShellProgram {
     }
     form->PollKeyboard();
     for (uint8_t k : down) backend.input().KeyUp(k);
-    if (form->FKeyboard) {
-      plat::DeviceObjectData rest[8];
+    if (form->KeyboardDevice) {
+      plat::InputEvent rest[8];
       uint32_t n = 8;
-      form->FKeyboard->GetDeviceData(sizeof(plat::DeviceObjectData), rest, &n, 0);
+      form->KeyboardDevice->GetDeviceData(sizeof(plat::InputEvent), rest, &n, 0);
     }
   }
 
   // A session as the start button makes it, put into `phase`.
-  brinwick::TGame& Game(int8_t phase) {
-    state.CurrentGame = std::make_unique<brinwick::TGame>(*form);
+  brinwick::GameSession& Game(int8_t phase) {
+    state.CurrentGame = std::make_unique<brinwick::GameSession>(*form);
     state.CurrentGame->Phase = phase;
     return *state.CurrentGame;
   }
@@ -92,7 +92,7 @@ struct ShellProgram {
   std::filesystem::path folder;
   plat::headless::Backend backend;
   brinwick::ProgramState state;
-  std::unique_ptr<brinwick::TForm1> form;
+  std::unique_ptr<brinwick::MainWindow> form;
 
  private:
   // A folder named after the running test (CTest runs the cases of a suite at once) holding
@@ -107,8 +107,8 @@ struct ShellProgram {
     state.WorkingFolder = folder;
     // Nothing listens here: a send attempt is refused at once.
     state.WebBase = "http://127.0.0.1:9";
-    form = std::make_unique<brinwick::TForm1>(backend.platform(), state);
-    backend.app().CreateForm(*form);
+    form = std::make_unique<brinwick::MainWindow>(backend.platform(), state);
+    backend.app().AttachWindow(*form);
   }
 };
 

@@ -12,14 +12,14 @@
 #include "shell/game_folder.h"
 #include "platform/headless/headless.h"
 #include "settings/options.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "sound/tiny_xm.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using brinwick::ProgramState;
-using brinwick::TForm1;
+using brinwick::MainWindow;
 
 // A game folder of the current case's own: a pack of 70 small pictures, and the menu track
 // when asked for.
@@ -50,12 +50,12 @@ void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
 struct Program {
   explicit Program(const fs::path& folder) {
     state.WorkingFolder = folder;
-    form = std::make_unique<TForm1>(backend.platform(), state);
-    backend.app().CreateForm(*form);
+    form = std::make_unique<MainWindow>(backend.platform(), state);
+    backend.app().AttachWindow(*form);
   }
   plat::headless::Backend backend;
   ProgramState state;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 TEST(Startup, FirstStartWritesTheDefaultFileAndLoadsEveryPicture) {
@@ -86,12 +86,12 @@ TEST(Startup, TheStoredSettingsDecideDisplayAndSound) {
   Program p(dir);
   EXPECT_FALSE(p.state.Config.Windowed);
   EXPECT_TRUE(p.backend.FullScreen());
-  EXPECT_FALSE(p.form->DXWaveList1.SoundOn());
+  EXPECT_FALSE(p.form->SoundBank.SoundOn());
   // The options field holds the stored name in its display case from the start, so what is
   // written back does not depend on whether the options screen was drawn meanwhile.
   EXPECT_EQ(p.form->NameFieldText(), "Nemo");
   EXPECT_EQ(p.state.HighScores[0].Name, "ACE");
-  EXPECT_EQ(p.form->MusicPlayer1.Handle(), 0u);
+  EXPECT_EQ(p.form->SongPlayer.Handle(), 0u);
 
   // The name the options field holds reaches the file at the next write.
   brinwick::WriteConfig(dir / "Config.cfg", p.state.Config, p.state.HighScores, *p.form);
@@ -102,13 +102,13 @@ TEST(Startup, TheStoredSettingsDecideDisplayAndSound) {
 TEST(Startup, MenuMusicStartsWhenMusicIsOn) {
   const fs::path dir = GameFolder(/*withMenuTrack=*/true);
   Program p(dir);
-  EXPECT_NE(p.form->MusicPlayer1.Handle(), 0u);
+  EXPECT_NE(p.form->SongPlayer.Handle(), 0u);
 }
 
 TEST(Startup, MissingMenuTrackLeavesTheGameSilentAndRunning) {
   const fs::path dir = GameFolder();
   Program p(dir);
-  EXPECT_EQ(p.form->MusicPlayer1.Handle(), 0u);
+  EXPECT_EQ(p.form->SongPlayer.Handle(), 0u);
   p.backend.RunFor(50);
   EXPECT_GT(p.form->FramesDrawn(), 0u);
   EXPECT_EQ(p.backend.ExitStatus(), 0);
@@ -133,8 +133,8 @@ TEST(Startup, AFailedReloadShowsItsMessageOnceAndTheProgramGoesOn) {
   pack.resize(pack.size() / 2);
   WriteBytes(dir / "Data/Data.pp", pack);
   for (int i = 0; i < 3; ++i) {
-    plat::headless::Backend::FailColorFills(*p.form->FFrame, 1);
-    p.form->FLastFrameTick = p.backend.Now() - 10;
+    plat::headless::Backend::FailColorFills(*p.form->FrameSurface, 1);
+    p.form->LastFrameTick = p.backend.Now() - 10;
     p.form->DrawFrame();
   }
   EXPECT_EQ(p.backend.ExitStatus(), 0);

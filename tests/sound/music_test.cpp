@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 #include "platform/music.h"
 #include "sound/music.h"
 #include "tiny_xm.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 #include "platform/music.h"
 #include "sound/tiny_xm.h"
 
@@ -23,8 +23,8 @@ TEST(SdlSoundDevice, NoAudioDeviceGivesTheNullDeviceWithoutAMessage) {
   // Plays and values are kept on the items and nothing drains them.
   const std::vector<uint8_t> click(100, 200);
   const int item = device->AddItem(click.data(), static_cast<uint32_t>(click.size()), 8000, 1);
-  EXPECT_EQ(device->SetPan(item, -3000), plat::DS_OK);
-  EXPECT_EQ(device->Play(item), plat::DS_OK);
+  EXPECT_EQ(device->SetPan(item, -3000), plat::kSoundOk);
+  EXPECT_EQ(device->Play(item), plat::kSoundOk);
   EXPECT_EQ(device->PlayingCopies(item), 1);
   EXPECT_EQ(device->GetPan(item), -3000);
 }
@@ -48,7 +48,7 @@ TEST(SdlSoundDevice, DeviceWithACallbackPlaysAndClosesWhileMixing) {
   EXPECT_TRUE(player->SongPlay(song));
   const std::vector<uint8_t> tone(8000, 255);
   const int item = device->AddItem(tone.data(), static_cast<uint32_t>(tone.size()), 8000, 0);
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(device->Play(item), plat::DS_OK);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(device->Play(item), plat::kSoundOk);
   player.reset();
   device.reset();
 }

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 #include "sound/effect_recordings.h"
 #include "sound/sound_effects.h"
 
@@ -54,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(SoundEffects, Position,
 TEST_F(SoundEffectsTest, ListMatchesTheRecordings) {
   ASSERT_EQ(device->ItemCount(), kEffectCount);
   EXPECT_STREQ(kEffectRecordings[effect::Shot].name, "Shot");
-  EXPECT_STREQ(kEffectRecordings[effect::Vert].name, "Vert");
+  EXPECT_STREQ(kEffectRecordings[effect::Rotor].name, "Vert");
   EXPECT_STREQ(kEffectRecordings[effect::Bonus].name, "Bonus");
 }
 
@@ -94,37 +94,37 @@ TEST_P(Item, RecordingAndCopyLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SoundEffects, Item,
-                         testing::Values(ItemCase{effect::CheckMenu, "CheckMenu", 8000, 25.0 / 8000, 0},
+                         testing::Values(ItemCase{effect::MenuClick, "CheckMenu", 8000, 25.0 / 8000, 0},
                                          ItemCase{effect::Win, "Win", 11025, 0.84, 1},
-                                         ItemCase{effect::Loose, "Loose", 8000, 1.74, 0},
+                                         ItemCase{effect::Lose, "Loose", 8000, 1.74, 0},
                                          ItemCase{effect::Shot, "Shot", 8000, 0.11, 2},
-                                         ItemCase{effect::Snarad, "Snarad", 11025, 0.48, 0},
-                                         ItemCase{effect::Bomba, "Bomba", 11025, 0.48, 0},
-                                         ItemCase{effect::Expl, "Expl", 8000, 1.40, 0},
-                                         ItemCase{effect::Vert, "Vert", 8000, 1.00, 1},
+                                         ItemCase{effect::ShellShot, "Snarad", 11025, 0.48, 0},
+                                         ItemCase{effect::BombDrop, "Bomba", 11025, 0.48, 0},
+                                         ItemCase{effect::Explosion, "Expl", 8000, 1.40, 0},
+                                         ItemCase{effect::Rotor, "Vert", 8000, 1.00, 1},
                                          ItemCase{effect::Hit, "Hit", 8000, 0.78, 0},
                                          ItemCase{effect::Bonus, "Bonus", 11025, 0.27, 0}),
                          [](const testing::TestParamInfo<ItemCase>& i) { return std::string(i.param.name); });
 
-TEST_F(SoundEffectsTest, SnaradAndBombaShareOneRecording) {
-  const EffectRecording &a = kEffectRecordings[effect::Snarad], &b = kEffectRecordings[effect::Bomba];
+TEST_F(SoundEffectsTest, ShellShotAndBombDropShareOneRecording) {
+  const EffectRecording &a = kEffectRecordings[effect::ShellShot], &b = kEffectRecordings[effect::BombDrop];
   ASSERT_EQ(a.length, b.length);
   EXPECT_TRUE(std::equal(a.samples, a.samples + a.length, b.samples));
 }
 
 TEST_F(SoundEffectsTest, SetSoundPositionNeitherPlaysNorLooksAtTheSwitch) {
   effects.SetSoundEnabled(false);
-  effects.SetSoundPosition(100, 500, effect::Vert);
-  const int item = effects.DeviceItem(effect::Vert);
+  effects.SetSoundPosition(100, 500, effect::Rotor);
+  const int item = effects.DeviceItem(effect::Rotor);
   EXPECT_EQ(device->GetPan(item), -3000);
   EXPECT_EQ(device->GetVolume(item), -300);
-  EXPECT_EQ(Playing(effect::Vert), 0);
+  EXPECT_EQ(Playing(effect::Rotor), 0);
 }
 
 TEST_F(SoundEffectsTest, PositionOutsideTheFrameIsStoredUnclampedAndRefusedByTheDevice) {
-  effects.SetSoundPosition(400, 300, effect::Expl);
-  effects.SetSoundPosition(1500, 900, effect::Expl);  // pan 11000, volume +100
-  const int item = effects.DeviceItem(effect::Expl);
+  effects.SetSoundPosition(400, 300, effect::Explosion);
+  effects.SetSoundPosition(1500, 900, effect::Explosion);  // pan 11000, volume +100
+  const int item = effects.DeviceItem(effect::Explosion);
   EXPECT_EQ(device->GetPan(item), 11000);
   EXPECT_EQ(device->GetVolume(item), 100);
   EXPECT_EQ(device->EffectivePan(item), 0);
@@ -141,22 +141,22 @@ TEST_F(SoundEffectsTest, ThirdShotNeverMakesAThirdCopy) {
   EXPECT_EQ(Playing(effect::Shot), 2);
 }
 
-TEST_F(SoundEffectsTest, SecondVertRestartsTheFirst) {
-  effects.PlaySoundAt(400, 300, effect::Vert);
+TEST_F(SoundEffectsTest, SecondRotorRestartsTheFirst) {
+  effects.PlaySoundAt(400, 300, effect::Rotor);
   Mix(2000);
-  auto copies = device->Copies(effects.DeviceItem(effect::Vert));
+  auto copies = device->Copies(effects.DeviceItem(effect::Rotor));
   ASSERT_EQ(copies.size(), 1u);
   ASSERT_GT(copies[0].position, 0u);
-  effects.PlaySoundAt(400, 300, effect::Vert);
-  copies = device->Copies(effects.DeviceItem(effect::Vert));
+  effects.PlaySoundAt(400, 300, effect::Rotor);
+  copies = device->Copies(effects.DeviceItem(effect::Rotor));
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_TRUE(copies[0].playing);
   EXPECT_EQ(copies[0].position, 0u);
 }
 
 TEST_F(SoundEffectsTest, UnlimitedEffectStartsAFurtherCopy) {
-  for (int i = 0; i < 3; ++i) effects.PlaySoundAt(400, 300, effect::Expl);
-  EXPECT_EQ(Playing(effect::Expl), 3);
+  for (int i = 0; i < 3; ++i) effects.PlaySoundAt(400, 300, effect::Explosion);
+  EXPECT_EQ(Playing(effect::Explosion), 3);
 }
 
 TEST_F(SoundEffectsTest, SoundOffStartsNoPositionalEffectAndSilentPlainOnes) {
@@ -172,7 +172,7 @@ TEST_F(SoundEffectsTest, SoundOffStartsNoPositionalEffectAndSilentPlainOnes) {
 
 TEST_F(SoundEffectsTest, OffThenOnLeavesEveryItemAtFullVolume) {
   effects.SetSoundPosition(0, 0, effect::Shot);
-  effects.SetSoundPosition(800, 100, effect::Expl);
+  effects.SetSoundPosition(800, 100, effect::Explosion);
   effects.SetSoundEnabled(false);
   effects.SetSoundEnabled(true);
   EXPECT_TRUE(soundOn);
@@ -187,7 +187,7 @@ TEST_F(SoundEffectsTest, PannedEffectIsLouderOnItsSide) {
   for (int x : {0, 800}) {
     SCOPED_TRACE(x);
     device->StopAll();
-    effects.PlaySoundAt(x, 600, effect::Expl);
+    effects.PlaySoundAt(x, 600, effect::Explosion);
     const auto out = Mix(4000);
     double left = 0, right = 0;
     for (size_t f = 0; f < out.size() / 2; ++f) {
@@ -223,9 +223,9 @@ TEST_F(SoundEffectsTest, LoneEffectsPassUnlimitedAndPileUpsStayUnderFullScale) {
     std::vector<int> effects;
   };
   const Pile piles[] = {
-      {"six clicks at once", {effect::CheckMenu, effect::CheckMenu, effect::CheckMenu, effect::CheckMenu,
-                              effect::CheckMenu, effect::CheckMenu}},
-      {"a fight", {effect::Expl, effect::Expl, effect::Expl, effect::Snarad, effect::Bomba, effect::Shot, effect::Hit,
+      {"six clicks at once", {effect::MenuClick, effect::MenuClick, effect::MenuClick, effect::MenuClick,
+                              effect::MenuClick, effect::MenuClick}},
+      {"a fight", {effect::Explosion, effect::Explosion, effect::Explosion, effect::ShellShot, effect::BombDrop, effect::Shot, effect::Hit,
                    effect::Bonus}},
   };
   for (const auto& pile : piles) {
@@ -261,7 +261,7 @@ TEST_F(SoundEffectsTest, EffectsChangeWhileAnotherThreadMixes) {
   };
   for (int i = 0; i < 2000; ++i) {
     effects.PlaySoundAt(i % 800, i % 600, i % kEffectCount);
-    effects.SetSoundPosition(800 - i % 800, 300, effect::Vert);
+    effects.SetSoundPosition(800 - i % 800, 300, effect::Rotor);
     if (i % 500 == 0) {
       if (i > 0) mixTwoMoreBlocks();
       effects.SetSoundEnabled(i % 1000 == 0);
@@ -273,7 +273,7 @@ TEST_F(SoundEffectsTest, EffectsChangeWhileAnotherThreadMixes) {
   EXPECT_GT(peak, 0);
   for (int i = 0; i < kEffectCount; ++i) EXPECT_LE(device->PlayingCopies(effects.DeviceItem(i)), plat::kMaxCopiesPerItem);
   EXPECT_LE(Playing(effect::Shot), 2);
-  EXPECT_LE(Playing(effect::Vert), 1);
+  EXPECT_LE(Playing(effect::Rotor), 1);
 }
 
 }  // namespace

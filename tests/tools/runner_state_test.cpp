@@ -9,7 +9,7 @@
 #include "runner.h"
 #include "screen_names.h"
 #include "shell/screen_table.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/program_state.h"
 
 namespace {
@@ -28,13 +28,13 @@ std::string Value(const std::string& line, const std::string& key) {
 TEST(RunnerState, GameKeysShowADashBeforeTheFirstGameAndTheSessionsNumbersAfter) {
   plat::headless::Backend backend;
   ProgramState state;
-  TForm1 form(backend.platform(), state);
+  MainWindow form(backend.platform(), state);
   const runner::Context context{backend, form, state};
   for (const char* key : {"phase", "level", "kills", "score", "lives", "energy", "weapon", "ammo"})
     EXPECT_EQ(Value(runner::StateLine(context), key), "-") << key;
 
-  state.CurrentGame = std::make_unique<TGame>(form);
-  TGame& g = *state.CurrentGame;
+  state.CurrentGame = std::make_unique<GameSession>(form);
+  GameSession& g = *state.CurrentGame;
   g.Phase = PhaseArriving;
   g.Level = 12;
   g.Kills = 7;

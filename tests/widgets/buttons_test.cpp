@@ -9,13 +9,13 @@
 
 namespace {
 
-using brinwick::TDDBtnCollection;
+using brinwick::ButtonMenu;
 using brinwick::WidgetSet;
 using widgets_test::FakeHost;
 using widgets_test::SlotColour;
 
-constexpr uint32_t kOrangePixel = plat::PixelFromColorRef(brinwick::kHighlightColour);
-constexpr uint32_t kBluePixel = plat::PixelFromColorRef(brinwick::kPlainColour);
+constexpr uint32_t kOrangePixel = plat::PixelFromRgb(brinwick::kHighlightColour);
+constexpr uint32_t kBluePixel = plat::PixelFromRgb(brinwick::kPlainColour);
 
 struct Widgets {
   Widgets() { set.CreateMissing(host); }
@@ -24,7 +24,7 @@ struct Widgets {
   plat::Surface frame{800, 600};
 };
 
-int SelectedCount(const TDDBtnCollection& menu) {
+int SelectedCount(const ButtonMenu& menu) {
   int n = 0;
   for (const auto& b : menu.Buttons()) n += b.Selected ? 1 : 0;
   return n;
@@ -40,7 +40,7 @@ bool HasPixel(const plat::Surface& s, const plat::Rect& r, uint32_t pixel) {
 TEST(Menus, EachMenuStartsOnItsFirstButtonWithOneClick) {
   Widgets w;
   EXPECT_EQ(w.host.clicks, 3);
-  for (TDDBtnCollection* menu : {w.set.MainMenu.get(), w.set.ScoresMenu.get(), w.set.HelpMenu.get()}) {
+  for (ButtonMenu* menu : {w.set.MainMenu.get(), w.set.ScoresMenu.get(), w.set.HelpMenu.get()}) {
     EXPECT_EQ(menu->ItemIndex, 0);
     EXPECT_TRUE(menu->Buttons()[0].Selected);
     EXPECT_EQ(SelectedCount(*menu), 1);
@@ -67,7 +67,7 @@ TEST(Menus, SelectionWrapsAndAlwaysClicks) {
   };
   for (const Case& c : cases) {
     Widgets w;
-    TDDBtnCollection& menu = *w.set.MainMenu;
+    ButtonMenu& menu = *w.set.MainMenu;
     menu.SetSelected(c.start);
     const int clicks = w.host.clicks;
     if (c.op == Set) menu.SetSelected(c.index);
@@ -98,7 +98,7 @@ TEST(Menus, EdgePixelsAreOutside) {
 
 TEST(Menus, ThePointerMovesTheSelectionAndLightsItOneFrameLater) {
   Widgets w;
-  TDDBtnCollection& menu = *w.set.MainMenu;
+  ButtonMenu& menu = *w.set.MainMenu;
   w.host.Point(300, 250, true);  // on "Options"
   const int clicks = w.host.clicks;
   menu.Draw(w.frame);
@@ -116,7 +116,7 @@ TEST(Menus, ThePointerMovesTheSelectionAndLightsItOneFrameLater) {
 
 TEST(Menus, AfterAKeyThePointerAtRestDoesNotMoveTheSelection) {
   Widgets w;
-  TDDBtnCollection& menu = *w.set.MainMenu;
+  ButtonMenu& menu = *w.set.MainMenu;
   w.host.Point(200, 360, false);  // resting on "Help", but the keyboard moved last
   menu.SelectNext();
   const int clicks = w.host.clicks;
@@ -129,7 +129,7 @@ TEST(Menus, AfterAKeyThePointerAtRestDoesNotMoveTheSelection) {
 
 TEST(Menus, APressTakesTheButtonUnderThePointerNotTheKeysSelection) {
   Widgets w;
-  TDDBtnCollection& menu = *w.set.MainMenu;
+  ButtonMenu& menu = *w.set.MainMenu;
   w.host.Point(200, 190, false);  // on "Start game"
   menu.SetSelected(4);            // the keys went to "Visit our web site"
   const int clicks = w.host.clicks;
@@ -204,7 +204,7 @@ TEST(TextPairs, HotAndThePressOnEitherCaption) {
 
 TEST(Toggles, TheMarkSitsOnTheChoiceInForceAndTheFocusLineUnderTheRow) {
   FakeHost host;
-  brinwick::TDDToggleButton row({165, 299, 223, 313}, {239, 299, 294, 311}, 8, 18);
+  brinwick::ToggleButton row({165, 299, 223, 313}, {239, 299, 294, 311}, 8, 18);
   for (bool firstOn : {true, false}) {
     for (bool selected : {true, false}) {
       plat::Surface frame(800, 600);

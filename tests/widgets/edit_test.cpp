@@ -10,7 +10,7 @@
 
 namespace {
 
-using brinwick::TDDEdit;
+using brinwick::TextField;
 
 struct Field {
   explicit Field(const plat::Rect& box = brinwick::kNameEntryBox) : edit(box, true, true) {}
@@ -20,7 +20,7 @@ struct Field {
       if (drawBetween) edit.Draw(frame, 0);
     }
   }
-  TDDEdit edit;
+  TextField edit;
   plat::Surface frame{800, 600};
 };
 

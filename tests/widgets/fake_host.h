@@ -5,7 +5,7 @@
 #include <array>
 #include <memory>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 #include "widgets/widget_host.h"
 
 namespace widgets_test {

@@ -9,13 +9,13 @@
 
 namespace {
 
-using brinwick::TDDOptBtnCollection;
+using brinwick::OptionRows;
 using widgets_test::FakeHost;
 using widgets_test::SlotColour;
 
 struct Group {
   Group() { set.CreateMissing(host); }
-  TDDOptBtnCollection& g() { return *set.OptionsGroup; }
+  OptionRows& g() { return *set.OptionsGroup; }
   void SetRows(bool windowed, bool music, bool sound) {
     g().Rows[0].FirstOn = windowed;
     g().Rows[1].FirstOn = music;

@@ -6,14 +6,14 @@
 
 namespace {
 
-using brinwick::TDDProgress;
+using brinwick::ProgressBar;
 
 TEST(EnergyBar, FilledWidthRoundsHalvesToEven) {
   struct Case {
     int8_t energy;
     int32_t width;
   } cases[] = {{100, 123}, {50, 61}, {10, 12}, {0, 0}, {1, 1}, {99, 122}, {-20, -25}, {-128, -157}};
-  for (const Case& c : cases) EXPECT_EQ(TDDProgress::FilledWidth(c.energy), c.width) << int(c.energy);
+  for (const Case& c : cases) EXPECT_EQ(ProgressBar::FilledWidth(c.energy), c.width) << int(c.energy);
 }
 
 class BarDraw : public ::testing::Test {
@@ -22,7 +22,7 @@ class BarDraw : public ::testing::Test {
     pictures.SpritePics[33] = std::make_unique<plat::Surface>(130, 17);
     for (int y = 0; y < 17; ++y)
       for (int x = 0; x < 130; ++x) pictures.SpritePics[33]->SetPixel(x, y, 0x00FF00FF);  // drawn opaque anyway
-    frame.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 0x101010);
+    frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0x101010);
   }
   int Filled(int y) const {
     int n = 0;
@@ -31,7 +31,7 @@ class BarDraw : public ::testing::Test {
   }
   brinwick::PictureTables pictures;
   plat::Surface frame;
-  TDDProgress bar{442, 35};
+  ProgressBar bar{442, 35};
 };
 
 TEST_F(BarDraw, HalfEnergyCopiesTheLeft61PixelsOpaqueInsideABlackFrame) {

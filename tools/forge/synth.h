@@ -77,15 +77,15 @@ std::vector<int16_t> ToPcm16(const std::vector<double>& x, double peakDb);
 // Soft saturation that keeps small signals linear.
 inline double Drive(double x, double amount);
 
-// One synthesised sound effect: its wave-list name, rate in Hz and 8-bit unsigned samples.
+// One synthesised sound effect: its sound-bank name, rate in Hz and 8-bit unsigned samples.
 struct EffectSound {
   std::string name;
   uint32_t rate;
   std::vector<uint8_t> samples;
 };
 
-// The ten effects in wave-list order (CheckMenu .. Bonus); Bomba holds the same samples as
-// Snarad. Deterministic: every call returns the same data.
+// The ten effects in sound-bank order (MenuClick .. Bonus); BombDrop holds the same samples as
+// ShellShot. Deterministic: every call returns the same data.
 std::vector<EffectSound> SynthesizeEffects();
 
 // Fills `out` with a synthesised tracker instrument of the given kind (kick, snare, hat,

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 
 namespace brinwick::runner {
 

@@ -9,20 +9,20 @@
 #include <sstream>
 
 #include "common/web_address.h"
-#include "platform/dinput.h"
+#include "platform/input_devices.h"
 #include "platform/headless/headless.h"
 #include "png_writer.h"
 #include "screen_names.h"
 #include "settings/settings_file.h"
 #include "shell/end_request.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/program_state.h"
 
 namespace brinwick::runner {
 
 namespace {
 // A number of the current game session; "-" before the first game.
-StateReader GameNumber(std::string (*read)(const TGame&)) {
+StateReader GameNumber(std::string (*read)(const GameSession&)) {
   return [read](const Context& c) { return c.state.CurrentGame ? read(*c.state.CurrentGame) : std::string("-"); };
 }
 }  // namespace
@@ -30,14 +30,14 @@ StateReader GameNumber(std::string (*read)(const TGame&)) {
 const std::vector<std::pair<std::string, StateReader>>& StateKeys() {
   static const std::vector<std::pair<std::string, StateReader>> keys = {
       {"screen", [](const Context& c) { return std::to_string(c.state.ScreenState); }},
-      {"phase", GameNumber([](const TGame& g) { return std::to_string(g.Phase); })},
-      {"level", GameNumber([](const TGame& g) { return std::to_string(g.Level); })},
-      {"kills", GameNumber([](const TGame& g) { return std::to_string(g.Kills); })},
-      {"score", GameNumber([](const TGame& g) { return std::to_string(g.Score); })},
-      {"lives", GameNumber([](const TGame& g) { return std::to_string(g.Lives); })},
-      {"energy", GameNumber([](const TGame& g) { return std::to_string(g.Energy); })},
-      {"weapon", GameNumber([](const TGame& g) { return std::to_string(g.Weapon); })},
-      {"ammo", GameNumber([](const TGame& g) {
+      {"phase", GameNumber([](const GameSession& g) { return std::to_string(g.Phase); })},
+      {"level", GameNumber([](const GameSession& g) { return std::to_string(g.Level); })},
+      {"kills", GameNumber([](const GameSession& g) { return std::to_string(g.Kills); })},
+      {"score", GameNumber([](const GameSession& g) { return std::to_string(g.Score); })},
+      {"lives", GameNumber([](const GameSession& g) { return std::to_string(g.Lives); })},
+      {"energy", GameNumber([](const GameSession& g) { return std::to_string(g.Energy); })},
+      {"weapon", GameNumber([](const GameSession& g) { return std::to_string(g.Weapon); })},
+      {"ammo", GameNumber([](const GameSession& g) {
          std::string a;
          for (uint16_t n : g.Ammo) {
            if (!a.empty()) a += ',';
@@ -92,10 +92,10 @@ std::string StateLine(const Context& context) {
 
 bool KeyCodeFromName(const std::string& name, uint8_t* code) {
   static const std::map<std::string, uint8_t> named = {
-      {"Escape", plat::DIK_ESCAPE}, {"Enter", plat::DIK_RETURN}, {"Space", plat::DIK_SPACE},
-      {"Up", plat::DIK_UP},         {"Down", plat::DIK_DOWN},    {"Left", plat::DIK_LEFT},
-      {"Right", plat::DIK_RIGHT},   {"Backspace", plat::DIK_BACK}, {"LCtrl", plat::DIK_LCONTROL},
-      {"RCtrl", plat::DIK_RCONTROL},
+      {"Escape", plat::kScanEscape}, {"Enter", plat::kScanEnter}, {"Space", plat::kScanSpace},
+      {"Up", plat::kScanUp},         {"Down", plat::kScanDown},    {"Left", plat::kScanLeft},
+      {"Right", plat::kScanRight},   {"Backspace", plat::kScanBackspace}, {"LCtrl", plat::kScanLeftCtrl},
+      {"RCtrl", plat::kScanRightCtrl},
   };
   if (auto it = named.find(name); it != named.end()) {
     *code = it->second;
@@ -136,7 +136,7 @@ bool ParseInt(const std::string& s, long long min, long long max, long long* out
 
 class Session {
  public:
-  explicit Session(const Options& options) : state_(), form_(std::make_unique<TForm1>(backend_.platform(), state_)) {
+  explicit Session(const Options& options) : state_(), form_(std::make_unique<MainWindow>(backend_.platform(), state_)) {
     if (!options.webHost.empty()) {
       state_.WebBase = WebBaseFromHost(options.webHost);
       state_.WebBaseGiven = true;
@@ -147,7 +147,7 @@ class Session {
     plat::App& app = backend_.app();
     app.Initialize();
     app.SetTitle("Brinwick");
-    app.CreateForm(*form_);
+    app.AttachWindow(*form_);
   }
 
   bool Ended() { return backend_.app().Terminated(); }
@@ -160,7 +160,7 @@ class Session {
   // Declared in this order so that the form goes first, as at exit.
   plat::headless::Backend backend_;
   ProgramState state_;
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<MainWindow> form_;
 };
 
 // What a command's handler sees of its line.
@@ -192,23 +192,23 @@ int Wait(Line& l) {
 
 // key, hold, release and alt.
 int Key(Line& l) {
-  uint8_t dik = 0;
-  if (l.w.size() != 2 || !KeyCodeFromName(l.w[1], &dik)) return l.Fail("unknown key");
+  uint8_t scanCode = 0;
+  if (l.w.size() != 2 || !KeyCodeFromName(l.w[1], &scanCode)) return l.Fail("unknown key");
   const std::string& cmd = l.w[0];
   if (cmd == "key") {
-    l.b.KeyDown(dik);
+    l.b.KeyDown(scanCode);
     l.b.Turn();
-    l.b.KeyUp(dik);
+    l.b.KeyUp(scanCode);
   } else if (cmd == "hold") {
-    l.b.KeyDown(dik);
+    l.b.KeyDown(scanCode);
   } else if (cmd == "release") {
-    l.b.KeyUp(dik);
+    l.b.KeyUp(scanCode);
   } else {
-    l.b.input().KeyDown(plat::DIK_LMENU);
-    l.b.KeyDown(dik);
+    l.b.input().KeyDown(plat::kScanLeftAlt);
+    l.b.KeyDown(scanCode);
     l.b.Turn();
-    l.b.KeyUp(dik);
-    l.b.input().KeyUp(plat::DIK_LMENU);
+    l.b.KeyUp(scanCode);
+    l.b.input().KeyUp(plat::kScanLeftAlt);
   }
   return kGoOn;
 }
@@ -393,7 +393,7 @@ void PrintScriptHelp(std::ostream& out) {
   for (const auto& [value, name] : kScreenNames) out << " " << value << "=" << name;
   out << "\n";
   out << "Key names: Escape Enter Space Up Down Left Right Backspace LCtrl RCtrl, letters A-Z, digits 0-9, or a\n"
-         "DIK code as 0x.. . An unknown line is an error (exit status 2); a failed expect exits 1,\n"
+         "scan code as 0x.. . An unknown line is an error (exit status 2); a failed expect exits 1,\n"
          "and so does a script with lines left when the program ends by itself.\n";
 }
 

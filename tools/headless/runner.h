@@ -16,7 +16,7 @@ class Backend;
 
 namespace brinwick {
 
-class TForm1;
+class MainWindow;
 struct ProgramState;
 
 namespace runner {
@@ -36,7 +36,7 @@ struct Options {
 // What a state key reads from the running program.
 struct Context {
   plat::headless::Backend& backend;
-  TForm1& form;
+  MainWindow& form;
   ProgramState& state;
 };
 using StateReader = std::function<std::string(const Context&)>;
@@ -46,7 +46,7 @@ const std::vector<std::pair<std::string, StateReader>>& StateKeys();
 // The state line: key=value pairs separated by single spaces.
 std::string StateLine(const Context& context);
 
-// The DIK code of a key name (Escape, Enter, A, 7, 0x1C ...); false when unknown.
+// The scan code of a key name (Escape, Enter, A, 7, 0x1C ...); false when unknown.
 bool KeyCodeFromName(const std::string& name, uint8_t* code);
 // A pad button by name: A B X Y Back Start LB RB, and Up Down Left Right for the D-pad.
 bool PadButtonFromName(const std::string& name, plat::PadButton* button);

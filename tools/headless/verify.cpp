@@ -6,7 +6,7 @@
 #include "common/web_address.h"
 #include "platform/headless/headless.h"
 #include "runner.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/program_state.h"
 
 namespace brinwick::runner {
@@ -18,10 +18,10 @@ int VerifyReplay(const std::string& file, const Options& options, std::ostream& 
     state.WebBase = WebBaseFromHost(options.webHost);
     state.WebBaseGiven = true;
   }
-  auto form = std::make_unique<TForm1>(backend.platform(), state);
+  auto form = std::make_unique<MainWindow>(backend.platform(), state);
   backend.app().Initialize();
   backend.app().SetTitle("Brinwick");
-  backend.app().CreateForm(*form);
+  backend.app().AttachWindow(*form);
   ReplayProblem problem = ReplayProblem::None;
   std::string error;
   if (!form->PlayReplay(file, true, &problem, &error)) {
@@ -46,7 +46,7 @@ int VerifyReplay(const std::string& file, const Options& options, std::ostream& 
     form->RunReplayUnseen(recordedFrames + 1);
   }
   out << StateLine(Context{backend, *form, state}) << "\n";
-  const TForm1::ReplayOutcome& r = form->LastPlayback();
+  const MainWindow::ReplayOutcome& r = form->LastPlayback();
   const uint64_t frames = form->PlayingReplay() ? 0 : r.frames;
   const int32_t score = r.finished ? r.score : (state.CurrentGame ? state.CurrentGame->Score : 0);
   out << "replay frames=" << frames << " recorded_frames=" << r.recorded.frames << " score=" << score

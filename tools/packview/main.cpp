@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics/ddutil.h"
+#include "graphics/pack_pictures.h"
 #include "graphics/rotate.h"
-#include "platform/gdi.h"
+#include "platform/drawing.h"
 
 using namespace brinwick;
 
@@ -70,7 +70,7 @@ struct Entry {
   int x = 0, y = 0;     // top-left of the cell on the sheet
 };
 
-plat::Font LabelFont() { return plat::Font({"DejaVu Sans", 14, 0, plat::FW_BOLD}); }
+plat::Font LabelFont() { return plat::Font({"DejaVu Sans", 14, 0, plat::kWeightBold}); }
 
 std::string SizeLine(const Entry& e) {
   char line[96];
@@ -119,11 +119,11 @@ int main(int argc, char** argv) {
   plat::Surface probe(1, 1);
   std::vector<int> cellWidth;
   {
-    plat::DeviceContext dc(&probe);
+    plat::Canvas dc(&probe);
     dc.SelectFont(LabelFont());
     for (const Entry& e : entries)
-      cellWidth.push_back(std::max({e.problem.empty() ? e.bitmap.width : 160, dc.GetTextExtent(SizeLine(e)).cx,
-                                    dc.GetTextExtent(SlotName(e.record)).cx}));
+      cellWidth.push_back(std::max({e.problem.empty() ? e.bitmap.width : 160, dc.MeasureString(SizeLine(e)).cx,
+                                    dc.MeasureString(SlotName(e.record)).cx}));
   }
   // Shelves, left to right in record order.
   int x = kMargin, y = kMargin, shelf = 0, width = kSheetWidth;
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     shelf = std::max(shelf, h);
   }
   plat::Surface sheet(width, y + shelf + kMargin);
-  sheet.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, kSheetBack);
+  sheet.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, kSheetBack);
 
   for (const Entry& e : entries) {
     const int top = e.y + kLabel;
@@ -153,15 +153,15 @@ int main(int argc, char** argv) {
         if (p == kTransparentPixel) p = ((i / 8 + j / 8) % 2) ? 0x00B0B0B0 : 0x00E8E8E8;
         sheet.SetPixel(e.x + i, top + j, p);
       }
-    plat::DeviceContext dc(&sheet);
+    plat::Canvas dc(&sheet);
     dc.SelectFont(LabelFont());
-    dc.SetBkMode(plat::TRANSPARENT);
-    dc.SetTextColor(plat::RGB(255, 220, 120));
-    dc.TextOut(e.x, e.y + 1, SizeLine(e));
-    dc.SetTextColor(plat::RGB(150, 200, 255));
-    dc.TextOut(e.x, e.y + 1 + kLabel / 2, SlotName(e.record));
+    dc.SetBackMode(plat::kBackTransparent);
+    dc.SetTextColor(plat::MakeRgb(255, 220, 120));
+    dc.DrawString(e.x, e.y + 1, SizeLine(e));
+    dc.SetTextColor(plat::MakeRgb(150, 200, 255));
+    dc.DrawString(e.x, e.y + 1 + kLabel / 2, SlotName(e.record));
     if (!e.problem.empty()) {
-      dc.SelectPen(plat::Pen::Solid(plat::RGB(255, 60, 60)));
+      dc.SelectPen(plat::Pen::Solid(plat::MakeRgb(255, 60, 60)));
       dc.SelectBrush(plat::Brush::Hollow());
       dc.Rectangle(e.x, top, e.x + 160, top + 40);
     }

@@ -16,15 +16,15 @@ using namespace brinwick;
 struct Player {
   game_test::FakeHost host{7};
   plat::Surface frame{800, 600};
-  std::unique_ptr<TGame> game;
+  std::unique_ptr<GameSession> game;
   std::string out;
   int frames = 0;
 
   void Water() {
-    frame.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, 0);
+    frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill | plat::kBlitWait, 0);
     plat::Surface* tile = host.pictures.ScreenPics[22].get();
     for (int row = 0; row < 7; ++row)
-      for (int col = 0; col < 5; ++col) frame.BltFast(200 * col, 72 + 88 * row, tile, nullptr, plat::DDBLTFAST_WAIT);
+      for (int col = 0; col < 5; ++col) frame.BlitAt(200 * col, 72 + 88 * row, tile, nullptr, plat::kBlitAtWait);
   }
   void Step(int n = 1) {
     for (int i = 0; i < n; ++i) {
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "no pack: set BRINWICK_GAME_DIR to the built game folder\n");
     return 1;
   }
-  p.game = std::make_unique<TGame>(p.host);
+  p.game = std::make_unique<GameSession>(p.host);
   p.Step();
   p.Step(20);
   p.Shot("1-arriving");
@@ -94,13 +94,13 @@ int main(int argc, char** argv) {
   p.Shot("5-busy-fight-double");
   // The busiest frame the benchmark draws.
   {
-    std::unique_ptr<TGame> busiest;
+    std::unique_ptr<GameSession> busiest;
     game_test::BuildBusiest(p.host, busiest);
-    p.host.hub.KeyDown(plat::DIK_LCONTROL);
+    p.host.hub.KeyDown(plat::kScanLeftCtrl);
     p.host.tick += 6;
     p.Water();
     busiest->Frame(p.frame);
-    p.host.hub.KeyUp(plat::DIK_LCONTROL);
+    p.host.hub.KeyUp(plat::kScanLeftCtrl);
     std::swap(p.game, busiest);
     p.Shot("5b-busiest");
     std::swap(p.game, busiest);

@@ -10,9 +10,9 @@
 
 #include "game/game.h"
 #include "platform/app.h"
-#include "platform/gdi.h"
+#include "platform/drawing.h"
 #include "platform/sdl/sdl_backend.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/program_state.h"
 
 namespace {
@@ -20,56 +20,56 @@ namespace {
 using namespace brinwick;
 
 // The main form's events, passed on, with the idle turn drawing the game instead of a screen.
-class GameWindow : public plat::FormEvents {
+class GameWindow : public plat::WindowEvents {
  public:
-  GameWindow(TForm1& form, ProgramState& state, const plat::Platform& platform, uint32_t seconds, int level)
+  GameWindow(MainWindow& form, ProgramState& state, const plat::Platform& platform, uint32_t seconds, int level)
       : form_(form), state_(state), platform_(platform), seconds_(seconds), level_(level) {}
 
-  void FormCreate() override {
-    form_.FormCreate();
+  void OnCreate() override {
+    form_.OnCreate();
     state_.ScreenState = ScreenGame;
-    state_.CurrentGame = std::make_unique<TGame>(form_);
+    state_.CurrentGame = std::make_unique<GameSession>(form_);
     state_.CurrentGame->Level = static_cast<uint8_t>(level_);
-    start_ = platform_.system.GetTickCount();
+    start_ = platform_.system.TickCount();
   }
-  void ApplicationEvents1Idle(bool& done) override {
+  void OnIdle(bool& done) override {
     done = false;
-    const uint32_t now = platform_.system.GetTickCount();
+    const uint32_t now = platform_.system.TickCount();
     if (now - start_ > seconds_ * 1000 || state_.ScreenState != ScreenGame) {
       platform_.app.Terminate(0);
       return;
     }
     if (now - last_ <= 5) return;
     form_.ClearFrameSurface();
-    plat::Surface& frame = *form_.FFrame;
+    plat::Surface& frame = *form_.FrameSurface;
     if (plat::Surface* tile = state_.Pictures.ScreenPics[22].get())
       for (int row = 0; row < 7; ++row)
-        for (int col = 0; col < 5; ++col) frame.BltFast(200 * col, 72 + 88 * row, tile, nullptr, plat::DDBLTFAST_WAIT);
+        for (int col = 0; col < 5; ++col) frame.BlitAt(200 * col, 72 + 88 * row, tile, nullptr, plat::kBlitAtWait);
     state_.CurrentGame->Frame(frame);
     form_.PresentFrame();
-    last_ = platform_.system.GetTickCount();
+    last_ = platform_.system.TickCount();
   }
-  void ApplicationEvents1Activate() override { form_.ApplicationEvents1Activate(); }
-  void ApplicationEvents1Deactivate() override { form_.ApplicationEvents1Deactivate(); }
-  void ApplicationEvents1Restore() override { form_.ApplicationEvents1Restore(); }
-  void FormCloseQuery(bool& canClose) override { canClose = true; }
-  void FormCanResize(int32_t& w, int32_t& h, bool& resize) override { form_.FormCanResize(w, h, resize); }
-  void FormKeyDown(uint16_t&, plat::ShiftState) override {}
-  void FormMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t) override {}
-  void FormMouseMove(plat::ShiftState, int32_t, int32_t) override {}
-  void FormMouseWheelDown(plat::ShiftState, plat::Point, bool& handled) override {
+  void OnActivate() override { form_.OnActivate(); }
+  void OnDeactivate() override { form_.OnDeactivate(); }
+  void OnRestore() override { form_.OnRestore(); }
+  void OnCloseQuery(bool& canClose) override { canClose = true; }
+  void OnCanResize(int32_t& w, int32_t& h, bool& resize) override { form_.OnCanResize(w, h, resize); }
+  void OnKeyDown(uint16_t&, plat::ShiftState) override {}
+  void OnMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t) override {}
+  void OnMouseMove(plat::ShiftState, int32_t, int32_t) override {}
+  void OnWheelDown(plat::ShiftState, plat::Point, bool& handled) override {
     state_.CurrentGame->PreviousWeapon();
     handled = true;
   }
-  void FormMouseWheelUp(plat::ShiftState, plat::Point, bool& handled) override {
+  void OnWheelUp(plat::ShiftState, plat::Point, bool& handled) override {
     if (state_.CurrentGame->Weapon != 4) state_.CurrentGame->NextWeapon();
     handled = true;
   }
-  bool FormSysCommand(uint32_t command) override { return form_.FormSysCommand(command); }
-  void FormWindowMoved() override { form_.FormWindowMoved(); }
+  bool OnSystemCommand(uint32_t command) override { return form_.OnSystemCommand(command); }
+  void OnWindowMoved() override { form_.OnWindowMoved(); }
 
  private:
-  TForm1& form_;
+  MainWindow& form_;
   ProgramState& state_;
   plat::Platform platform_;
   uint32_t seconds_;
@@ -95,9 +95,9 @@ int main(int argc, char** argv) {
   state.Config.MusicOn = false;
   int status = 0;
   {
-    TForm1 form(platform, state);
+    MainWindow form(platform, state);
     GameWindow window(form, state, platform, seconds, level);
-    platform.app.CreateForm(window);
+    platform.app.AttachWindow(window);
     status = platform.app.Run();
     state.CurrentGame.reset();
   }

@@ -2,11 +2,11 @@
 // recording every call a test may want to check.
 #include <cstdio>
 
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 #include "platform/headless/headless.h"
 #include "platform/http.h"
 #include "platform/music.h"
-#include "platform/primary.h"
+#include "platform/screen_surface.h"
 
 namespace plat::headless {
 
@@ -36,7 +36,7 @@ struct Backend::State {
   ~State();
 
   void Log(const std::string& line) { calls.push_back(line); }
-  void Dispatch(const char* what, const std::function<void(FormEvents&)>& handler);
+  void Dispatch(const char* what, const std::function<void(WindowEvents&)>& handler);
 
   Options options;
   uint32_t now;
@@ -44,7 +44,7 @@ struct Backend::State {
   std::vector<std::string> messageBoxes;
 
   // The application and window.
-  FormEvents* form = nullptr;
+  WindowEvents* form = nullptr;
   bool terminated = false;
   int status = 0;
   bool active = true;
@@ -53,10 +53,10 @@ struct Backend::State {
   int32_t clientWidth = kFrameWidth, clientHeight = kFrameHeight;
   int32_t left = 0, top = 0;
   // The display.
-  bool ddrawCreated = false;
+  bool videoCreated = false;
   bool fullScreen = false;
   int32_t screenWidth, screenHeight;
-  PrimarySurface* primary = nullptr;
+  ScreenSurfaceImpl* primary = nullptr;
   uint64_t presents = 0;
   int nextId = 1;
   int32_t cursorCount = 0;
@@ -65,7 +65,7 @@ struct Backend::State {
 
   std::unique_ptr<App> app;
   std::unique_ptr<System> system;
-  std::unique_ptr<DirectDraw> ddraw;
+  std::unique_ptr<DisplayDevice> video;
   std::unique_ptr<InputHub> input;
   std::unique_ptr<GamepadKeys> pads;
   std::unique_ptr<SoundDevice> sound;
@@ -94,12 +94,12 @@ class Recorded final : public Base, public Tracked {
     s_.Log("surface.Release #" + std::to_string(id));
     if (s_.primary == static_cast<Surface*>(this)) s_.primary = nullptr;
   }
-  HResult Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags, uint32_t fillColor = 0) override {
-    if ((flags & DDBLT_COLORFILL) && failFills > 0) {
+  StatusCode BlitRect(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags, uint32_t fillColor = 0) override {
+    if ((flags & kBlitFill) && failFills > 0) {
       --failFills;
-      return DDERR_SURFACELOST;
+      return kSurfaceLost;
     }
-    return Base::Blt(dst, src, srcRect, flags, fillColor);
+    return Base::BlitRect(dst, src, srcRect, flags, fillColor);
   }
 
  private:
@@ -125,15 +125,15 @@ class HeadlessApp final : public App {
 
   void Initialize() override { s_.Log("app.Initialize"); }
   void SetTitle(const std::string& title) override { s_.Log("app.SetTitle " + title); }
-  void CreateForm(FormEvents& form) override {
-    s_.Log("app.CreateForm");
+  void AttachWindow(WindowEvents& form) override {
+    s_.Log("app.AttachWindow");
     s_.form = &form;
-    s_.Dispatch("FormCreate", [](FormEvents& f) { f.FormCreate(); });
+    s_.Dispatch("OnCreate", [](WindowEvents& f) { f.OnCreate(); });
   }
   int Run() override {
     while (!s_.terminated) {
       bool done = true;
-      s_.Dispatch("Idle", [&](FormEvents& f) { f.ApplicationEvents1Idle(done); });
+      s_.Dispatch("Idle", [&](WindowEvents& f) { f.OnIdle(done); });
       ++s_.now;
     }
     return s_.status;
@@ -141,7 +141,7 @@ class HeadlessApp final : public App {
   void Close() override {
     s_.Log("app.Close");
     bool canClose = true;
-    s_.Dispatch("FormCloseQuery", [&](FormEvents& f) { f.FormCloseQuery(canClose); });
+    s_.Dispatch("OnCloseQuery", [&](WindowEvents& f) { f.OnCloseQuery(canClose); });
     if (canClose && !s_.terminated) Terminate(0);
   }
   void Terminate(int status) override {
@@ -182,7 +182,7 @@ class HeadlessApp final : public App {
     s_.left = left;
     s_.top = top;
     // A window the program moves gets its moved message too, as one the user drags.
-    if (moved) s_.Dispatch("WindowMoved", [](FormEvents& f) { f.FormWindowMoved(); });
+    if (moved) s_.Dispatch("WindowMoved", [](WindowEvents& f) { f.OnWindowMoved(); });
   }
   Rect WindowRect() const override {
     return {s_.left, s_.top, s_.left + s_.BorderLeft() + s_.clientWidth + s_.BorderRight(),
@@ -208,7 +208,7 @@ class HeadlessApp final : public App {
 class HeadlessSystem final : public System {
  public:
   explicit HeadlessSystem(Backend::State& s) : s_(s) {}
-  uint32_t GetTickCount() override { return s_.now; }
+  uint32_t TickCount() override { return s_.now; }
   void Sleep(uint32_t ms) override {
     s_.Log("system.Sleep " + std::to_string(ms));
     s_.now += ms;
@@ -254,61 +254,61 @@ class HeadlessHttp final : public Http {
   std::unique_ptr<Http> client_;
 };
 
-class HeadlessDraw final : public DirectDraw {
+class HeadlessDraw final : public DisplayDevice {
  public:
   explicit HeadlessDraw(Backend::State& s) : s_(s) {}
 
-  HResult Create() override {
-    s_.Log("ddraw.Create");
-    s_.ddrawCreated = true;
-    return DD_OK;
+  StatusCode Create() override {
+    s_.Log("video.Create");
+    s_.videoCreated = true;
+    return kOk;
   }
   void Release() override {
-    s_.Log("ddraw.Release");
-    s_.ddrawCreated = false;
+    s_.Log("video.Release");
+    s_.videoCreated = false;
   }
-  HResult SetCooperativeLevel(uint32_t flags) override {
-    s_.Log("ddraw.SetCooperativeLevel " + Hex(flags));
-    s_.fullScreen = (flags & DDSCL_FULLSCREEN) != 0;
-    return DD_OK;
+  StatusCode SetAccessLevel(uint32_t flags) override {
+    s_.Log("video.SetAccessLevel " + Hex(flags));
+    s_.fullScreen = (flags & kDisplayFullScreen) != 0;
+    return kOk;
   }
-  HResult SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override {
-    s_.Log("ddraw.SetDisplayMode " + std::to_string(width) + "x" + std::to_string(height) + "x" +
+  StatusCode SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override {
+    s_.Log("video.SetDisplayMode " + std::to_string(width) + "x" + std::to_string(height) + "x" +
            std::to_string(bitsPerPixel));
-    if (width <= 0 || height <= 0 || bitsPerPixel != 32) return DDERR_INVALIDPARAMS;
+    if (width <= 0 || height <= 0 || bitsPerPixel != 32) return kInvalidParams;
     s_.screenWidth = width;
     s_.screenHeight = height;
-    return DD_OK;
+    return kOk;
   }
-  HResult CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) override {
-    if (!out) return DDERR_INVALIDPARAMS;
-    if (desc.caps & DDSCAPS_PRIMARYSURFACE) {
+  StatusCode CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) override {
+    if (!out) return kInvalidParams;
+    if (desc.caps & kSurfaceKindScreen) {
       Backend::State& s = s_;
-      auto p = std::make_unique<Recorded<PrimarySurface>>(
+      auto p = std::make_unique<Recorded<ScreenSurfaceImpl>>(
           s_, "primary", kFrameWidth, kFrameHeight, [&s] { return s.ClientOrigin(); },
           [&s](const Surface&) { ++s.presents; });
       s_.primary = p.get();
       *out = std::move(p);
-      return DD_OK;
+      return kOk;
     }
-    if (!(desc.flags & DDSD_WIDTH) || !(desc.flags & DDSD_HEIGHT) || desc.width <= 0 || desc.height <= 0) {
+    if (!(desc.flags & kDescWidth) || !(desc.flags & kDescHeight) || desc.width <= 0 || desc.height <= 0) {
       out->reset();
-      return DDERR_INVALIDPARAMS;
+      return kInvalidParams;
     }
     *out = std::make_unique<Recorded<Surface>>(s_, std::to_string(desc.width) + "x" + std::to_string(desc.height),
                                                desc.width, desc.height);
     (*out)->ShareFonts(Fonts());
-    return DD_OK;
+    return kOk;
   }
-  HResult CreateClipper(std::unique_ptr<Clipper>* out) override {
-    if (!out) return DDERR_INVALIDPARAMS;
+  StatusCode CreateClipper(std::unique_ptr<Clipper>* out) override {
+    if (!out) return kInvalidParams;
     *out = std::make_unique<HeadlessClipper>(s_);
-    return DD_OK;
+    return kOk;
   }
-  HResult SetClipper(Surface* primary, Clipper* clipper) override {
-    if (!primary) return DDERR_INVALIDPARAMS;
+  StatusCode SetClipper(Surface* primary, Clipper* clipper) override {
+    if (!primary) return kInvalidParams;
     auto* c = dynamic_cast<HeadlessClipper*>(clipper);
-    std::string line = "ddraw.SetClipper ";
+    std::string line = "video.SetClipper ";
     if (c) {
       line += '#';
       line += std::to_string(c->Id());
@@ -316,7 +316,7 @@ class HeadlessDraw final : public DirectDraw {
       line += "none";
     }
     s_.Log(line);
-    return DD_OK;
+    return kOk;
   }
 
  private:
@@ -330,7 +330,7 @@ Backend::State::State(const Options& o)
   top = (screenHeight - (kFrameHeight + options.borderTop + options.borderBottom)) / 2;
   app = std::make_unique<HeadlessApp>(*this);
   system = std::make_unique<HeadlessSystem>(*this);
-  ddraw = std::make_unique<HeadlessDraw>(*this);
+  video = std::make_unique<HeadlessDraw>(*this);
   input = std::make_unique<InputHub>([this] { return now; }, [this](const std::string& l) { Log(l); });
   pads = std::make_unique<GamepadKeys>(*input);
   sound = CreateSoundDevice();
@@ -343,7 +343,7 @@ Backend::State::~State() {
   sound.reset();
 }
 
-void Backend::State::Dispatch(const char*, const std::function<void(FormEvents&)>& handler) {
+void Backend::State::Dispatch(const char*, const std::function<void(WindowEvents&)>& handler) {
   if (!form || terminated) return;
   DispatchGuarded(*app, "Brinwick", [&] { handler(*form); });
 }
@@ -352,11 +352,11 @@ Backend::Backend(const Options& options) : s_(std::make_unique<State>(options)) 
 Backend::~Backend() = default;
 
 Platform Backend::platform() {
-  return Platform{*s_->app, *s_->system, *s_->ddraw, *s_->input, *s_->sound, *s_->music, *s_->http};
+  return Platform{*s_->app, *s_->system, *s_->video, *s_->input, *s_->sound, *s_->music, *s_->http};
 }
 App& Backend::app() { return *s_->app; }
 System& Backend::system() { return *s_->system; }
-DirectDraw& Backend::ddraw() { return *s_->ddraw; }
+DisplayDevice& Backend::video() { return *s_->video; }
 InputHub& Backend::input() { return *s_->input; }
 SoundDevice& Backend::sound() { return *s_->sound; }
 MusicPlayer& Backend::music() { return *s_->music; }
@@ -369,7 +369,7 @@ void Backend::Advance(uint32_t ms) { s_->now += ms; }
 void Backend::Turn() {
   if (s_->terminated) return;
   bool done = true;
-  s_->Dispatch("Idle", [&](FormEvents& f) { f.ApplicationEvents1Idle(done); });
+  s_->Dispatch("Idle", [&](WindowEvents& f) { f.OnIdle(done); });
   ++s_->now;
 }
 
@@ -383,14 +383,14 @@ void Backend::Close() { s_->app->Close(); }
 void Backend::Activate() {
   if (s_->active) return;
   s_->active = true;
-  s_->Dispatch("Activate", [](FormEvents& f) { f.ApplicationEvents1Activate(); });
+  s_->Dispatch("Activate", [](WindowEvents& f) { f.OnActivate(); });
 }
 
 void Backend::Deactivate() {
   if (!s_->active) return;
   s_->active = false;
   s_->input->ReleaseAllKeys();
-  s_->Dispatch("Deactivate", [](FormEvents& f) { f.ApplicationEvents1Deactivate(); });
+  s_->Dispatch("Deactivate", [](WindowEvents& f) { f.OnDeactivate(); });
 }
 
 void Backend::Minimize() {
@@ -402,63 +402,63 @@ void Backend::Restore() {
   if (!s_->minimized) return;
   s_->minimized = false;
   if (s_->primary) s_->primary->SetRestoreRefused(false);
-  s_->Dispatch("Restore", [](FormEvents& f) { f.ApplicationEvents1Restore(); });
+  s_->Dispatch("Restore", [](WindowEvents& f) { f.OnRestore(); });
   Activate();
 }
 
 void Backend::Maximize() {
   bool handled = false;
-  s_->Dispatch("SysCommand", [&](FormEvents& f) { handled = f.FormSysCommand(SC_MAXIMIZE); });
+  s_->Dispatch("SysCommand", [&](WindowEvents& f) { handled = f.OnSystemCommand(kMaximizeCommand); });
   if (!handled) s_->Log("app.Maximized");
 }
 
 void Backend::MoveWindow(int32_t left, int32_t top) {
   s_->left = left;
   s_->top = top;
-  s_->Dispatch("WindowMoved", [](FormEvents& f) { f.FormWindowMoved(); });
+  s_->Dispatch("WindowMoved", [](WindowEvents& f) { f.OnWindowMoved(); });
 }
 
 namespace {
 ShiftState Modifiers(const InputHub& hub) {
   ShiftState s = 0;
-  if (hub.IsKeyDown(DIK_LSHIFT) || hub.IsKeyDown(DIK_RSHIFT)) s |= ssShift;
-  if (hub.IsKeyDown(DIK_LCONTROL) || hub.IsKeyDown(DIK_RCONTROL)) s |= ssCtrl;
-  if (hub.IsKeyDown(DIK_LMENU) || hub.IsKeyDown(DIK_RMENU)) s |= ssAlt;
+  if (hub.IsKeyDown(kScanLeftShift) || hub.IsKeyDown(kScanRightShift)) s |= kHeldShift;
+  if (hub.IsKeyDown(kScanLeftCtrl) || hub.IsKeyDown(kScanRightCtrl)) s |= kHeldCtrl;
+  if (hub.IsKeyDown(kScanLeftAlt) || hub.IsKeyDown(kScanRightAlt)) s |= kHeldAlt;
   return s;
 }
 }  // namespace
 
-void Backend::KeyDown(uint8_t dik) {
-  s_->input->KeyDown(dik);
-  uint16_t vk = VirtualKeyFromDik(dik);
+void Backend::KeyDown(uint8_t scanCode) {
+  s_->input->KeyDown(scanCode);
+  uint16_t vk = VirtualKeyFromDik(scanCode);
   if (vk == 0) return;
   const ShiftState shift = Modifiers(*s_->input);
-  s_->Dispatch("KeyDown", [&](FormEvents& f) { f.FormKeyDown(vk, shift); });
+  s_->Dispatch("KeyDown", [&](WindowEvents& f) { f.OnKeyDown(vk, shift); });
 }
 
-void Backend::KeyUp(uint8_t dik) { s_->input->KeyUp(dik); }
+void Backend::KeyUp(uint8_t scanCode) { s_->input->KeyUp(scanCode); }
 
 void Backend::MouseMove(int32_t x, int32_t y) {
   s_->pointer = {x, y};
-  s_->Dispatch("MouseMove", [&](FormEvents& f) { f.FormMouseMove(0, x, y); });
+  s_->Dispatch("MouseMove", [&](WindowEvents& f) { f.OnMouseMove(0, x, y); });
 }
 
 void Backend::MousePlace(int32_t x, int32_t y) {
   s_->pointer = {x, y};
-  s_->Dispatch("MousePlaced", [&](FormEvents& f) { f.FormMousePlaced(x, y); });
+  s_->Dispatch("MousePlaced", [&](WindowEvents& f) { f.OnMousePlaced(x, y); });
 }
 
 void Backend::MouseDown(int32_t x, int32_t y) {
-  s_->Dispatch("MouseDown", [&](FormEvents& f) { f.FormMouseDown(MouseButton::Left, ssLeft, x, y); });
+  s_->Dispatch("MouseDown", [&](WindowEvents& f) { f.OnMouseDown(MouseButton::Left, kHeldLeft, x, y); });
 }
 
 void Backend::MouseWheel(int notches) {
   for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
     s_->input->MouseWheel(notches > 0 ? 120 : -120);
     bool handled = false;
-    s_->Dispatch("MouseWheel", [&](FormEvents& f) {
-      if (notches > 0) f.FormMouseWheelUp(0, s_->pointer, handled);
-      else f.FormMouseWheelDown(0, s_->pointer, handled);
+    s_->Dispatch("MouseWheel", [&](WindowEvents& f) {
+      if (notches > 0) f.OnWheelUp(0, s_->pointer, handled);
+      else f.OnWheelDown(0, s_->pointer, handled);
     });
   }
 }
@@ -470,7 +470,7 @@ void Backend::Pad(int32_t pad, PadButton button, bool down) { s_->pads->Button(p
 void Backend::PadStick(int32_t pad, PadAxis axis, int32_t value) { s_->pads->Axis(pad, axis, value); }
 
 void Backend::UnplugPad(int32_t pad) {
-  if (s_->pads->Remove(pad)) s_->Dispatch("GamepadRemoved", [](FormEvents& f) { f.FormGamepadRemoved(); });
+  if (s_->pads->Remove(pad)) s_->Dispatch("GamepadRemoved", [](WindowEvents& f) { f.OnPadRemoved(); });
 }
 
 const std::vector<std::string>& Backend::Calls() const { return s_->calls; }

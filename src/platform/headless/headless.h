@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/app.h"
-#include "platform/ddraw.h"
-#include "platform/dinput.h"
+#include "platform/display.h"
+#include "platform/input_devices.h"
 #include "platform/gamepad.h"
 #include "platform/http.h"
 #include "platform/platform.h"
@@ -20,7 +20,7 @@
 namespace plat {
 class SoundDevice;
 class MusicPlayer;
-class PrimarySurface;
+class ScreenSurfaceImpl;
 }  // namespace plat
 
 namespace plat::headless {
@@ -47,7 +47,7 @@ class Backend {
   Platform platform();
   App& app();
   System& system();
-  DirectDraw& ddraw();
+  DisplayDevice& video();
   InputHub& input();
   SoundDevice& sound();
   MusicPlayer& music();
@@ -75,8 +75,8 @@ class Backend {
   void Maximize();                             // the maximise button (a system command)
   void MoveWindow(int32_t left, int32_t top);  // the user drags the window there
   // Key messages and the keyboard device: a key goes down or up (modifiers as they are held).
-  void KeyDown(uint8_t dik);
-  void KeyUp(uint8_t dik);
+  void KeyDown(uint8_t scanCode);
+  void KeyUp(uint8_t scanCode);
   // Pointer messages in frame pixels; wheel notches up (+1) or down (-1).
   void MouseMove(int32_t x, int32_t y);
   // The pointer is at (x, y) without a move: the window opened or came up under it.

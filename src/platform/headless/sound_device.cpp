@@ -1,5 +1,5 @@
 // The headless sound device: the mixer with no output, drained only by explicit Mix calls.
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 
 namespace plat::headless {
 

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/dinput.h"
-#include "platform/dsound.h"
+#include "platform/input_devices.h"
+#include "platform/sound_device.h"
 #include "platform/http.h"
 #include "platform/music.h"
-#include "platform/primary.h"
+#include "platform/screen_surface.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/idle_wait.h"
 #include "platform/sdl/keymap.h"
@@ -51,12 +51,12 @@ class SdlBackend;
 
 ShiftState ShiftFromMods(uint16_t mod, uint32_t buttons) {
   ShiftState s = 0;
-  if (mod & KMOD_SHIFT) s |= ssShift;
-  if (mod & KMOD_ALT) s |= ssAlt;
-  if (mod & KMOD_CTRL) s |= ssCtrl;
-  if (buttons & SDL_BUTTON_LMASK) s |= ssLeft;
-  if (buttons & SDL_BUTTON_RMASK) s |= ssRight;
-  if (buttons & SDL_BUTTON_MMASK) s |= ssMiddle;
+  if (mod & KMOD_SHIFT) s |= kHeldShift;
+  if (mod & KMOD_ALT) s |= kHeldAlt;
+  if (mod & KMOD_CTRL) s |= kHeldCtrl;
+  if (buttons & SDL_BUTTON_LMASK) s |= kHeldLeft;
+  if (buttons & SDL_BUTTON_RMASK) s |= kHeldRight;
+  if (buttons & SDL_BUTTON_MMASK) s |= kHeldMiddle;
   return s;
 }
 
@@ -65,7 +65,7 @@ class SdlApp final : public App {
   explicit SdlApp(SdlBackend& b) : b_(b) {}
   void Initialize() override {}
   void SetTitle(const std::string& title) override;
-  void CreateForm(FormEvents& form) override;
+  void AttachWindow(WindowEvents& form) override;
   int Run() override;
   void Close() override;
   void Terminate(int status) override {
@@ -100,7 +100,7 @@ class SdlApp final : public App {
   Rect Fit() const;
 
   SdlBackend& b_;
-  FormEvents* form_ = nullptr;
+  WindowEvents* form_ = nullptr;
   bool terminated_ = false;
   int status_ = 0;
   bool active_ = true;
@@ -110,7 +110,7 @@ class SdlApp final : public App {
 class SdlSystem final : public System {
  public:
   explicit SdlSystem(SdlBackend& b) : b_(b) {}
-  uint32_t GetTickCount() override { return SDL_GetTicks(); }
+  uint32_t TickCount() override { return SDL_GetTicks(); }
   void Sleep(uint32_t ms) override { SDL_Delay(ms); }
   int32_t ShowCursor(bool show) override {
     count_ += show ? 1 : -1;
@@ -125,18 +125,18 @@ class SdlSystem final : public System {
   int32_t count_ = 0;
 };
 
-class SdlDraw final : public DirectDraw {
+class SdlDraw final : public DisplayDevice {
  public:
   explicit SdlDraw(SdlBackend& b) : b_(b) {}
-  HResult SetCooperativeLevel(uint32_t flags) override;
-  HResult SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override;
-  HResult CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) override;
-  HResult CreateClipper(std::unique_ptr<Clipper>* out) override {
-    if (!out) return DDERR_INVALIDPARAMS;
+  StatusCode SetAccessLevel(uint32_t flags) override;
+  StatusCode SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override;
+  StatusCode CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) override;
+  StatusCode CreateClipper(std::unique_ptr<Clipper>* out) override {
+    if (!out) return kInvalidParams;
     *out = std::make_unique<Clipper>();
-    return DD_OK;
+    return kOk;
   }
-  HResult SetClipper(Surface* primary, Clipper*) override { return primary ? DD_OK : DDERR_INVALIDPARAMS; }
+  StatusCode SetClipper(Surface* primary, Clipper*) override { return primary ? kOk : kInvalidParams; }
 
  private:
   SdlBackend& b_;
@@ -144,7 +144,7 @@ class SdlDraw final : public DirectDraw {
 
 class SdlBackend final : public Backend {
  public:
-  SdlBackend() : app(*this), system(*this), ddraw(*this), input([] { return SDL_GetTicks(); }) {}
+  SdlBackend() : app(*this), system(*this), video(*this), input([] { return SDL_GetTicks(); }) {}
   ~SdlBackend() override {
     pads.reset();
     music.reset();
@@ -203,12 +203,12 @@ class SdlBackend final : public Backend {
     sound = CreateSoundDevice();
     music = CreateMusicPlayer(*sound);
     // The fonts now, so that fontconfig's first load does not fall into a frame.
-    ddraw.Fonts();
+    video.Fonts();
     pads = std::make_unique<SdlGamepads>(input);
     return true;
   }
 
-  Platform platform() override { return Platform{app, system, ddraw, input, *sound, *music, *http}; }
+  Platform platform() override { return Platform{app, system, video, input, *sound, *music, *http}; }
 
   // Gives the window the border style last asked for. SDL ignores border changes of a full-screen
   // window, so leaving full screen applies it again.
@@ -234,7 +234,7 @@ class SdlBackend final : public Backend {
   std::unique_ptr<Presenter> presenter;
   SdlApp app;
   SdlSystem system;
-  SdlDraw ddraw;
+  SdlDraw video;
   InputHub input;
   std::unique_ptr<SoundDevice> sound;
   std::unique_ptr<MusicPlayer> music;
@@ -263,9 +263,9 @@ class SdlBackend final : public Backend {
 
 void SdlApp::SetTitle(const std::string& title) { SDL_SetWindowTitle(b_.window, title.c_str()); }
 
-void SdlApp::CreateForm(FormEvents& form) {
+void SdlApp::AttachWindow(WindowEvents& form) {
   form_ = &form;
-  Dispatch([](FormEvents& f) { f.FormCreate(); });
+  Dispatch([](WindowEvents& f) { f.OnCreate(); });
   SDL_ShowWindow(b_.window);
   SDL_RaiseWindow(b_.window);
   if (b_.placed && !b_.fullScreen) {
@@ -273,7 +273,7 @@ void SdlApp::CreateForm(FormEvents& form) {
     Borders(&bl, &bt, &br, &bb);
     if (bl != 0 || bt != 0) {
       SDL_SetWindowPosition(b_.window, b_.windowPos.x + bl, b_.windowPos.y + bt);
-      Dispatch([](FormEvents& f) { f.FormWindowMoved(); });
+      Dispatch([](WindowEvents& f) { f.OnWindowMoved(); });
     }
   }
 }
@@ -287,7 +287,7 @@ int SdlApp::Run() {
     while (!terminated_ && SDL_PollEvent(&e)) HandleEvent(e);
     if (terminated_) break;
     bool done = true;
-    Dispatch([&](FormEvents& f) { f.ApplicationEvents1Idle(done); });
+    Dispatch([&](WindowEvents& f) { f.OnIdle(done); });
     if (!done) {
       // A frame was drawn: the idle waits count whole milliseconds from its end.
       anchor = MonotonicNs();
@@ -305,7 +305,7 @@ int SdlApp::Run() {
 
 void SdlApp::Close() {
   bool canClose = true;
-  Dispatch([&](FormEvents& f) { f.FormCloseQuery(canClose); });
+  Dispatch([&](WindowEvents& f) { f.OnCloseQuery(canClose); });
   if (canClose) Terminate(0);
 }
 
@@ -352,7 +352,7 @@ void SdlApp::SetWindowPos(int32_t left, int32_t top) {
   SDL_SetWindowPosition(b_.window, left + bl, top + bt);
   // SDL takes the position it was asked for as known and may send no moved event for it.
   SDL_GetWindowPosition(b_.window, &x, &y);
-  if (x != oldX || y != oldY) Dispatch([](FormEvents& f) { f.FormWindowMoved(); });
+  if (x != oldX || y != oldY) Dispatch([](WindowEvents& f) { f.OnWindowMoved(); });
 }
 
 Rect SdlApp::WindowRect() const {
@@ -411,14 +411,14 @@ void SdlApp::HandleWindowEvent(const SDL_WindowEvent& e) {
     case SDL_WINDOWEVENT_FOCUS_GAINED:
       if (!active_) {
         active_ = true;
-        Dispatch([](FormEvents& f) { f.ApplicationEvents1Activate(); });
+        Dispatch([](WindowEvents& f) { f.OnActivate(); });
       }
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
       if (active_) {
         active_ = false;
         b_.input.ReleaseAllKeys();
-        Dispatch([](FormEvents& f) { f.ApplicationEvents1Deactivate(); });
+        Dispatch([](WindowEvents& f) { f.OnDeactivate(); });
       }
       break;
     case SDL_WINDOWEVENT_EXPOSED:
@@ -431,24 +431,24 @@ void SdlApp::HandleWindowEvent(const SDL_WindowEvent& e) {
       // maximised; that is not the player pressing the button.
       if (b_.fullScreen || (b_.leftFullScreen && SDL_GetTicks() - b_.leftFullScreenAt < 500)) break;
       bool handled = false;
-      Dispatch([&](FormEvents& f) { handled = f.FormSysCommand(SC_MAXIMIZE); });
+      Dispatch([&](WindowEvents& f) { handled = f.OnSystemCommand(kMaximizeCommand); });
       break;
     }
     case SDL_WINDOWEVENT_RESTORED:
       if (minimized_) {
         minimized_ = false;
-        Dispatch([](FormEvents& f) { f.ApplicationEvents1Restore(); });
+        Dispatch([](WindowEvents& f) { f.OnRestore(); });
       }
       break;
     case SDL_WINDOWEVENT_MOVED:
-      if (!b_.fullScreen) Dispatch([](FormEvents& f) { f.FormWindowMoved(); });
+      if (!b_.fullScreen) Dispatch([](WindowEvents& f) { f.OnWindowMoved(); });
       break;
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
       if (b_.fullScreen) break;
       int32_t w = e.data1, h = e.data2;
       if (w == b_.clientWidth && h == b_.clientHeight) break;
       bool resize = true;
-      Dispatch([&](FormEvents& f) { f.FormCanResize(w, h, resize); });
+      Dispatch([&](WindowEvents& f) { f.OnCanResize(w, h, resize); });
       if (!resize) SDL_SetWindowSize(b_.window, b_.clientWidth, b_.clientHeight);
       break;
     }
@@ -462,14 +462,14 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       if (e.window.windowID == SDL_GetWindowID(b_.window)) HandleWindowEvent(e.window);
       break;
     case SDL_KEYDOWN: {
-      const uint8_t dik = DikFromScancode(e.key.keysym.scancode);
-      if (!e.key.repeat) b_.input.KeyDown(dik);
-      uint16_t vk = VirtualKeyFromDik(dik);
+      const uint8_t scanCode = DikFromScancode(e.key.keysym.scancode);
+      if (!e.key.repeat) b_.input.KeyDown(scanCode);
+      uint16_t vk = VirtualKeyFromDik(scanCode);
       const ShiftState shift =
-          ShiftFromMods(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr)) | (e.key.repeat ? ssRepeat : 0);
-      if (vk != 0) Dispatch([&](FormEvents& f) { f.FormKeyDown(vk, shift); });
+          ShiftFromMods(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr)) | (e.key.repeat ? kRepeated : 0);
+      if (vk != 0) Dispatch([&](WindowEvents& f) { f.OnKeyDown(vk, shift); });
       // Alt+F4 asks the window to close, as the window manager's shortcut does.
-      if (!e.key.repeat && (shift & ssAlt) && e.key.keysym.scancode == SDL_SCANCODE_F4) Close();
+      if (!e.key.repeat && (shift & kHeldAlt) && e.key.keysym.scancode == SDL_SCANCODE_F4) Close();
       break;
     }
     case SDL_KEYUP: b_.input.KeyUp(DikFromScancode(e.key.keysym.scancode)); break;
@@ -485,8 +485,8 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       }
       const Point p = WindowToFrame(Fit(), kFrameWidth, kFrameHeight, e.motion.x, e.motion.y);
       const ShiftState shift = ShiftFromMods(SDL_GetModState(), e.motion.state);
-      if (placed) Dispatch([&](FormEvents& f) { f.FormMousePlaced(p.x, p.y); });
-      else Dispatch([&](FormEvents& f) { f.FormMouseMove(shift, p.x, p.y); });
+      if (placed) Dispatch([&](WindowEvents& f) { f.OnMousePlaced(p.x, p.y); });
+      else Dispatch([&](WindowEvents& f) { f.OnMouseMove(shift, p.x, p.y); });
       break;
     }
     case SDL_MOUSEBUTTONDOWN:
@@ -503,7 +503,7 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       const MouseButton button = index == 1 ? MouseButton::Right : index == 2 ? MouseButton::Middle : MouseButton::Left;
       const Point p = WindowToFrame(Fit(), kFrameWidth, kFrameHeight, e.button.x, e.button.y);
       const ShiftState shift = ShiftFromMods(SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr));
-      Dispatch([&](FormEvents& f) { f.FormMouseDown(button, shift, p.x, p.y); });
+      Dispatch([&](WindowEvents& f) { f.OnMouseDown(button, shift, p.x, p.y); });
       break;
     }
     case SDL_MOUSEWHEEL: {
@@ -517,14 +517,14 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       const ShiftState shift = ShiftFromMods(SDL_GetModState(), SDL_GetMouseState(nullptr, nullptr));
       for (int i = 0; i < (notches < 0 ? -notches : notches); ++i) {
         bool handled = false;
-        if (notches > 0) Dispatch([&](FormEvents& f) { f.FormMouseWheelUp(shift, p, handled); });
-        else Dispatch([&](FormEvents& f) { f.FormMouseWheelDown(shift, p, handled); });
+        if (notches > 0) Dispatch([&](WindowEvents& f) { f.OnWheelUp(shift, p, handled); });
+        else Dispatch([&](WindowEvents& f) { f.OnWheelDown(shift, p, handled); });
       }
       break;
     }
     default:
       if (b_.pads && b_.pads->Handle(e) == SdlGamepads::Result::Removed)
-        Dispatch([](FormEvents& f) { f.FormGamepadRemoved(); });
+        Dispatch([](WindowEvents& f) { f.OnPadRemoved(); });
       break;
   }
 }
@@ -543,11 +543,11 @@ bool SdlSystem::SetCursorPos(int32_t x, int32_t y) {
   return true;
 }
 
-// --- DirectDraw ---
+// --- DisplayDevice ---
 
-HResult SdlDraw::SetCooperativeLevel(uint32_t flags) {
-  const bool full = (flags & DDSCL_FULLSCREEN) != 0;
-  if (full == b_.fullScreen) return DD_OK;
+StatusCode SdlDraw::SetAccessLevel(uint32_t flags) {
+  const bool full = (flags & kDisplayFullScreen) != 0;
+  if (full == b_.fullScreen) return kOk;
   if (full) {
     // The frame is scaled onto the desktop as it is; the display mode never changes.
     SDL_SetWindowFullscreen(b_.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
@@ -559,36 +559,36 @@ HResult SdlDraw::SetCooperativeLevel(uint32_t flags) {
     b_.leftFullScreenAt = SDL_GetTicks();
   }
   b_.fullScreen = full;
-  return DD_OK;
+  return kOk;
 }
 
-HResult SdlDraw::SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) {
-  if (width <= 0 || height <= 0 || bitsPerPixel != 32) return DDERR_INVALIDPARAMS;
+StatusCode SdlDraw::SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) {
+  if (width <= 0 || height <= 0 || bitsPerPixel != 32) return kInvalidParams;
   b_.screenWidth = width;
   b_.screenHeight = height;
-  return DD_OK;
+  return kOk;
 }
 
-HResult SdlDraw::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) {
-  if (!out) return DDERR_INVALIDPARAMS;
-  if (desc.caps & DDSCAPS_PRIMARYSURFACE) {
+StatusCode SdlDraw::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) {
+  if (!out) return kInvalidParams;
+  if (desc.caps & kSurfaceKindScreen) {
     SdlBackend& b = b_;
-    *out = std::make_unique<PrimarySurface>(
+    *out = std::make_unique<ScreenSurfaceImpl>(
         kFrameWidth, kFrameHeight,
         [&b] {
           return b.app.ClientToScreen({0, 0});
         },
         [&b](const Surface& s) { b.presenter->Submit(s); });
-    return DD_OK;
+    return kOk;
   }
-  if (!(desc.flags & DDSD_WIDTH) || !(desc.flags & DDSD_HEIGHT) || desc.width <= 0 || desc.height <= 0 ||
+  if (!(desc.flags & kDescWidth) || !(desc.flags & kDescHeight) || desc.width <= 0 || desc.height <= 0 ||
       desc.width > 16384 || desc.height > 16384) {
     out->reset();
-    return DDERR_INVALIDPARAMS;
+    return kInvalidParams;
   }
   *out = std::make_unique<Surface>(desc.width, desc.height);
   (*out)->ShareFonts(Fonts());
-  return DD_OK;
+  return kOk;
 }
 
 }  // namespace

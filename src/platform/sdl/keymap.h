@@ -1,11 +1,11 @@
-// SDL scancodes to the key codes the program reads (DIK).
+// SDL scancodes to the key codes the program reads (scan codes).
 #pragma once
 
 #include <cstdint>
 
 namespace plat::sdl {
 
-// The DIK code of an SDL scancode; 0 for keys the program has no code for.
+// The scan code of an SDL scancode; 0 for keys the program has no code for.
 uint8_t DikFromScancode(int scancode);
 
 }  // namespace plat::sdl

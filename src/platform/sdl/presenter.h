@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/ddraw.h"
+#include "platform/display.h"
 #include "platform/sdl/scaler.h"
 
 namespace plat::sdl {

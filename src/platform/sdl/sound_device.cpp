@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 
 namespace plat::sdl {
 

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/dinput.h"
-#include "platform/dsound.h"
+#include "platform/input_devices.h"
+#include "platform/sound_device.h"
 #include "platform/http.h"
 #include "platform/music.h"
-#include "platform/primary.h"
+#include "platform/screen_surface.h"
 #include "platform/sdl/idle_wait.h"
 #include "platform/system.h"
 #include "platform/web/page_link.h"
@@ -106,9 +106,9 @@ double NowMs() { return emscripten_get_now(); }
 
 ShiftState ShiftFromBits(int32_t bits) {
   ShiftState s = 0;
-  if (bits & 1) s |= ssShift;
-  if (bits & 2) s |= ssAlt;
-  if (bits & 4) s |= ssCtrl;
+  if (bits & 1) s |= kHeldShift;
+  if (bits & 2) s |= kHeldAlt;
+  if (bits & 4) s |= kHeldCtrl;
   return s;
 }
 
@@ -119,14 +119,14 @@ class WebApp final : public App {
   explicit WebApp(WebBackend& b) : b_(b) {}
   void Initialize() override {}
   void SetTitle(const std::string&) override {}
-  void CreateForm(FormEvents& form) override {
+  void AttachWindow(WindowEvents& form) override {
     form_ = &form;
-    Dispatch([](FormEvents& f) { f.FormCreate(); });
+    Dispatch([](WindowEvents& f) { f.OnCreate(); });
   }
   int Run() override;
   void Close() override {
     bool canClose = true;
-    Dispatch([&](FormEvents& f) { f.FormCloseQuery(canClose); });
+    Dispatch([&](WindowEvents& f) { f.OnCloseQuery(canClose); });
     if (canClose) Terminate(0);
   }
   void Terminate(int status) override {
@@ -147,7 +147,7 @@ class WebApp final : public App {
     const bool moved = left != left_ || top != top_;
     left_ = left;
     top_ = top;
-    if (moved) Dispatch([](FormEvents& f) { f.FormWindowMoved(); });
+    if (moved) Dispatch([](WindowEvents& f) { f.OnWindowMoved(); });
   }
   Rect WindowRect() const override { return {left_, top_, left_ + clientWidth_, top_ + clientHeight_}; }
   Rect ClientRect() const override { return {0, 0, clientWidth_, clientHeight_}; }
@@ -168,19 +168,19 @@ class WebApp final : public App {
 
  private:
   WebBackend& b_;
-  FormEvents* form_ = nullptr;
+  WindowEvents* form_ = nullptr;
   bool terminated_ = false;
   int status_ = 0;
   bool active_ = true;
   int32_t clientWidth_ = kFrameWidth, clientHeight_ = kFrameHeight;
   int32_t left_ = 0, top_ = 0;
-  int32_t buttons_ = 0;  // ssLeft / ssRight / ssMiddle held
+  int32_t buttons_ = 0;  // kHeldLeft / kHeldRight / kHeldMiddle held
   ShiftState keys_ = 0;  // the modifiers of the last key event
 };
 
 class WebSystem final : public System {
  public:
-  uint32_t GetTickCount() override { return static_cast<uint32_t>(static_cast<uint64_t>(NowMs())); }
+  uint32_t TickCount() override { return static_cast<uint32_t>(static_cast<uint64_t>(NowMs())); }
   void Sleep(uint32_t ms) override { emscripten_thread_sleep(ms); }
   int32_t ShowCursor(bool show) override {
     count_ += show ? 1 : -1;
@@ -195,18 +195,18 @@ class WebSystem final : public System {
   int32_t count_ = 0;
 };
 
-class WebDraw final : public DirectDraw {
+class WebDraw final : public DisplayDevice {
  public:
   explicit WebDraw(WebBackend& b) : b_(b) {}
-  HResult SetCooperativeLevel(uint32_t flags) override;
-  HResult SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override;
-  HResult CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) override;
-  HResult CreateClipper(std::unique_ptr<Clipper>* out) override {
-    if (!out) return DDERR_INVALIDPARAMS;
+  StatusCode SetAccessLevel(uint32_t flags) override;
+  StatusCode SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) override;
+  StatusCode CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) override;
+  StatusCode CreateClipper(std::unique_ptr<Clipper>* out) override {
+    if (!out) return kInvalidParams;
     *out = std::make_unique<Clipper>();
-    return DD_OK;
+    return kOk;
   }
-  HResult SetClipper(Surface* primary, Clipper*) override { return primary ? DD_OK : DDERR_INVALIDPARAMS; }
+  StatusCode SetClipper(Surface* primary, Clipper*) override { return primary ? kOk : kInvalidParams; }
 
  private:
   WebBackend& b_;
@@ -310,27 +310,27 @@ class WebHttp final : public Http {
 
 class WebBackend final : public Backend {
  public:
-  WebBackend() : app(*this), ddraw(*this), input([this] { return system.GetTickCount(); }) {
+  WebBackend() : app(*this), video(*this), input([this] { return system.TickCount(); }) {
     sound = std::make_unique<WebSoundDevice>();
     music = CreateMusicPlayer(*sound);
-    ddraw.Fonts();
+    video.Fonts();
   }
   ~WebBackend() override {
     music.reset();
     sound.reset();
   }
-  Platform platform() override { return Platform{app, system, ddraw, input, *sound, *music, http}; }
+  Platform platform() override { return Platform{app, system, video, input, *sound, *music, http}; }
   void SetStatusSource(std::function<Status()> source) override { status = std::move(source); }
 
   void Published() {
     if (!status) return;
     const Status s = status();
-    PublishStatus(s.screen, s.frames, system.GetTickCount());
+    PublishStatus(s.screen, s.frames, system.TickCount());
   }
 
   WebApp app;
   WebSystem system;
-  WebDraw ddraw;
+  WebDraw video;
   InputHub input;
   std::unique_ptr<WebSoundDevice> sound;
   std::unique_ptr<MusicPlayer> music;
@@ -353,7 +353,7 @@ int WebApp::Run() {
     while (!terminated_ && TakePageEvent(&e)) Handle(e);
     if (terminated_) break;
     bool done = true;
-    Dispatch([&](FormEvents& f) { f.ApplicationEvents1Idle(done); });
+    Dispatch([&](WindowEvents& f) { f.OnIdle(done); });
     if (!done) {
       // A frame was drawn: the idle waits count whole milliseconds from its end, as in the
       // window (the tick counter and this clock are the same clock).
@@ -381,20 +381,20 @@ int WebApp::Run() {
 void WebApp::Handle(const PageEvent& e) {
   switch (e.type) {
     case PageEventType::KeyDown: {
-      const uint8_t dik = static_cast<uint8_t>(e.a);
+      const uint8_t scanCode = static_cast<uint8_t>(e.a);
       const bool repeat = e.c != 0;
       keys_ = ShiftFromBits(e.b);
-      if (!repeat) b_.input.KeyDown(dik);
-      uint16_t vk = VirtualKeyFromDik(dik);
-      const ShiftState shift = keys_ | static_cast<ShiftState>(buttons_) | (repeat ? ssRepeat : 0);
-      if (vk != 0) Dispatch([&](FormEvents& f) { f.FormKeyDown(vk, shift); });
+      if (!repeat) b_.input.KeyDown(scanCode);
+      uint16_t vk = VirtualKeyFromDik(scanCode);
+      const ShiftState shift = keys_ | static_cast<ShiftState>(buttons_) | (repeat ? kRepeated : 0);
+      if (vk != 0) Dispatch([&](WindowEvents& f) { f.OnKeyDown(vk, shift); });
       break;
     }
     case PageEventType::KeyUp: b_.input.KeyUp(static_cast<uint8_t>(e.a)); break;
     case PageEventType::MouseMove: {
       b_.input.MouseMotion(e.c, e.d);
       const ShiftState shift = keys_ | static_cast<ShiftState>(buttons_);
-      Dispatch([&](FormEvents& f) { f.FormMouseMove(shift, e.a, e.b); });
+      Dispatch([&](WindowEvents& f) { f.OnMouseMove(shift, e.a, e.b); });
       break;
     }
     case PageEventType::MouseDown:
@@ -402,12 +402,12 @@ void WebApp::Handle(const PageEvent& e) {
       const bool down = e.type == PageEventType::MouseDown;
       const int index = std::clamp(e.c, 0, 3);
       b_.input.MouseButton(index, down);
-      const int32_t bit = index == 0 ? ssLeft : index == 1 ? ssRight : index == 2 ? ssMiddle : 0;
+      const int32_t bit = index == 0 ? kHeldLeft : index == 1 ? kHeldRight : index == 2 ? kHeldMiddle : 0;
       buttons_ = down ? (buttons_ | bit) : (buttons_ & ~bit);
       if (!down || index > 2) break;
       const MouseButton button = index == 1 ? MouseButton::Right : index == 2 ? MouseButton::Middle : MouseButton::Left;
       const ShiftState shift = keys_ | static_cast<ShiftState>(buttons_);
-      Dispatch([&](FormEvents& f) { f.FormMouseDown(button, shift, e.a, e.b); });
+      Dispatch([&](WindowEvents& f) { f.OnMouseDown(button, shift, e.a, e.b); });
       break;
     }
     case PageEventType::Wheel: {
@@ -418,54 +418,54 @@ void WebApp::Handle(const PageEvent& e) {
       const Point p{e.a, e.b};
       for (int i = 0; i < std::abs(notches); ++i) {
         bool handled = false;
-        if (notches > 0) Dispatch([&](FormEvents& f) { f.FormMouseWheelUp(shift, p, handled); });
-        else Dispatch([&](FormEvents& f) { f.FormMouseWheelDown(shift, p, handled); });
+        if (notches > 0) Dispatch([&](WindowEvents& f) { f.OnWheelUp(shift, p, handled); });
+        else Dispatch([&](WindowEvents& f) { f.OnWheelDown(shift, p, handled); });
       }
       break;
     }
     case PageEventType::Focus:
       if (e.a && !active_) {
         active_ = true;
-        Dispatch([](FormEvents& f) { f.ApplicationEvents1Activate(); });
+        Dispatch([](WindowEvents& f) { f.OnActivate(); });
       } else if (!e.a && active_) {
         active_ = false;
         b_.input.ReleaseAllKeys();
         buttons_ = 0;
-        Dispatch([](FormEvents& f) { f.ApplicationEvents1Deactivate(); });
+        Dispatch([](WindowEvents& f) { f.OnDeactivate(); });
       }
       break;
     case PageEventType::FullScreen:
       // The player left full screen by the browser's own means (Escape, the browser's button):
       // the program's Alt+Enter brings it back into a window, as the window's own toggle does.
       if (!e.a && b_.fullScreen) {
-        uint16_t vk = VK_RETURN;
-        Dispatch([&](FormEvents& f) { f.FormKeyDown(vk, ssAlt); });
+        uint16_t vk = kKeyCodeEnter;
+        Dispatch([&](WindowEvents& f) { f.OnKeyDown(vk, kHeldAlt); });
       }
       break;
     case PageEventType::AudioRunning: b_.sound->SetRunning(e.a != 0); break;
   }
 }
 
-HResult WebDraw::SetCooperativeLevel(uint32_t flags) {
-  const bool full = (flags & DDSCL_FULLSCREEN) != 0;
-  if (full == b_.fullScreen) return DD_OK;
+StatusCode WebDraw::SetAccessLevel(uint32_t flags) {
+  const bool full = (flags & kDisplayFullScreen) != 0;
+  if (full == b_.fullScreen) return kOk;
   b_.fullScreen = full;
   PageFullScreen(full);
-  return DD_OK;
+  return kOk;
 }
 
-HResult WebDraw::SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) {
-  if (width <= 0 || height <= 0 || bitsPerPixel != 32) return DDERR_INVALIDPARAMS;
+StatusCode WebDraw::SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) {
+  if (width <= 0 || height <= 0 || bitsPerPixel != 32) return kInvalidParams;
   b_.screenWidth = width;
   b_.screenHeight = height;
-  return DD_OK;
+  return kOk;
 }
 
-HResult WebDraw::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) {
-  if (!out) return DDERR_INVALIDPARAMS;
-  if (desc.caps & DDSCAPS_PRIMARYSURFACE) {
+StatusCode WebDraw::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) {
+  if (!out) return kInvalidParams;
+  if (desc.caps & kSurfaceKindScreen) {
     WebBackend& b = b_;
-    *out = std::make_unique<PrimarySurface>(
+    *out = std::make_unique<ScreenSurfaceImpl>(
         kFrameWidth, kFrameHeight,
         [&b] {
           return b.app.ClientToScreen({0, 0});
@@ -474,16 +474,16 @@ HResult WebDraw::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>
           if (s.Width() >= kFrameWidth && s.Height() >= kFrameHeight) PublishFrame(s.Row(0), s.Pitch() / 4);
         });
     (*out)->ShareFonts(Fonts());
-    return DD_OK;
+    return kOk;
   }
-  if (!(desc.flags & DDSD_WIDTH) || !(desc.flags & DDSD_HEIGHT) || desc.width <= 0 || desc.height <= 0 ||
+  if (!(desc.flags & kDescWidth) || !(desc.flags & kDescHeight) || desc.width <= 0 || desc.height <= 0 ||
       desc.width > 16384 || desc.height > 16384) {
     out->reset();
-    return DDERR_INVALIDPARAMS;
+    return kInvalidParams;
   }
   *out = std::make_unique<Surface>(desc.width, desc.height);
   (*out)->ShareFonts(Fonts());
-  return DD_OK;
+  return kOk;
 }
 
 }  // namespace

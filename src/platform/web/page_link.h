@@ -10,7 +10,7 @@ namespace plat::web {
 
 // One event of the page, as the page posts it.
 enum class PageEventType : int32_t {
-  KeyDown = 1,       // a: key code (DIK), b: modifier bits (1 Shift, 2 Alt, 4 Ctrl), c: 1 when a repeat
+  KeyDown = 1,       // a: key code (scan), b: modifier bits (1 Shift, 2 Alt, 4 Ctrl), c: 1 when a repeat
   KeyUp = 2,         // a: key code
   MouseMove = 3,     // a, b: frame pixel; c, d: relative motion in page pixels
   MouseDown = 4,     // a, b: frame pixel; c: button (0 left, 1 right, 2 middle, 3 and on others)

@@ -13,7 +13,7 @@
 
 #include "game/busiest.h"
 #include "platform/headless/headless.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string GameFolder() {
 }
 
 struct Program {
-  Program() : state(InFolder(GameFolder())), form(backend.platform(), state) { backend.app().CreateForm(form); }
+  Program() : state(InFolder(GameFolder())), form(backend.platform(), state) { backend.app().AttachWindow(form); }
   static ProgramState InFolder(const std::string& folder) {
     ProgramState s;
     s.WorkingFolder = folder;
@@ -33,14 +33,14 @@ struct Program {
   }
   plat::headless::Backend backend;
   ProgramState state;
-  TForm1 form;
+  MainWindow form;
 };
 
 void BM_BusiestGameFrame(benchmark::State& st) {
   Program p;
-  p.backend.input().KeyDown(plat::DIK_LCONTROL);  // the ship fires too
-  std::unique_ptr<TGame> game;
-  plat::Surface& frame = *p.form.FFrame;
+  p.backend.input().KeyDown(plat::kScanLeftCtrl);  // the ship fires too
+  std::unique_ptr<GameSession> game;
+  plat::Surface& frame = *p.form.FrameSurface;
   for (auto _ : st) {
     st.PauseTiming();
     p.backend.Advance(6);
@@ -55,9 +55,9 @@ BENCHMARK(BM_BusiestGameFrame)->Unit(benchmark::kMicrosecond);
 // The same frame as the program draws it: clear, water tiles, the game, present.
 void BM_BusiestWholeFrame(benchmark::State& st) {
   Program p;
-  p.backend.input().KeyDown(plat::DIK_LCONTROL);
-  std::unique_ptr<TGame> game;
-  plat::Surface& frame = *p.form.FFrame;
+  p.backend.input().KeyDown(plat::kScanLeftCtrl);
+  std::unique_ptr<GameSession> game;
+  plat::Surface& frame = *p.form.FrameSurface;
   plat::Surface* tile = p.state.Pictures.ScreenPics[22].get();
   for (auto _ : st) {
     st.PauseTiming();
@@ -66,7 +66,7 @@ void BM_BusiestWholeFrame(benchmark::State& st) {
     st.ResumeTiming();
     p.form.ClearFrameSurface();
     for (int row = 0; row < 7; ++row)
-      for (int col = 0; col < 5; ++col) frame.BltFast(200 * col, 72 + 88 * row, tile, nullptr, plat::DDBLTFAST_WAIT);
+      for (int col = 0; col < 5; ++col) frame.BlitAt(200 * col, 72 + 88 * row, tile, nullptr, plat::kBlitAtWait);
     game->Frame(frame);
     p.form.PresentFrame();
     benchmark::DoNotOptimize(p.backend.Screen()->Pixel(400, 300));

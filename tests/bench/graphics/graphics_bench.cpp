@@ -73,9 +73,9 @@ BENCHMARK(BM_RotateDraw_Barrel26x47);
 
 void BM_DrawShadowText_HeadsUp(benchmark::State& state) {
   plat::Surface frame(800, 600);
-  DrawShadowText(600, 20, 24, 14, "Score 1234567", &frame, plat::RGB(255, 255, 255));  // fills the caches
+  DrawShadowText(600, 20, 24, 14, "Score 1234567", &frame, plat::MakeRgb(255, 255, 255));  // fills the caches
   for (auto _ : state) {
-    DrawShadowText(600, 20, 24, 14, "Score 1234567", &frame, plat::RGB(255, 255, 255));
+    DrawShadowText(600, 20, 24, 14, "Score 1234567", &frame, plat::MakeRgb(255, 255, 255));
     benchmark::ClobberMemory();
   }
 }

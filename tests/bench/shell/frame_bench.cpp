@@ -21,7 +21,7 @@
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/scaler.h"
 #include "platform/sdl/sdl_backend.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string GameFolder() {
 }
 
 struct Program {
-  Program() : state(InFolder(GameFolder())), form(backend.platform(), state) { backend.app().CreateForm(form); }
+  Program() : state(InFolder(GameFolder())), form(backend.platform(), state) { backend.app().AttachWindow(form); }
   static brinwick::ProgramState InFolder(const std::string& folder) {
     brinwick::ProgramState s;
     s.WorkingFolder = folder;
@@ -40,7 +40,7 @@ struct Program {
   }
   plat::headless::Backend backend;
   brinwick::ProgramState state;
-  brinwick::TForm1 form;
+  brinwick::MainWindow form;
 };
 
 void BM_HeadlessClearAndPresent(benchmark::State& st) {
@@ -76,7 +76,7 @@ BENCHMARK(BM_HeadlessPresentOnly)->Unit(benchmark::kMicrosecond);
 void BM_HeadlessDrawFrame(benchmark::State& st) {
   Program p;
   for (auto _ : st) {
-    p.form.FLastFrameTick = p.backend.Now() - 10;
+    p.form.LastFrameTick = p.backend.Now() - 10;
     p.form.DrawFrame();
   }
 }
@@ -88,7 +88,7 @@ void BM_MenuFrame(benchmark::State& st) {
   Program p;
   p.state.ScreenState = brinwick::ScreenMenu;
   for (auto _ : st) {
-    p.form.FLastFrameTick = p.backend.Now() - 10;
+    p.form.LastFrameTick = p.backend.Now() - 10;
     p.form.DrawFrame();
   }
   benchmark::DoNotOptimize(p.backend.Screen()->Pixel(400, 300));
@@ -178,8 +178,8 @@ void BM_SdlClearAndPresent(benchmark::State& st) {
     const plat::Platform platform = backend->platform();
     brinwick::ProgramState state;
     state.WorkingFolder = GameFolder();
-    brinwick::TForm1 form(platform, state);
-    platform.app.CreateForm(form);
+    brinwick::MainWindow form(platform, state);
+    platform.app.AttachWindow(form);
     if (!windowed) form.SetWindowed(false);
     for (auto _ : st) {
       form.ClearFrameSurface();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 #include "platform/music.h"
 #include "sound/effect_recordings.h"
 #include "sound/sound_effects.h"

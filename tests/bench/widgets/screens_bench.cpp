@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/headless/headless.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 
 namespace {
 
@@ -18,18 +18,18 @@ std::string GameFolder() {
 struct Program {
   Program() {
     state.WorkingFolder = GameFolder();
-    form = std::make_unique<brinwick::TForm1>(backend.platform(), state);
-    backend.app().CreateForm(*form);
+    form = std::make_unique<brinwick::MainWindow>(backend.platform(), state);
+    backend.app().AttachWindow(*form);
   }
   plat::headless::Backend backend;
   brinwick::ProgramState state;
-  std::unique_ptr<brinwick::TForm1> form;
+  std::unique_ptr<brinwick::MainWindow> form;
 };
 
 void BM_ScreenFrame(benchmark::State& st) {
   const int32_t screen = static_cast<int32_t>(st.range(0));
   Program p;
-  p.state.CurrentGame = std::make_unique<brinwick::TGame>(*p.form);
+  p.state.CurrentGame = std::make_unique<brinwick::GameSession>(*p.form);
   p.state.ScreenState = screen;
   p.backend.MouseMove(300, 250);  // the pointer over a menu item, so the menus follow it
   for (auto _ : st) {
@@ -53,10 +53,10 @@ BENCHMARK(BM_ScreenFrame)
 // A name field's AddChar: one text measurement in the field font.
 void BM_NameFieldAddChar(benchmark::State& st) {
   Program p;
-  brinwick::TDDEdit& field = *p.state.Widgets.NameField;
+  brinwick::TextField& field = *p.state.Widgets.NameField;
   for (auto _ : st) {
-    field.AddChar('W', p.form->FFrame.get());
-    field.AddChar('~', p.form->FFrame.get());
+    field.AddChar('W', p.form->FrameSurface.get());
+    field.AddChar('~', p.form->FrameSurface.get());
   }
 }
 BENCHMARK(BM_NameFieldAddChar)->Unit(benchmark::kMicrosecond);

@@ -1,4 +1,4 @@
-// Inside the GDI stand-in: a matched face at one size with its rendered glyphs (not for callers
+// Inside the drawing routines: a matched face at one size with its rendered glyphs (not for callers
 // outside the platform layer).
 #pragma once
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gdi.h"
+#include "platform/drawing.h"
 
 namespace plat {
 
@@ -41,7 +41,7 @@ class FontFace {
   const Glyph& GlyphFor(uint8_t ch) const;
 
  private:
-  friend std::shared_ptr<const FontFace> AcquireFontFace(FontCache& cache, const LogFont& request);
+  friend std::shared_ptr<const FontFace> AcquireFontFace(FontCache& cache, const FontRequest& request);
   void Render(uint8_t ch) const;
 
   FontCache* cache_ = nullptr;  // the cache that made the face and outlives it
@@ -54,6 +54,6 @@ class FontFace {
 };
 
 // The same request to the same cache gives the same face object.
-std::shared_ptr<const FontFace> AcquireFontFace(FontCache& cache, const LogFont& request);
+std::shared_ptr<const FontFace> AcquireFontFace(FontCache& cache, const FontRequest& request);
 
 }  // namespace plat

@@ -1,6 +1,6 @@
-// ddutil: reading records of the pack, the three error texts, and turning bitmaps into keyed
+// pack_pictures: reading records of the pack, the three error texts, and turning bitmaps into keyed
 // surfaces.
-#include "graphics/ddutil.h"
+#include "graphics/pack_pictures.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,14 +12,14 @@
 
 using gfx_test::MakeBmp;
 using gfx_test::Pixels;
-using gfx_test::TestDirectDraw;
+using gfx_test::TestDisplayDevice;
 using gfx_test::WritePack;
 
 using namespace brinwick;
 
 namespace {
 
-using Ddutil = gfx_test::OwnFolder;
+using PackPictures = gfx_test::OwnFolder;
 
 std::string ErrorOf(const std::function<void()>& f) {
   try {
@@ -37,13 +37,13 @@ std::vector<std::vector<uint8_t>> Records(int n) {
   return r;
 }
 
-TEST_F(Ddutil, ReadPackRecord_FindsEveryRecordBySkippingTheOnesBefore) {
+TEST_F(PackPictures, ReadPackRecord_FindsEveryRecordBySkippingTheOnesBefore) {
   const auto records = Records(45);
   WritePack("skip.pp", records);
   for (int n : {0, 1, 2, 17, 40, 44}) EXPECT_EQ(ReadPackRecord("skip.pp", n), records[n]) << n;
 }
 
-TEST_F(Ddutil, ReadPackRecord_GivesTheThreeErrorTexts) {
+TEST_F(PackPictures, ReadPackRecord_GivesTheThreeErrorTexts) {
   WritePack("three.pp", Records(3));
   EXPECT_EQ(ErrorOf([] { ReadPackRecord("missing.pp", 0); }), "Cannot open file missing.pp");
   EXPECT_EQ(ErrorOf([] { ReadPackRecord("three.pp", 3); }), "Stream read error");
@@ -70,7 +70,7 @@ TEST_F(Ddutil, ReadPackRecord_GivesTheThreeErrorTexts) {
   EXPECT_EQ(ErrorOf([] { DecodePackRecord({}); }), "Bitmap image is not valid");
 }
 
-TEST_F(Ddutil, ReadPackRecord_APackHeldExclusivelyElsewhereCannotBeOpened) {
+TEST_F(PackPictures, ReadPackRecord_APackHeldExclusivelyElsewhereCannotBeOpened) {
   WritePack("held.pp", Records(2));
   const int fd = ::open("held.pp", O_RDONLY);
   ASSERT_GE(fd, 0);
@@ -84,10 +84,10 @@ TEST_F(Ddutil, ReadPackRecord_APackHeldExclusivelyElsewhereCannotBeOpened) {
   ::close(again);
 }
 
-TEST_F(Ddutil, LoadPackPicture_GivesAKeyedSurfaceOfThePicturesSize) {
+TEST_F(PackPictures, LoadPackPicture_GivesAKeyedSurfaceOfThePicturesSize) {
   const std::vector<uint32_t> px = {0x00FF00FF, 0x00FE00FF, 0x00123456, 0x00FF00FF, 0x00000000, 0x00FFFFFF};
   WritePack("pic.pp", {MakeBmp(2, 1, {1, 2}), MakeBmp(3, 2, px, {8, 40})});
-  TestDirectDraw dd;
+  TestDisplayDevice dd;
   std::unique_ptr<plat::Surface> s;
   LoadPackPicture(dd, "pic.pp", 1, s);
   ASSERT_TRUE(s);
@@ -95,17 +95,17 @@ TEST_F(Ddutil, LoadPackPicture_GivesAKeyedSurfaceOfThePicturesSize) {
   EXPECT_EQ(s->Height(), 2);
   EXPECT_EQ(Pixels(*s), px);  // pixel (0, 0) is back after the colour match
   uint32_t key = 0;
-  ASSERT_EQ(s->GetColorKey(&key), plat::DD_OK);
+  ASSERT_EQ(s->GetColorKey(&key), plat::kOk);
   EXPECT_EQ(key, 0x00FF00FFu);
-  EXPECT_FALSE(s->DcBorrowed());
+  EXPECT_FALSE(s->CanvasBorrowed());
   ASSERT_EQ(dd.asked.size(), 1u);
-  EXPECT_EQ(dd.asked[0].flags, plat::DDSD_CAPS | plat::DDSD_WIDTH | plat::DDSD_HEIGHT);
-  EXPECT_EQ(dd.asked[0].caps, plat::DDSCAPS_OFFSCREENPLAIN);
+  EXPECT_EQ(dd.asked[0].flags, plat::kDescCaps | plat::kDescWidth | plat::kDescHeight);
+  EXPECT_EQ(dd.asked[0].caps, plat::kSurfaceKindOffscreen);
 }
 
-TEST_F(Ddutil, LoadPackPicture_ARefusedSurfaceLeavesTheOutValueEmpty) {
+TEST_F(PackPictures, LoadPackPicture_ARefusedSurfaceLeavesTheOutValueEmpty) {
   WritePack("pic.pp", {MakeBmp(2, 1, {1, 2})});
-  TestDirectDraw dd;
+  TestDisplayDevice dd;
   dd.refuse = {0};
   std::unique_ptr<plat::Surface> s;
   LoadPackPicture(dd, "pic.pp", 0, s);
@@ -114,7 +114,7 @@ TEST_F(Ddutil, LoadPackPicture_ARefusedSurfaceLeavesTheOutValueEmpty) {
   EXPECT_EQ(ErrorOf([&] { LoadPackPicture(dd, "notbmp.pp", 0, s); }), "Bitmap image is not valid");
 }
 
-TEST_F(Ddutil, CopyBitmapToSurface_ScalesTheChosenRectangleOntoTheWholeSurface) {
+TEST_F(PackPictures, CopyBitmapToSurface_ScalesTheChosenRectangleOntoTheWholeSurface) {
   const plat::Bitmap bm{4, 2, {1, 2, 3, 4, 5, 6, 7, 8}};
   struct Case {
     int32_t x, y, w, h, sw, sh;
@@ -128,32 +128,32 @@ TEST_F(Ddutil, CopyBitmapToSurface_ScalesTheChosenRectangleOntoTheWholeSurface) 
   for (const Case& c : cases) {
     plat::Surface s(c.sw, c.sh);
     s.MarkLost();  // restored first
-    EXPECT_EQ(CopyBitmapToSurface(&s, &bm, c.x, c.y, c.w, c.h), plat::DD_OK);
+    EXPECT_EQ(CopyBitmapToSurface(&s, &bm, c.x, c.y, c.w, c.h), plat::kOk);
     EXPECT_EQ(Pixels(s), c.want);
   }
   plat::Surface s(2, 2);
-  EXPECT_EQ(CopyBitmapToSurface(&s, nullptr, 0, 0, 0, 0), plat::E_FAIL);
-  EXPECT_EQ(CopyBitmapToSurface(nullptr, &bm, 0, 0, 0, 0), plat::E_FAIL);
-  ASSERT_EQ(s.GetDC(), plat::DD_OK);
-  EXPECT_EQ(CopyBitmapToSurface(&s, &bm, 0, 0, 0, 0), plat::DDERR_DCALREADYCREATED);
-  s.ReleaseDC();
+  EXPECT_EQ(CopyBitmapToSurface(&s, nullptr, 0, 0, 0, 0), plat::kFailed);
+  EXPECT_EQ(CopyBitmapToSurface(nullptr, &bm, 0, 0, 0, 0), plat::kFailed);
+  ASSERT_EQ(s.BorrowCanvas(), plat::kOk);
+  EXPECT_EQ(CopyBitmapToSurface(&s, &bm, 0, 0, 0, 0), plat::kCanvasAlreadyBorrowed);
+  s.ReturnCanvas();
   EXPECT_EQ(Pixels(s), (std::vector<uint32_t>{0, 0, 0, 0}));
 }
 
-TEST_F(Ddutil, MatchSurfaceColor_GivesTheRawValueAndPutsPixelZeroBack) {
+TEST_F(PackPictures, MatchSurfaceColor_GivesTheRawValueAndPutsPixelZeroBack) {
   plat::Surface s(2, 2);
   s.SetPixel(0, 0, 0x00ABCDEF);
-  EXPECT_EQ(MatchSurfaceColor(&s, plat::RGB(255, 0, 255)), 0x00FF00FFu);
-  EXPECT_EQ(MatchSurfaceColor(&s, plat::RGB(1, 2, 3)), 0x00010203u);
+  EXPECT_EQ(MatchSurfaceColor(&s, plat::MakeRgb(255, 0, 255)), 0x00FF00FFu);
+  EXPECT_EQ(MatchSurfaceColor(&s, plat::MakeRgb(1, 2, 3)), 0x00010203u);
   EXPECT_EQ(s.Pixel(0, 0), 0x00ABCDEFu);
-  EXPECT_EQ(MatchSurfaceColor(&s, plat::CLR_INVALID), 0x00ABCDEFu);
-  ASSERT_EQ(SetSurfaceColorKey(&s, plat::RGB(0, 255, 0)), plat::DD_OK);
+  EXPECT_EQ(MatchSurfaceColor(&s, plat::kNoColour), 0x00ABCDEFu);
+  ASSERT_EQ(SetSurfaceColorKey(&s, plat::MakeRgb(0, 255, 0)), plat::kOk);
   EXPECT_EQ(s.ColorKey(), 0x0000FF00u);
-  EXPECT_FALSE(s.DcBorrowed());
+  EXPECT_FALSE(s.CanvasBorrowed());
   EXPECT_FALSE(s.IsLocked());
   // A lost surface cannot be locked: no transparency until the next reload.
   s.MarkLost();
-  EXPECT_EQ(MatchSurfaceColor(&s, plat::RGB(255, 0, 255)), 0xFFFFFFFFu);
+  EXPECT_EQ(MatchSurfaceColor(&s, plat::MakeRgb(255, 0, 255)), 0xFFFFFFFFu);
 }
 
 }  // namespace

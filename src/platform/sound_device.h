@@ -1,5 +1,5 @@
 // The sound-effect device: wave items with a copy limit, pan and volume, mixed in software
-// together with any music source (the DirectSound wave-list stand-in).
+// together with any music source.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +12,15 @@
 
 namespace plat {
 
-constexpr HResult DS_OK = 0;
-constexpr HResult DSERR_INVALIDPARAM = static_cast<HResult>(0x80070057u);
+constexpr StatusCode kSoundOk = 0;
+constexpr StatusCode kSoundInvalidParam = static_cast<StatusCode>(0x80070057u);
 
 // Pan and volume in hundredths of a decibel.
-constexpr int32_t DSBPAN_LEFT = -10000;
-constexpr int32_t DSBPAN_CENTER = 0;
-constexpr int32_t DSBPAN_RIGHT = 10000;
-constexpr int32_t DSBVOLUME_MIN = -10000;  // silent
-constexpr int32_t DSBVOLUME_MAX = 0;       // full
+constexpr int32_t kPanLeft = -10000;
+constexpr int32_t kPanCentre = 0;
+constexpr int32_t kPanRight = 10000;
+constexpr int32_t kVolumeSilent = -10000;  // silent
+constexpr int32_t kVolumeFull = 0;       // full
 
 // An item without a copy limit still keeps at most this many copies: when all of them play,
 // the one that has played longest starts over. Bounds memory on a device nobody drains.
@@ -54,7 +54,7 @@ struct CopyState {
   uint32_t position = 0;  // in source samples from the start of the recording
 };
 
-// The wave list and its mixer. Every public call is safe from the main thread while another
+// The sound bank and its mixer. Every public call is safe from the main thread while another
 // thread mixes; the state both sides touch is guarded by one lock.
 //
 // This class on its own is the null device: nothing drains it unless somebody calls Mix, so
@@ -80,10 +80,10 @@ class SoundDevice {
 
   // Pan: -10000 left only .. +10000 right only; volume: -10000 silent .. 0 full. The value is
   // stored on the item whatever it is; a value out of range is refused by the device
-  // (DSERR_INVALIDPARAM) and the previous accepted one stays in force for the sound. The
+  // (kSoundInvalidParam) and the previous accepted one stays in force for the sound. The
   // accepted values apply at once to every copy of the item, playing or not.
-  HResult SetPan(int item, int32_t pan);
-  HResult SetVolume(int item, int32_t volume);
+  StatusCode SetPan(int item, int32_t pan);
+  StatusCode SetVolume(int item, int32_t volume);
   int32_t GetPan(int item) const;     // the value last set
   int32_t GetVolume(int item) const;  // the value last set
   int32_t EffectivePan(int item) const;
@@ -91,7 +91,7 @@ class SoundDevice {
 
   // One play of the item from its start: reuses a finished copy first, else makes a new copy
   // while the limit allows, else starts the copy that has played longest over again.
-  HResult Play(int item);
+  StatusCode Play(int item);
   // Stops every copy of every item.
   void StopAll();
 

@@ -1,4 +1,4 @@
-// ddutil: bitmap-to-surface helpers and the reading of one picture from the picture pack.
+// pack_pictures: bitmap-to-surface helpers and the reading of one picture from the picture pack.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "platform/bitmap.h"
-#include "platform/ddraw.h"
+#include "platform/display.h"
 #include "platform/types.h"
 
 namespace brinwick {
 
 // The colour painted on the transparent parts of every picture: exact magenta.
-constexpr plat::ColorRef TransparentColour = plat::RGB(255, 0, 255);
+constexpr plat::Rgb TransparentColour = plat::MakeRgb(255, 0, 255);
 
 // The pack, relative to the working folder.
 inline constexpr const char* kPackPath = "Data/Data.pp";
@@ -43,22 +43,22 @@ std::vector<uint8_t> ReadPackRecordFromFd(int fd, int record);
 plat::Bitmap DecodePackRecord(const std::vector<uint8_t>& bytes);
 
 // Copies the rectangle (x, y, width, height) of `bitmap` onto the whole surface, scaling when
-// the sizes differ; a width or height of 0 means the bitmap's own. Returns DD_OK, the surface's
-// error from borrowing its device context, or E_FAIL when bitmap or surface is missing.
-plat::HResult CopyBitmapToSurface(plat::Surface* surface, const plat::Bitmap* bitmap, int32_t x, int32_t y,
+// the sizes differ; a width or height of 0 means the bitmap's own. Returns kOk, the surface's
+// error from borrowing its device context, or kFailed when bitmap or surface is missing.
+plat::StatusCode CopyBitmapToSurface(plat::Surface* surface, const plat::Bitmap* bitmap, int32_t x, int32_t y,
                                   int32_t width, int32_t height);
 
-// The raw pixel value `colour` has on the surface (CLR_INVALID: the pixel at (0, 0) as it is);
+// The raw pixel value `colour` has on the surface (kNoColour: the pixel at (0, 0) as it is);
 // 0xFFFFFFFF when the surface cannot be locked. Pixel (0, 0) is left as it was.
-uint32_t MatchSurfaceColor(plat::Surface* surface, plat::ColorRef colour);
+uint32_t MatchSurfaceColor(plat::Surface* surface, plat::Rgb colour);
 
 // Sets the surface's source colour key to MatchSurfaceColor(surface, colour).
-plat::HResult SetSurfaceColorKey(plat::Surface* surface, plat::ColorRef colour);
+plat::StatusCode SetSurfaceColorKey(plat::Surface* surface, plat::Rgb colour);
 
 // Reads record `record` (0-255) of the pack into a new surface with the picture's size, keyed on
 // TransparentColour. When the display refuses the surface, `out` is left empty and nothing else
 // happens. Throws PackError when the record cannot be read or decoded.
-void LoadPackPicture(plat::DirectDraw& ddraw, const std::string& path, uint8_t record,
+void LoadPackPicture(plat::DisplayDevice& video, const std::string& path, uint8_t record,
                      std::unique_ptr<plat::Surface>& out);
 
 }  // namespace brinwick

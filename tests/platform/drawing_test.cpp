@@ -1,7 +1,7 @@
-// GDI stand-in: borrowing the device context, shapes with exclusive right/bottom, pixels,
+// Drawing routines: borrowing the device context, shapes with exclusive right/bottom, pixels,
 // stretch copies, and fonts matched by name with the asked cell height and average width.
-#include "platform/gdi.h"
-#include "platform/gdi_font.h"
+#include "platform/drawing.h"
+#include "platform/fonts.h"
 
 #include <gtest/gtest.h>
 
@@ -15,51 +15,51 @@ namespace {
 
 constexpr uint32_t kBack = 0x00203040;
 
-TEST(DeviceContext, BorrowsTheSurfaceContextAndGivesItBack) {
+TEST(Canvas, BorrowsTheSurfaceContextAndGivesItBack) {
   plat::Surface s(8, 8);
   {
-    plat::DeviceContext dc(&s);
+    plat::Canvas dc(&s);
     EXPECT_TRUE(dc.Valid());
-    EXPECT_TRUE(s.DcBorrowed());
+    EXPECT_TRUE(s.CanvasBorrowed());
     // Blits fail while the context is out.
-    EXPECT_EQ(s.Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL, 1), plat::DDERR_SURFACEBUSY);
+    EXPECT_EQ(s.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 1), plat::kSurfaceBusy);
   }
-  EXPECT_FALSE(s.DcBorrowed());
-  plat::DeviceContext dc(&s);
+  EXPECT_FALSE(s.CanvasBorrowed());
+  plat::Canvas dc(&s);
   dc.Release();
-  EXPECT_FALSE(s.DcBorrowed());
+  EXPECT_FALSE(s.CanvasBorrowed());
 }
 
-TEST(DeviceContext, WithoutASurfaceContextNothingIsDrawn) {
+TEST(Canvas, WithoutASurfaceContextNothingIsDrawn) {
   plat::Surface lost(16, 16);
   Fill(lost, kBack);
   lost.MarkLost();
   plat::Surface held(16, 16);
   Fill(held, kBack);
-  ASSERT_EQ(held.GetDC(), plat::DD_OK);
+  ASSERT_EQ(held.BorrowCanvas(), plat::kOk);
   struct Case {
     plat::Surface* surface;
-    plat::HResult expected;
-  } cases[] = {{&lost, plat::DDERR_SURFACELOST}, {&held, plat::DDERR_DCALREADYCREATED}, {nullptr, plat::E_FAIL}};
+    plat::StatusCode expected;
+  } cases[] = {{&lost, plat::kSurfaceLost}, {&held, plat::kCanvasAlreadyBorrowed}, {nullptr, plat::kFailed}};
   for (const Case& c : cases) {
-    plat::DeviceContext dc(c.surface);
+    plat::Canvas dc(c.surface);
     EXPECT_FALSE(dc.Valid());
     EXPECT_EQ(dc.Result(), c.expected);
     dc.SelectBrush(plat::Brush::Solid(0xFF));
     EXPECT_FALSE(dc.Rectangle(0, 0, 10, 10));
-    EXPECT_EQ(dc.SetPixel(1, 1, 0xFF), plat::CLR_INVALID);
-    EXPECT_EQ(dc.GetPixel(1, 1), plat::CLR_INVALID);
-    dc.SelectFont(plat::Font({"Cranberry Cyr", 12, 0, plat::FW_EXTRABOLD}));
-    EXPECT_FALSE(dc.TextOut(0, 0, "Lost"));
+    EXPECT_EQ(dc.SetPixel(1, 1, 0xFF), plat::kNoColour);
+    EXPECT_EQ(dc.GetPixel(1, 1), plat::kNoColour);
+    dc.SelectFont(plat::Font({"Cranberry Cyr", 12, 0, plat::kWeightExtraBold}));
+    EXPECT_FALSE(dc.DrawString(0, 0, "Lost"));
   }
-  EXPECT_TRUE(held.DcBorrowed());  // the failed context did not give back someone else's
-  held.ReleaseDC();
+  EXPECT_TRUE(held.CanvasBorrowed());  // the failed context did not give back someone else's
+  held.ReturnCanvas();
   lost.Restore();
   EXPECT_EQ(ChangedBox(lost, kBack), plat::Rect{});
   EXPECT_EQ(ChangedBox(held, kBack), plat::Rect{});
 }
 
-TEST(DeviceContext, RectangleCoversLeftToRightMinusOne) {
+TEST(Canvas, RectangleCoversLeftToRightMinusOne) {
   struct Case {
     plat::Rect r;
     plat::Rect touched;
@@ -74,21 +74,21 @@ TEST(DeviceContext, RectangleCoversLeftToRightMinusOne) {
   for (const Case& c : cases) {
     plat::Surface s(20, 20);
     Fill(s, kBack);
-    plat::DeviceContext dc(&s);
-    dc.SelectPen(plat::Pen::Solid(plat::RGB(255, 0, 0)));
-    dc.SelectBrush(plat::Brush::Solid(plat::RGB(0, 0, 255)));
+    plat::Canvas dc(&s);
+    dc.SelectPen(plat::Pen::Solid(plat::MakeRgb(255, 0, 0)));
+    dc.SelectBrush(plat::Brush::Solid(plat::MakeRgb(0, 0, 255)));
     dc.Rectangle(c.r.left, c.r.top, c.r.right, c.r.bottom);
     dc.Release();
     EXPECT_EQ(ChangedBox(s, kBack), c.touched) << c.r.left << "," << c.r.top << "," << c.r.right << "," << c.r.bottom;
   }
 }
 
-TEST(DeviceContext, PenOutlinesAndBrushFillsTheInside) {
+TEST(Canvas, PenOutlinesAndBrushFillsTheInside) {
   plat::Surface s(12, 12);
   Fill(s, kBack);
-  plat::DeviceContext dc(&s);
-  dc.SelectPen(plat::Pen::Solid(plat::RGB(255, 0, 0)));
-  dc.SelectBrush(plat::Brush::Solid(plat::RGB(0, 0, 255)));
+  plat::Canvas dc(&s);
+  dc.SelectPen(plat::Pen::Solid(plat::MakeRgb(255, 0, 0)));
+  dc.SelectBrush(plat::Brush::Solid(plat::MakeRgb(0, 0, 255)));
   dc.Rectangle(1, 1, 6, 5);
   dc.SelectBrush(plat::Brush::Hollow());
   dc.Rectangle(6, 6, 11, 11);
@@ -103,7 +103,7 @@ TEST(DeviceContext, PenOutlinesAndBrushFillsTheInside) {
     }
 }
 
-TEST(DeviceContext, WidePensAreCentredOnTheOutline) {
+TEST(Canvas, WidePensAreCentredOnTheOutline) {
   struct Case {
     int32_t pen;
     plat::Rect touched;
@@ -111,8 +111,8 @@ TEST(DeviceContext, WidePensAreCentredOnTheOutline) {
   for (const Case& c : cases) {
     plat::Surface s(24, 20);
     Fill(s, kBack);
-    plat::DeviceContext dc(&s);
-    dc.SelectPen(plat::Pen::Solid(plat::RGB(0, 51, 153), c.pen));
+    plat::Canvas dc(&s);
+    dc.SelectPen(plat::Pen::Solid(plat::MakeRgb(0, 51, 153), c.pen));
     dc.SelectBrush(plat::Brush::Hollow());
     dc.Rectangle(5, 5, 15, 12);
     dc.Release();
@@ -125,7 +125,7 @@ TEST(DeviceContext, WidePensAreCentredOnTheOutline) {
   }
 }
 
-TEST(DeviceContext, LinesLeaveOutTheirLastPoint) {
+TEST(Canvas, LinesLeaveOutTheirLastPoint) {
   struct Case {
     int32_t pen, x0, y0, x1, y1;
     plat::Rect touched;
@@ -141,8 +141,8 @@ TEST(DeviceContext, LinesLeaveOutTheirLastPoint) {
   for (const Case& c : cases) {
     plat::Surface s(20, 20);
     Fill(s, kBack);
-    plat::DeviceContext dc(&s);
-    dc.SelectPen(plat::Pen::Solid(plat::RGB(255, 153, 0), c.pen));
+    plat::Canvas dc(&s);
+    dc.SelectPen(plat::Pen::Solid(plat::MakeRgb(255, 153, 0), c.pen));
     dc.MoveTo(c.x0, c.y0);
     dc.LineTo(c.x1, c.y1);
     dc.Release();
@@ -152,11 +152,11 @@ TEST(DeviceContext, LinesLeaveOutTheirLastPoint) {
   }
 }
 
-TEST(DeviceContext, RoundRectCutsTheCornersOnly) {
+TEST(Canvas, RoundRectCutsTheCornersOnly) {
   plat::Surface s(30, 20);
   Fill(s, kBack);
-  plat::DeviceContext dc(&s);
-  dc.SelectPen(plat::Pen::Solid(plat::RGB(255, 255, 255)));
+  plat::Canvas dc(&s);
+  dc.SelectPen(plat::Pen::Solid(plat::MakeRgb(255, 255, 255)));
   dc.SelectBrush(plat::Brush::Hollow());
   dc.RoundRect(2, 3, 22, 15, 9, 9);
   dc.Release();
@@ -182,26 +182,26 @@ TEST(DeviceContext, RoundRectCutsTheCornersOnly) {
   }
 }
 
-TEST(DeviceContext, PixelsRoundTripAsGdiColours) {
+TEST(Canvas, PixelsRoundTripAsCanvasColours) {
   plat::Surface s(4, 4);
-  plat::DeviceContext dc(&s);
-  EXPECT_EQ(dc.SetPixel(2, 1, plat::RGB(10, 20, 30)), plat::RGB(10, 20, 30));
+  plat::Canvas dc(&s);
+  EXPECT_EQ(dc.SetPixel(2, 1, plat::MakeRgb(10, 20, 30)), plat::MakeRgb(10, 20, 30));
   EXPECT_EQ(s.Pixel(2, 1), 0x000A141Eu);  // stored as 0x00RRGGBB
-  EXPECT_EQ(dc.GetPixel(2, 1), plat::RGB(10, 20, 30));
+  EXPECT_EQ(dc.GetPixel(2, 1), plat::MakeRgb(10, 20, 30));
   for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {4, 0}, {0, 4}}) {
-    EXPECT_EQ(dc.SetPixel(x, y, 0), plat::CLR_INVALID);
-    EXPECT_EQ(dc.GetPixel(x, y), plat::CLR_INVALID);
+    EXPECT_EQ(dc.SetPixel(x, y, 0), plat::kNoColour);
+    EXPECT_EQ(dc.GetPixel(x, y), plat::kNoColour);
   }
 }
 
-TEST(DeviceContext, StretchBltScalesBySourceRectangle) {
+TEST(Canvas, StretchBlitScalesBySourceRectangle) {
   plat::Bitmap bm{3, 2, {1, 2, 3, 4, 5, 6}};
-  plat::MemoryDC mem;
+  plat::BitmapSource mem;
   EXPECT_EQ(mem.SelectBitmap(&bm), nullptr);
   {
     plat::Surface s(6, 4);
-    plat::DeviceContext dc(&s);
-    ASSERT_TRUE(dc.StretchBlt(0, 0, 6, 4, mem, 0, 0, 3, 2));
+    plat::Canvas dc(&s);
+    ASSERT_TRUE(dc.StretchBlit(0, 0, 6, 4, mem, 0, 0, 3, 2));
     dc.Release();
     EXPECT_EQ(Pixels(s), (std::vector<uint32_t>{1, 1, 2, 2, 3, 3, 1, 1, 2, 2, 3, 3,  //
                                                 4, 4, 5, 5, 6, 6, 4, 4, 5, 5, 6, 6}));
@@ -209,35 +209,35 @@ TEST(DeviceContext, StretchBltScalesBySourceRectangle) {
   {
     // The right-hand 2 x 2 at 1:1, placed partly off the surface.
     plat::Surface s(3, 3);
-    plat::DeviceContext dc(&s);
-    ASSERT_TRUE(dc.StretchBlt(-1, 1, 2, 2, mem, 1, 0, 2, 2));
+    plat::Canvas dc(&s);
+    ASSERT_TRUE(dc.StretchBlit(-1, 1, 2, 2, mem, 1, 0, 2, 2));
     dc.Release();
     EXPECT_EQ(Pixels(s), (std::vector<uint32_t>{0, 0, 0, 3, 0, 0, 6, 0, 0}));
   }
   plat::Surface s(2, 2);
-  plat::DeviceContext dc(&s);
-  plat::MemoryDC empty;
-  EXPECT_FALSE(dc.StretchBlt(0, 0, 2, 2, empty, 0, 0, 2, 2));
+  plat::Canvas dc(&s);
+  plat::BitmapSource empty;
+  EXPECT_FALSE(dc.StretchBlit(0, 0, 2, 2, empty, 0, 0, 2, 2));
 }
 
 TEST(Font, TheGameFaceIsAnsweredByComfortaaBold) {
   const auto cache = plat::MakeFontCache();
-  const plat::LogFont request{"Cranberry Cyr", 24, 14, plat::FW_EXTRABOLD};
+  const plat::FontRequest request{"Cranberry Cyr", 24, 14, plat::kWeightExtraBold};
   EXPECT_EQ(plat::FontFamilyName(*cache, request), "Comfortaa");
   EXPECT_NE(plat::FontFilePath(*cache, request).find("Comfortaa-Bold"), std::string::npos)
       << plat::FontFilePath(*cache, request);
 }
 
 TEST(Font, AnUnknownFaceFallsBackAndStillDraws) {
-  const plat::Font font({"No Such Face At All", 20, 0, plat::FW_NORMAL});
+  const plat::Font font({"No Such Face At All", 20, 0, plat::kWeightNormal});
   EXPECT_FALSE(plat::FontFilePath(*plat::MakeFontCache(), font.Request()).empty());
   plat::Surface s(100, 30);
   Fill(s, kBack);
-  plat::DeviceContext dc(&s);
+  plat::Canvas dc(&s);
   dc.SelectFont(font);
-  dc.SetBkMode(plat::TRANSPARENT);
+  dc.SetBackMode(plat::kBackTransparent);
   dc.SetTextColor(0xFFFFFF);
-  EXPECT_TRUE(dc.TextOut(2, 2, "Hello"));
+  EXPECT_TRUE(dc.DrawString(2, 2, "Hello"));
   dc.Release();
   EXPECT_NE(ChangedBox(s, kBack), plat::Rect{});
 }
@@ -249,48 +249,48 @@ TEST(Font, CellHeightAndAverageWidthComeOutAsAsked) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.height << " x " << c.width);
     plat::Surface s(10, 10);
-    plat::DeviceContext dc(&s);
-    dc.SelectFont(plat::Font({"Cranberry Cyr", c.height, c.width, plat::FW_EXTRABOLD}));
+    plat::Canvas dc(&s);
+    dc.SelectFont(plat::Font({"Cranberry Cyr", c.height, c.width, plat::kWeightExtraBold}));
     plat::TextMetrics tm;
-    ASSERT_TRUE(dc.GetTextMetrics(&tm));
+    ASSERT_TRUE(dc.GetFontMetrics(&tm));
     EXPECT_EQ(tm.height, c.height);
     EXPECT_EQ(tm.ascent + tm.descent, c.height);
     EXPECT_GT(tm.ascent, tm.descent);
     if (c.width) {
-      EXPECT_NEAR(tm.aveCharWidth, c.width, 1);
+      EXPECT_NEAR(tm.averageCharWidth, c.width, 1);
     }
-    EXPECT_EQ(dc.GetTextExtent("Score").cy, c.height);
+    EXPECT_EQ(dc.MeasureString("Score").cy, c.height);
   }
 }
 
 // Draws text white on the background and gives the surface.
-std::unique_ptr<plat::Surface> Draw(const plat::LogFont& request, std::string_view text, int x, int y, int w = 400,
+std::unique_ptr<plat::Surface> Draw(const plat::FontRequest& request, std::string_view text, int x, int y, int w = 400,
                                     int h = 80) {
   auto s = std::make_unique<plat::Surface>(w, h);
   Fill(*s, kBack);
-  plat::DeviceContext dc(s.get());
+  plat::Canvas dc(s.get());
   dc.SelectFont(plat::Font(request));
-  dc.SetBkMode(plat::TRANSPARENT);
-  dc.SetTextColor(plat::RGB(255, 255, 255));
-  dc.TextOut(x, y, text);
+  dc.SetBackMode(plat::kBackTransparent);
+  dc.SetTextColor(plat::MakeRgb(255, 255, 255));
+  dc.DrawString(x, y, text);
   return s;
 }
 
 TEST(Font, WidthScalesGlyphsHorizontallyOnly) {
   const std::string text = "Level 12 Score 4500";
   plat::Surface probe(1, 1);
-  plat::DeviceContext dc(&probe);
-  dc.SelectFont(plat::Font({"Cranberry Cyr", 24, 14, plat::FW_EXTRABOLD}));
-  const int32_t narrow = dc.GetTextExtent(text).cx;
-  dc.SelectFont(plat::Font({"Cranberry Cyr", 24, 28, plat::FW_EXTRABOLD}));
-  const int32_t wide = dc.GetTextExtent(text).cx;
+  plat::Canvas dc(&probe);
+  dc.SelectFont(plat::Font({"Cranberry Cyr", 24, 14, plat::kWeightExtraBold}));
+  const int32_t narrow = dc.MeasureString(text).cx;
+  dc.SelectFont(plat::Font({"Cranberry Cyr", 24, 28, plat::kWeightExtraBold}));
+  const int32_t wide = dc.MeasureString(text).cx;
   dc.Release();
   EXPECT_NEAR(static_cast<double>(wide) / narrow, 2.0, 0.1);
   // The average width is the width of an average character: a typical line comes close.
   EXPECT_NEAR(static_cast<double>(narrow) / static_cast<double>(text.size()), 14.0, 14.0 * 0.35);
 
-  const auto a = Draw({"Cranberry Cyr", 24, 14, plat::FW_EXTRABOLD}, text, 5, 10, 800);
-  const auto b = Draw({"Cranberry Cyr", 24, 28, plat::FW_EXTRABOLD}, text, 5, 10, 800);
+  const auto a = Draw({"Cranberry Cyr", 24, 14, plat::kWeightExtraBold}, text, 5, 10, 800);
+  const auto b = Draw({"Cranberry Cyr", 24, 28, plat::kWeightExtraBold}, text, 5, 10, 800);
   const plat::Rect ia = ChangedBox(*a, kBack), ib = ChangedBox(*b, kBack);
   EXPECT_NEAR(ib.Height(), ia.Height(), 1);
   EXPECT_NEAR(static_cast<double>(ib.Width()) / ia.Width(), 2.0, 0.15);
@@ -300,7 +300,7 @@ TEST(Font, InkStaysInsideTheCell) {
   // Capitals with accents, descenders and a bar reach the extremes of the face.
   const std::string text = "\xC1\xC9gjpqy|Q";
   for (int32_t height : {12, 24, 41}) {
-    const auto s = Draw({"Cranberry Cyr", height, 0, plat::FW_EXTRABOLD}, text, 10, 20, 600, 120);
+    const auto s = Draw({"Cranberry Cyr", height, 0, plat::kWeightExtraBold}, text, 10, 20, 600, 120);
     const plat::Rect ink = ChangedBox(*s, kBack);
     ASSERT_NE(ink, plat::Rect{});
     EXPECT_GE(ink.top, 20);
@@ -310,7 +310,7 @@ TEST(Font, InkStaysInsideTheCell) {
 }
 
 TEST(Font, TextTakesItsColourWhereCoveredAndBlendsAtEdges) {
-  const auto s = Draw({"Cranberry Cyr", 48, 0, plat::FW_EXTRABOLD}, "Hl", 4, 4, 200, 70);
+  const auto s = Draw({"Cranberry Cyr", 48, 0, plat::kWeightExtraBold}, "Hl", 4, 4, 200, 70);
   int full = 0, edge = 0;
   for (uint32_t p : Pixels(*s)) {
     if (p == 0xFFFFFFu) {
@@ -330,12 +330,12 @@ TEST(Font, TextTakesItsColourWhereCoveredAndBlendsAtEdges) {
 TEST(Font, OpaqueModeFillsTheCellBehindTheText) {
   plat::Surface s(200, 40);
   Fill(s, kBack);
-  plat::DeviceContext dc(&s);
-  dc.SelectFont(plat::Font({"Cranberry Cyr", 20, 0, plat::FW_EXTRABOLD}));
-  dc.SetBkColor(plat::RGB(0, 128, 0));
-  dc.SetTextColor(plat::RGB(255, 255, 255));
-  const plat::Size ext = dc.GetTextExtent("Opaque");
-  dc.TextOut(3, 5, "Opaque");
+  plat::Canvas dc(&s);
+  dc.SelectFont(plat::Font({"Cranberry Cyr", 20, 0, plat::kWeightExtraBold}));
+  dc.SetBackColour(plat::MakeRgb(0, 128, 0));
+  dc.SetTextColor(plat::MakeRgb(255, 255, 255));
+  const plat::Size ext = dc.MeasureString("Opaque");
+  dc.DrawString(3, 5, "Opaque");
   dc.Release();
   EXPECT_EQ(ChangedBox(s, kBack), (plat::Rect{3, 5, 3 + ext.cx, 25}));
   EXPECT_EQ(s.Pixel(3, 5), 0x008000u);
@@ -345,7 +345,7 @@ TEST(Font, TextIsClippedAtEverySurfaceEdge) {
   // The same text drawn on a surface with a wide margin all round, then cut down to the small
   // surface's place, is what the small surface must show: every glyph pixel that lies on it and
   // nothing else.
-  const plat::LogFont font{"Cranberry Cyr", 24, 12, plat::FW_EXTRABOLD};
+  const plat::FontRequest font{"Cranberry Cyr", 24, 12, plat::kWeightExtraBold};
   constexpr int kW = 100, kH = 40, kM = 60;
   for (auto [x, y] : {std::pair{-15, 5}, {5, -12}, {90, 5}, {5, 30}, {-30, -15}, {85, 28}}) {
     SCOPED_TRACE(testing::Message() << "at " << x << "," << y);
@@ -370,14 +370,14 @@ TEST(Font, TextIsClippedAtEverySurfaceEdge) {
 // surface made on its own has its own, and one program's cache going away leaves another's text
 // as it was.
 TEST(FontCache, BelongsToTheDisplayObjectAndProgramsKeepApart) {
-  const plat::LogFont request{"Cranberry Cyr", 24, 14, plat::FW_EXTRABOLD};
+  const plat::FontRequest request{"Cranberry Cyr", 24, 14, plat::kWeightExtraBold};
   const auto draw = [&](plat::Surface& s) {
     Fill(s, kBack);
-    plat::DeviceContext dc(&s);
+    plat::Canvas dc(&s);
     dc.SelectFont(plat::Font(request));
-    dc.SetBkMode(plat::TRANSPARENT);
+    dc.SetBackMode(plat::kBackTransparent);
     dc.SetTextColor(0xFFFFFF);
-    EXPECT_TRUE(dc.TextOut(2, 2, "Brinwick"));
+    EXPECT_TRUE(dc.DrawString(2, 2, "Brinwick"));
   };
   const auto pixels = [](const plat::Surface& s) {
     std::vector<uint32_t> v;
@@ -386,16 +386,16 @@ TEST(FontCache, BelongsToTheDisplayObjectAndProgramsKeepApart) {
     return v;
   };
   plat::SurfaceDesc desc{};
-  desc.flags = plat::DDSD_WIDTH | plat::DDSD_HEIGHT;
+  desc.flags = plat::kDescWidth | plat::kDescHeight;
   desc.width = 160;
   desc.height = 40;
 
-  auto first = std::make_unique<gfx_test::TestDirectDraw>();
-  gfx_test::TestDirectDraw second;
+  auto first = std::make_unique<gfx_test::TestDisplayDevice>();
+  gfx_test::TestDisplayDevice second;
   std::unique_ptr<plat::Surface> a1, a2, b;
-  ASSERT_EQ(first->CreateSurface(desc, &a1), plat::DD_OK);
-  ASSERT_EQ(first->CreateSurface(desc, &a2), plat::DD_OK);
-  ASSERT_EQ(second.CreateSurface(desc, &b), plat::DD_OK);
+  ASSERT_EQ(first->CreateSurface(desc, &a1), plat::kOk);
+  ASSERT_EQ(first->CreateSurface(desc, &a2), plat::kOk);
+  ASSERT_EQ(second.CreateSurface(desc, &b), plat::kOk);
   plat::Surface alone(160, 40);
   EXPECT_EQ(&a1->Fonts(), &a2->Fonts());
   EXPECT_EQ(&a1->Fonts(), first->Fonts().get());

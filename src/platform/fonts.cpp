@@ -1,4 +1,4 @@
-// Fonts for the GDI stand-in: fontconfig matching, FreeType faces and a glyph cache per size.
+// Fonts for the drawing routines: fontconfig matching, FreeType faces and a glyph cache per size.
 #ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
 #endif
@@ -15,7 +15,7 @@
 #include <tuple>
 
 #include "platform/font_table.h"
-#include "platform/gdi_font.h"
+#include "platform/fonts.h"
 
 namespace plat {
 namespace {
@@ -80,13 +80,13 @@ class FontCache {
 
 namespace {
 
-MatchResult MatchLocked(FontCache& c, const LogFont& request) {
+MatchResult MatchLocked(FontCache& c, const FontRequest& request) {
   const auto key = std::make_tuple(request.face, request.weight, request.italic);
   if (auto it = c.matches.find(key); it != c.matches.end()) return it->second;
   MatchResult m;
 #ifdef __EMSCRIPTEN__
   // No fontconfig in the browser: the page's few font files stand in, chosen by a table.
-  const TableFont f = MatchFontTable(request.face, request.weight <= 0 ? FW_NORMAL : request.weight);
+  const TableFont f = MatchFontTable(request.face, request.weight <= 0 ? kWeightNormal : request.weight);
   m.path = f.path;
   m.family = f.family;
   m.oblique = request.italic;
@@ -94,7 +94,7 @@ MatchResult MatchLocked(FontCache& c, const LogFont& request) {
   if (FcPattern* pat = FcPatternCreate()) {
     if (!request.face.empty())
       FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(request.face.c_str()));
-    const int weight = request.weight <= 0 ? FW_NORMAL : std::min(request.weight, 1000);
+    const int weight = request.weight <= 0 ? kWeightNormal : std::min(request.weight, 1000);
     FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(pat, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
@@ -161,7 +161,7 @@ FontCache& Surface::Fonts() {
   return *fonts_;
 }
 
-const std::shared_ptr<FontCache>& DirectDraw::Fonts() {
+const std::shared_ptr<FontCache>& DisplayDevice::Fonts() {
   if (!fonts_) fonts_ = MakeFontCache();
   return fonts_;
 }
@@ -171,7 +171,7 @@ FontFace::~FontFace() {
   if (ftSize_) FT_Done_Size(static_cast<FT_Size>(ftSize_));
 }
 
-std::shared_ptr<const FontFace> AcquireFontFace(FontCache& c, const LogFont& request) {
+std::shared_ptr<const FontFace> AcquireFontFace(FontCache& c, const FontRequest& request) {
   std::lock_guard lock(c.mu);
   const auto key = std::make_tuple(request.face, request.height, request.width, request.weight, request.italic);
   if (auto it = c.sized.find(key); it != c.sized.end()) return it->second;
@@ -208,7 +208,7 @@ std::shared_ptr<const FontFace> AcquireFontFace(FontCache& c, const LogFont& req
       ff->metrics.height = cell;
       ff->metrics.ascent = std::min(cell, static_cast<int32_t>(std::lround(asc * yppem / upem)));
       ff->metrics.descent = cell - ff->metrics.ascent;
-      ff->metrics.aveCharWidth = static_cast<int32_t>(std::lround(avgUnits * xppem / upem));
+      ff->metrics.averageCharWidth = static_cast<int32_t>(std::lround(avgUnits * xppem / upem));
       ff->ftFace_ = face;
       ff->ftSize_ = size;
       ff->embolden_ = m.embolden;
@@ -263,7 +263,7 @@ void FontFace::Render(uint8_t ch) const {
   ready_[ch].store(true, std::memory_order_release);
 }
 
-std::string FontFilePath(FontCache& cache, const LogFont& request) { return AcquireFontFace(cache, request)->path; }
-std::string FontFamilyName(FontCache& cache, const LogFont& request) { return AcquireFontFace(cache, request)->family; }
+std::string FontFilePath(FontCache& cache, const FontRequest& request) { return AcquireFontFace(cache, request)->path; }
+std::string FontFamilyName(FontCache& cache, const FontRequest& request) { return AcquireFontFace(cache, request)->family; }
 
 }  // namespace plat

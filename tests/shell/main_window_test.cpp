@@ -1,4 +1,4 @@
-// TForm1 on the headless backend: pacing, closing, activation, display placement, restore and
+// MainWindow on the headless backend: pacing, closing, activation, display placement, restore and
 // the release order at exit.
 #include <gtest/gtest.h>
 
@@ -9,12 +9,12 @@
 
 #include "shell/game_folder.h"
 #include "platform/headless/headless.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 
 namespace {
 
 using brinwick::ProgramState;
-using brinwick::TForm1;
+using brinwick::MainWindow;
 using plat::headless::Backend;
 
 // A folder of its own for each program (CTest runs the cases of a suite at once) holding a pack
@@ -31,8 +31,8 @@ struct Program {
   explicit Program(plat::headless::Options options = {}, bool windowed = true) : backend(options) {
     state.WorkingFolder = ProgramFolder();
     state.Config.Windowed = windowed;
-    form = std::make_unique<TForm1>(backend.platform(), state);
-    backend.app().CreateForm(*form);
+    form = std::make_unique<MainWindow>(backend.platform(), state);
+    backend.app().AttachWindow(*form);
   }
   // Index of the first recorded call starting with `prefix` at or after `from`, or -1.
   int Find(const std::string& prefix, int from = 0) const {
@@ -50,7 +50,7 @@ struct Program {
 
   Backend backend;
   ProgramState state;
-  std::unique_ptr<TForm1> form;
+  std::unique_ptr<MainWindow> form;
 };
 
 void Fill(plat::Surface& s, uint32_t base) {
@@ -58,14 +58,14 @@ void Fill(plat::Surface& s, uint32_t base) {
     for (int x = 0; x < s.Width(); ++x) s.SetPixel(x, y, base + static_cast<uint32_t>(y * 1000 + x));
 }
 
-TEST(TForm1, StartsInOrderDisplayThenInput) {
+TEST(MainWindow, StartsInOrderDisplayThenInput) {
   Program p;
-  const int dd = p.Find("ddraw.Create");
-  const int level = p.Find("ddraw.SetCooperativeLevel 0x8");
-  const int mode = p.Find("ddraw.SetDisplayMode 1024x768x32");
+  const int dd = p.Find("video.Create");
+  const int level = p.Find("video.SetAccessLevel 0x8");
+  const int mode = p.Find("video.SetDisplayMode 1024x768x32");
   const int primary = p.Find("surface.Create", mode);
   const int clipper = p.Find("clipper.Create", primary);
-  const int attach = p.Find("ddraw.SetClipper #", clipper);
+  const int attach = p.Find("video.SetClipper #", clipper);
   const int frame = p.Find("surface.Create", attach);
   const int snapshot = p.Find("surface.Create", frame + 1);
   const int input = p.Find("input.Create");
@@ -77,31 +77,31 @@ TEST(TForm1, StartsInOrderDisplayThenInput) {
   EXPECT_NE(p.backend.Calls()[primary].find("primary"), std::string::npos);
   EXPECT_NE(p.backend.Calls()[frame].find("800x600"), std::string::npos);
   EXPECT_NE(p.backend.Calls()[snapshot].find("800x600"), std::string::npos);
-  EXPECT_TRUE(p.form->FActive);
+  EXPECT_TRUE(p.form->WindowActive);
   EXPECT_FALSE(p.state.FirstCreate);
   EXPECT_TRUE(p.backend.input().KeyboardAcquired());
   EXPECT_TRUE(p.backend.input().MouseAcquired());
 
   // A second creation call builds nothing.
   p.backend.ClearCalls();
-  p.form->FormCreate();
+  p.form->OnCreate();
   EXPECT_TRUE(p.backend.Calls().empty());
 }
 
-TEST(TForm1, DesktopSizeIsTakenBeforeFullScreenChangesIt) {
+TEST(MainWindow, DesktopSizeIsTakenBeforeFullScreenChangesIt) {
   Program p({}, /*windowed=*/false);
-  EXPECT_TRUE(p.Called("ddraw.SetDisplayMode 800x600x32"));
+  EXPECT_TRUE(p.Called("video.SetDisplayMode 800x600x32"));
   EXPECT_EQ(p.state.DesktopWidth, 1024);
   EXPECT_EQ(p.state.DesktopHeight, 768);
   p.backend.ClearCalls();
   p.form->SetWindowed(true);
-  EXPECT_TRUE(p.Called("ddraw.SetDisplayMode 1024x768x32"));
+  EXPECT_TRUE(p.Called("video.SetDisplayMode 1024x768x32"));
   EXPECT_TRUE(p.Called("app.SetWindowPos 112,84"));
 }
 
 // Pacing: frames need more than 5 ms between the end of one and the next idle turn, measured
 // on unsigned 32-bit differences.
-TEST(TForm1, PacingOnUnsignedTickDifferences) {
+TEST(MainWindow, PacingOnUnsignedTickDifferences) {
   struct Case {
     uint32_t lastFrame, now;
     bool draws;
@@ -112,19 +112,19 @@ TEST(TForm1, PacingOnUnsignedTickDifferences) {
   };
   for (const Case& c : cases) {
     Program p;
-    p.form->FLastFrameTick = c.lastFrame;
+    p.form->LastFrameTick = c.lastFrame;
     p.backend.Advance(c.now - p.backend.Now());
     const uint64_t frames = p.form->FramesDrawn();
     const uint64_t presents = p.backend.Presents();
     p.form->DrawFrame();
     EXPECT_EQ(p.form->FramesDrawn() - frames, c.draws ? 1u : 0u) << c.lastFrame << " -> " << c.now;
     EXPECT_EQ(p.backend.Presents() - presents, c.draws ? 1u : 0u) << c.lastFrame << " -> " << c.now;
-    EXPECT_EQ(p.form->FFrameStartTick, c.now);
-    EXPECT_EQ(p.form->FLastFrameTick, c.draws ? c.now : c.lastFrame);
+    EXPECT_EQ(p.form->FrameStartTick, c.now);
+    EXPECT_EQ(p.form->LastFrameTick, c.draws ? c.now : c.lastFrame);
   }
 }
 
-TEST(TForm1, FrameRateIsTheSameAcrossTheTickWrap) {
+TEST(MainWindow, FrameRateIsTheSameAcrossTheTickWrap) {
   auto framesIn = [](uint32_t startTick) {
     plat::headless::Options o;
     o.startTick = startTick;
@@ -139,7 +139,7 @@ TEST(TForm1, FrameRateIsTheSameAcrossTheTickWrap) {
   EXPECT_EQ(framesIn(0xFFFFFF00u), plain);  // wraps in the middle of the measured span
 }
 
-TEST(TForm1, CloseQueryOverEveryScreen) {
+TEST(MainWindow, CloseQueryOverEveryScreen) {
   const int32_t blocked[] = {brinwick::ScreenIntro, brinwick::ScreenGame, brinwick::ScreenPause,
                              brinwick::ScreenNameEntry, brinwick::ScreenSendScore};
   const int32_t others[] = {brinwick::ScreenMenu,        brinwick::ScreenOptions,      brinwick::ScreenHighScores,
@@ -168,15 +168,15 @@ TEST(TForm1, CloseQueryOverEveryScreen) {
   }
 }
 
-TEST(TForm1, FullScreenDeactivationSequence) {
+TEST(MainWindow, FullScreenDeactivationSequence) {
   Program p({}, /*windowed=*/false);
   p.backend.RunFor(50);
   p.backend.Deactivate();  // the first one after start-up stays
   EXPECT_FALSE(p.Called("app.Minimize"));
-  EXPECT_FALSE(p.form->FActive);
+  EXPECT_FALSE(p.form->WindowActive);
   EXPECT_FALSE(p.backend.input().KeyboardAcquired());
   p.backend.Activate();
-  EXPECT_TRUE(p.form->FActive);
+  EXPECT_TRUE(p.form->WindowActive);
   EXPECT_TRUE(p.backend.input().KeyboardAcquired());
   p.backend.Deactivate();  // the second minimises
   EXPECT_TRUE(p.Called("app.Minimize"));
@@ -189,7 +189,7 @@ TEST(TForm1, FullScreenDeactivationSequence) {
 
   p.backend.ClearCalls();
   p.backend.Restore();  // rebuilds the display and shows the window
-  const int mode = p.Find("ddraw.SetCooperativeLevel 0x13");
+  const int mode = p.Find("video.SetAccessLevel 0x13");
   const int primary = p.Find("surface.Create", mode);
   const int shown = p.Find("app.ShowMainWindow", primary);
   ASSERT_GE(mode, 0);
@@ -201,8 +201,8 @@ TEST(TForm1, FullScreenDeactivationSequence) {
                           [](const std::string& call) { return call.rfind("surface.Create", 0) == 0; }),
             3 + 82);
   EXPECT_FALSE(p.backend.Minimized());
-  EXPECT_TRUE(p.form->FActive);
-  EXPECT_EQ(p.form->FPrimary->IsLost(), plat::DD_OK);
+  EXPECT_TRUE(p.form->WindowActive);
+  EXPECT_EQ(p.form->ScreenSurface->IsLost(), plat::kOk);
 
   // Every later deactivation minimises again; a spell in windowed mode resets that.
   p.backend.ClearCalls();
@@ -218,7 +218,7 @@ TEST(TForm1, FullScreenDeactivationSequence) {
   EXPECT_FALSE(p.Called("app.Minimize"));
 }
 
-TEST(TForm1, WindowedRestorePutsTheWindowBack) {
+TEST(MainWindow, WindowedRestorePutsTheWindowBack) {
   Program p;
   p.backend.MoveWindow(50, 60);
   p.backend.Deactivate();
@@ -231,17 +231,17 @@ TEST(TForm1, WindowedRestorePutsTheWindowBack) {
   const plat::Rect r = p.backend.app().WindowRect();
   EXPECT_EQ(r.left, 50);
   EXPECT_EQ(r.top, 60);
-  EXPECT_TRUE(p.form->FActive);
+  EXPECT_TRUE(p.form->WindowActive);
   // The move back reaches the presentation rectangles: the next frame shows in the window.
   const plat::Point origin = p.backend.app().ClientToScreen({0, 0});
   EXPECT_EQ(p.state.TargetRect, (plat::Rect{origin.x, origin.y, origin.x + 800, origin.y + 600}));
-  Fill(*p.form->FFrame, 0x300000);
+  Fill(*p.form->FrameSurface, 0x300000);
   p.form->PresentFrame();
   for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {400, 300}})
-    EXPECT_EQ(p.backend.Screen()->Pixel(x, y), p.form->FFrame->Pixel(x, y)) << x << "," << y;
+    EXPECT_EQ(p.backend.Screen()->Pixel(x, y), p.form->FrameSurface->Pixel(x, y)) << x << "," << y;
 }
 
-TEST(TForm1, WindowPlacementForDesktopSizes) {
+TEST(MainWindow, WindowPlacementForDesktopSizes) {
   struct Case {
     int32_t w, h, left, top;
   } cases[] = {{1024, 768, 112, 84}, {1920, 1080, 560, 240}, {1366, 768, 283, 84}, {801, 601, 0, 0}, {640, 480, -80, -60}};
@@ -257,74 +257,74 @@ TEST(TForm1, WindowPlacementForDesktopSizes) {
     const plat::Point origin = p.backend.app().ClientToScreen({0, 0});
     EXPECT_EQ(p.state.SourceRect, (plat::Rect{0, 0, 800, 600}));
     EXPECT_EQ(p.state.TargetRect, (plat::Rect{origin.x, origin.y, origin.x + 800, origin.y + 600}));
-    EXPECT_TRUE(p.Called("ddraw.SetDisplayMode " + std::to_string(c.w) + "x" + std::to_string(c.h) + "x32"));
+    EXPECT_TRUE(p.Called("video.SetDisplayMode " + std::to_string(c.w) + "x" + std::to_string(c.h) + "x32"));
   }
 }
 
-TEST(TForm1, PresentedFrameFollowsTheWindow) {
+TEST(MainWindow, PresentedFrameFollowsTheWindow) {
   for (bool windowed : {true, false}) {
     Program p({}, windowed);
     if (windowed) p.backend.MoveWindow(300, 170);  // a full-screen window stays at (0, 0)
-    Fill(*p.form->FFrame, 0x100000);
+    Fill(*p.form->FrameSurface, 0x100000);
     p.form->PresentFrame();
     const plat::Surface* screen = p.backend.Screen();
     ASSERT_NE(screen, nullptr);
     for (auto [x, y] : {std::pair{0, 0}, {799, 0}, {0, 599}, {799, 599}, {400, 300}})
-      EXPECT_EQ(screen->Pixel(x, y), p.form->FFrame->Pixel(x, y)) << windowed << " " << x << "," << y;
+      EXPECT_EQ(screen->Pixel(x, y), p.form->FrameSurface->Pixel(x, y)) << windowed << " " << x << "," << y;
   }
 }
 
-TEST(TForm1, SnapshotCopiesTheFrame) {
+TEST(MainWindow, SnapshotCopiesTheFrame) {
   Program p;
-  Fill(*p.form->FFrame, 0x200000);
+  Fill(*p.form->FrameSurface, 0x200000);
   p.form->TakeSnapshot();
   for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {123, 456}})
-    EXPECT_EQ(p.form->FSnapshot->Pixel(x, y), p.form->FFrame->Pixel(x, y));
+    EXPECT_EQ(p.form->SnapshotSurface->Pixel(x, y), p.form->FrameSurface->Pixel(x, y));
 }
 
-TEST(TForm1, MaximiseGoesFullScreenAndBack) {
+TEST(MainWindow, MaximiseGoesFullScreenAndBack) {
   Program p;
   p.backend.ClearCalls();
-  EXPECT_FALSE(p.form->FormSysCommand(0xF020));  // minimise: default handling
+  EXPECT_FALSE(p.form->OnSystemCommand(0xF020));  // minimise: default handling
   EXPECT_TRUE(p.backend.Calls().empty());
   p.backend.Maximize();
   EXPECT_FALSE(p.state.Config.Windowed);
   EXPECT_TRUE(p.backend.FullScreen());
   EXPECT_FALSE(p.Called("app.Maximized"));
   EXPECT_TRUE(p.Called("app.SetBorderStyle none"));
-  EXPECT_TRUE(p.Called("ddraw.SetDisplayMode 800x600x32"));
+  EXPECT_TRUE(p.Called("video.SetDisplayMode 800x600x32"));
   EXPECT_TRUE(p.Called("app.SetWindowPos 0,0"));
   EXPECT_FALSE(p.Called("clipper.Create"));
   EXPECT_TRUE(p.Called("clipper.Release"));
-  EXPECT_EQ(p.form->FClipper, nullptr);
+  EXPECT_EQ(p.form->WindowClipper, nullptr);
 
   p.backend.ClearCalls();
   p.form->SetWindowed(true);
   EXPECT_TRUE(p.Called("app.SetBorderStyle sizeable"));
   EXPECT_TRUE(p.Called("clipper.Create"));
-  EXPECT_TRUE(p.Called("ddraw.SetDisplayMode 1024x768x32"));
-  EXPECT_NE(p.form->FClipper, nullptr);
+  EXPECT_TRUE(p.Called("video.SetDisplayMode 1024x768x32"));
+  EXPECT_NE(p.form->WindowClipper, nullptr);
   // Switching to the mode already in force still rebuilds.
   p.backend.ClearCalls();
   p.form->SetWindowed(true);
   EXPECT_TRUE(p.Called("surface.Create"));
 }
 
-TEST(TForm1, ResizeRefusedOnlyWhileActiveAndWindowed) {
+TEST(MainWindow, ResizeRefusedOnlyWhileActiveAndWindowed) {
   struct Case {
     bool active, windowed, allowed;
   } cases[] = {{true, true, false}, {false, true, true}, {true, false, true}, {false, false, true}};
   for (const Case& c : cases) {
     Program p({}, c.windowed);
-    p.form->FActive = c.active;
+    p.form->WindowActive = c.active;
     int32_t w = 1000, h = 700;
     bool resize = true;
-    p.form->FormCanResize(w, h, resize);
+    p.form->OnCanResize(w, h, resize);
     EXPECT_EQ(resize, c.allowed) << c.active << c.windowed;
   }
 }
 
-TEST(TForm1, RestoreSurfacesPaths) {
+TEST(MainWindow, RestoreSurfacesPaths) {
   struct Case {
     bool primaryRestoreFails;
     int clearFailures;  // fills that fail after the first failed clear
@@ -332,12 +332,12 @@ TEST(TForm1, RestoreSurfacesPaths) {
   } cases[] = {{false, 0, 0}, {false, 1, 1}, {true, 0, 0}, {true, 1, 0}};
   for (const Case& c : cases) {
     Program p;
-    p.form->FPrimary->MarkLost();
-    p.form->FPrimary->SetRestoreRefused(c.primaryRestoreFails);
-    Backend::FailColorFills(*p.form->FFrame, c.clearFailures);
+    p.form->ScreenSurface->MarkLost();
+    p.form->ScreenSurface->SetRestoreRefused(c.primaryRestoreFails);
+    Backend::FailColorFills(*p.form->FrameSurface, c.clearFailures);
     p.backend.ClearCalls();
     EXPECT_EQ(p.form->RestoreSurfaces(), c.result);
-    EXPECT_EQ(p.form->FPrimary->IsLost() == plat::DD_OK, !c.primaryRestoreFails);
+    EXPECT_EQ(p.form->ScreenSurface->IsLost() == plat::kOk, !c.primaryRestoreFails);
     // 0: every picture was read from the pack again; 1: none was.
     const auto& calls = p.backend.Calls();
     const auto made = std::count_if(calls.begin(), calls.end(),
@@ -346,37 +346,37 @@ TEST(TForm1, RestoreSurfacesPaths) {
   }
 }
 
-TEST(TForm1, FailedClearRestoresTheDisplayAndTheFrameGoesOn) {
+TEST(MainWindow, FailedClearRestoresTheDisplayAndTheFrameGoesOn) {
   struct Case {
     bool primaryLost, clearFails, restoredAndShown;
   } cases[] = {{true, true, true}, {true, false, false}, {false, true, true}};
   for (const Case& c : cases) {
     Program p;
     p.backend.RunFor(10);
-    if (c.primaryLost) p.form->FPrimary->MarkLost();
-    if (c.clearFails) Backend::FailColorFills(*p.form->FFrame, 1);
-    p.form->FLastFrameTick = p.backend.Now() - 10;
+    if (c.primaryLost) p.form->ScreenSurface->MarkLost();
+    if (c.clearFails) Backend::FailColorFills(*p.form->FrameSurface, 1);
+    p.form->LastFrameTick = p.backend.Now() - 10;
     const uint64_t presents = p.backend.Presents();
     const uint64_t frames = p.form->FramesDrawn();
     p.form->DrawFrame();
     EXPECT_EQ(p.form->FramesDrawn(), frames + 1);
     // A lost primary is only restored after a failed clear; until then nothing is shown.
-    EXPECT_EQ(p.form->FPrimary->IsLost() == plat::DD_OK, c.restoredAndShown || !c.primaryLost);
+    EXPECT_EQ(p.form->ScreenSurface->IsLost() == plat::kOk, c.restoredAndShown || !c.primaryLost);
     EXPECT_EQ(p.backend.Presents() > presents, c.restoredAndShown || !c.primaryLost);
   }
 }
 
-TEST(TForm1, LostFrameSurfaceComesBackWithTheRestore) {
+TEST(MainWindow, LostFrameSurfaceComesBackWithTheRestore) {
   Program p;
   p.backend.RunFor(10);
-  p.form->FFrame->MarkLost();
-  p.form->FLastFrameTick = p.backend.Now() - 10;
+  p.form->FrameSurface->MarkLost();
+  p.form->LastFrameTick = p.backend.Now() - 10;
   p.form->DrawFrame();
-  EXPECT_EQ(p.form->FFrame->IsLost(), plat::DD_OK);
-  EXPECT_EQ(p.form->ClearFrameSurface(), plat::DD_OK);
+  EXPECT_EQ(p.form->FrameSurface->IsLost(), plat::kOk);
+  EXPECT_EQ(p.form->ClearFrameSurface(), plat::kOk);
 }
 
-TEST(TForm1, ReleaseOrderAtExit) {
+TEST(MainWindow, ReleaseOrderAtExit) {
   Program p;
   std::vector<std::string> created;
   for (const std::string& call : p.backend.Calls())
@@ -384,7 +384,7 @@ TEST(TForm1, ReleaseOrderAtExit) {
   ASSERT_EQ(created.size(), 3u + 82u);  // primary, frame, snapshot, then the 82 pictures
   const std::string primary = created[0], frame = created[1], snapshot = created[2];
   p.backend.ClearCalls();
-  p.form->FormDestroy();
+  p.form->Shutdown();
   const std::vector<std::string>& calls = p.backend.Calls();
   ASSERT_EQ(calls.size(), 3u + 82u + 6u);
   const std::vector<std::string> surfaces = {"surface.Release " + frame, "surface.Release " + snapshot,
@@ -396,7 +396,7 @@ TEST(TForm1, ReleaseOrderAtExit) {
   std::sort(pictures.begin(), pictures.end());
   std::sort(expectedPictures.begin(), expectedPictures.end());
   EXPECT_EQ(pictures, expectedPictures);
-  const std::vector<std::string> rest = {"ddraw.Release",      "mouse.Unacquire",  "mouse.Release",
+  const std::vector<std::string> rest = {"video.Release",      "mouse.Unacquire",  "mouse.Release",
                                          "keyboard.Unacquire", "keyboard.Release", "input.Release"};
   EXPECT_EQ(std::vector<std::string>(calls.begin() + 85, calls.end()), rest);
   // The clipper goes with the window object.
@@ -406,40 +406,40 @@ TEST(TForm1, ReleaseOrderAtExit) {
   EXPECT_EQ(p.backend.Calls()[0].rfind("clipper.Release", 0), 0u);
 }
 
-TEST(TForm1, ActivationSetsFlagsAndKeyboard) {
+TEST(MainWindow, ActivationSetsFlagsAndKeyboard) {
   Program p;
   p.backend.Deactivate();
-  EXPECT_FALSE(p.form->FActive);
+  EXPECT_FALSE(p.form->WindowActive);
   EXPECT_FALSE(p.form->MouseUsed);
   EXPECT_FALSE(p.backend.input().KeyboardAcquired());
   EXPECT_TRUE(p.backend.input().MouseAcquired());  // the mouse stays acquired
   p.backend.Activate();
-  EXPECT_TRUE(p.form->FActive);
+  EXPECT_TRUE(p.form->WindowActive);
   EXPECT_FALSE(p.form->MouseUsed);  // the pointer leads again only once it moves
   EXPECT_TRUE(p.backend.input().KeyboardAcquired());
 }
 
-TEST(TForm1, InputDevicesAsSetUp) {
+TEST(MainWindow, InputDevicesAsSetUp) {
   Program p;
   // The keyboard buffers eight events.
-  const uint8_t keys[] = {plat::DIK_Q, plat::DIK_W, plat::DIK_E, plat::DIK_R, plat::DIK_T,
-                          plat::DIK_Y, plat::DIK_U, plat::DIK_I, plat::DIK_O};
+  const uint8_t keys[] = {plat::kScanQ, plat::kScanW, plat::kScanE, plat::kScanR, plat::kScanT,
+                          plat::kScanY, plat::kScanU, plat::kScanI, plat::kScanO};
   for (uint8_t k : keys) p.backend.input().KeyDown(k);
-  plat::DeviceObjectData events[16];
+  plat::InputEvent events[16];
   uint32_t n = 16;
-  EXPECT_EQ(p.form->FKeyboard->GetDeviceData(sizeof(plat::DeviceObjectData), events, &n, 0), plat::DI_BUFFEROVERFLOW);
+  EXPECT_EQ(p.form->KeyboardDevice->GetDeviceData(sizeof(plat::InputEvent), events, &n, 0), plat::kInputEventsDropped);
   ASSERT_EQ(n, 8u);
-  EXPECT_EQ(events[0].dwOfs, plat::DIK_Q);
-  EXPECT_EQ(events[7].dwOfs, plat::DIK_I);
+  EXPECT_EQ(events[0].code, plat::kScanQ);
+  EXPECT_EQ(events[7].code, plat::kScanI);
   // The mouse gives its relative state.
   p.backend.MouseMotion(7, -2);
   plat::MouseState m;
-  ASSERT_EQ(p.form->FMouse->GetDeviceState(sizeof m, &m), plat::DI_OK);
-  EXPECT_EQ(m.lX, 7);
-  EXPECT_EQ(m.lY, -2);
+  ASSERT_EQ(p.form->MouseDevice->GetDeviceState(sizeof m, &m), plat::kInputOk);
+  EXPECT_EQ(m.dx, 7);
+  EXPECT_EQ(m.dy, -2);
 }
 
-TEST(TForm1, TwoProgramsInOneProcessAreIndependent) {
+TEST(MainWindow, TwoProgramsInOneProcessAreIndependent) {
   Program a, b;
   a.state.ScreenState = brinwick::ScreenMenu;
   a.backend.RunFor(100);

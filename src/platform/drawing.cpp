@@ -1,11 +1,11 @@
 // Device contexts over software surfaces: text, shapes, pixels and stretch copies.
-#include "platform/gdi.h"
+#include "platform/drawing.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-#include "platform/gdi_font.h"
+#include "platform/fonts.h"
 
 namespace plat {
 namespace {
@@ -24,45 +24,45 @@ inline uint32_t Blend(uint32_t p, uint32_t c, uint32_t a) {
 
 }  // namespace
 
-void DeviceContext::SelectFont(const Font& font) {
+void Canvas::SelectFont(const Font& font) {
   font_ = surface_ ? AcquireFontFace(surface_->Fonts(), font.Request()) : nullptr;
 }
 
-DeviceContext::DeviceContext(Surface* surface) {
+Canvas::Canvas(Surface* surface) {
   if (!surface) {
-    result_ = E_FAIL;
+    result_ = kFailed;
     return;
   }
-  result_ = surface->GetDC();
+  result_ = surface->BorrowCanvas();
   if (Succeeded(result_)) surface_ = surface;
 }
 
-DeviceContext::~DeviceContext() { Release(); }
+Canvas::~Canvas() { Release(); }
 
-void DeviceContext::Release() {
-  if (surface_) surface_->ReleaseDC();
+void Canvas::Release() {
+  if (surface_) surface_->ReturnCanvas();
   surface_ = nullptr;
 }
 
-ColorRef DeviceContext::SetTextColor(ColorRef c) {
-  const ColorRef old = textColor_;
+Rgb Canvas::SetTextColor(Rgb c) {
+  const Rgb old = textColor_;
   textColor_ = c & 0xFFFFFF;
   return old;
 }
 
-ColorRef DeviceContext::SetBkColor(ColorRef c) {
-  const ColorRef old = bkColor_;
-  bkColor_ = c & 0xFFFFFF;
+Rgb Canvas::SetBackColour(Rgb c) {
+  const Rgb old = backColour_;
+  backColour_ = c & 0xFFFFFF;
   return old;
 }
 
-int DeviceContext::SetBkMode(int mode) {
-  const int old = bkMode_;
-  if (mode == TRANSPARENT || mode == OPAQUE) bkMode_ = mode;
+int Canvas::SetBackMode(int mode) {
+  const int old = backMode_;
+  if (mode == kBackTransparent || mode == kBackOpaque) backMode_ = mode;
   return old;
 }
 
-void DeviceContext::FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel) {
+void Canvas::FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel) {
   if (y < 0 || y >= surface_->Height()) return;
   x0 = std::max(x0, 0);
   x1 = std::min(x1, surface_->Width());
@@ -71,26 +71,26 @@ void DeviceContext::FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel) 
   std::fill(row + x0, row + x1, pixel);
 }
 
-Size DeviceContext::GetTextExtent(std::string_view text) const {
+Size Canvas::MeasureString(std::string_view text) const {
   if (!surface_ || !font_) return {};
   int64_t cx = 0;
   for (char ch : text) cx += font_->GlyphFor(static_cast<uint8_t>(ch)).advance;
   return {static_cast<int32_t>(std::min<int64_t>(cx, INT32_MAX)), font_->metrics.height};
 }
 
-bool DeviceContext::GetTextMetrics(TextMetrics* tm) const {
+bool Canvas::GetFontMetrics(TextMetrics* tm) const {
   if (!surface_ || !font_ || !tm) return false;
   *tm = font_->metrics;
   return true;
 }
 
-bool DeviceContext::TextOut(int32_t x, int32_t y, std::string_view text) {
+bool Canvas::DrawString(int32_t x, int32_t y, std::string_view text) {
   if (!surface_ || !font_) return false;
-  const uint32_t color = PixelFromColorRef(textColor_);
+  const uint32_t color = PixelFromRgb(textColor_);
   const int32_t w = surface_->Width(), h = surface_->Height();
-  if (bkMode_ == OPAQUE && !text.empty()) {
-    const Size ext = GetTextExtent(text);
-    const uint32_t bk = PixelFromColorRef(bkColor_);
+  if (backMode_ == kBackOpaque && !text.empty()) {
+    const Size ext = MeasureString(text);
+    const uint32_t bk = PixelFromRgb(backColour_);
     for (int32_t row = 0; row < ext.cy; ++row) FillSpan(y + row, x, x + ext.cx, bk);
   }
   const int64_t baseline = static_cast<int64_t>(y) + font_->metrics.ascent;
@@ -115,7 +115,7 @@ bool DeviceContext::TextOut(int32_t x, int32_t y, std::string_view text) {
   return true;
 }
 
-bool DeviceContext::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ew, int32_t eh) {
+bool Canvas::RoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ew, int32_t eh) {
   if (!surface_) return false;
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
@@ -148,8 +148,8 @@ bool DeviceContext::RoundRect(int32_t left, int32_t top, int32_t right, int32_t 
   };
   const auto X = [&](int64_t i) { return static_cast<int32_t>(std::clamp<int64_t>(left + i, -1, INT32_MAX)); };
   const auto Y = [&](int64_t j) { return static_cast<int32_t>(std::clamp<int64_t>(top + j, -1, INT32_MAX)); };
-  const uint32_t penPixel = PixelFromColorRef(pen_.color & 0xFFFFFF);
-  const uint32_t brushPixel = PixelFromColorRef(brush_.color & 0xFFFFFF);
+  const uint32_t penPixel = PixelFromRgb(pen_.color & 0xFFFFFF);
+  const uint32_t brushPixel = PixelFromRgb(brush_.color & 0xFFFFFF);
   // Outline pixels of a row: those on its ends or not covered by both neighbouring rows. The
   // brush fills the rest; the pen is drawn over it afterwards.
   struct Run {
@@ -186,12 +186,12 @@ bool DeviceContext::RoundRect(int32_t left, int32_t top, int32_t right, int32_t 
   return true;
 }
 
-void DeviceContext::MoveTo(int32_t x, int32_t y) {
+void Canvas::MoveTo(int32_t x, int32_t y) {
   penX_ = x;
   penY_ = y;
 }
 
-bool DeviceContext::LineTo(int32_t x, int32_t y) {
+bool Canvas::LineTo(int32_t x, int32_t y) {
   if (!surface_) return false;
   const int64_t x0 = penX_, y0 = penY_, x1 = x, y1 = y;
   penX_ = x;
@@ -199,7 +199,7 @@ bool DeviceContext::LineTo(int32_t x, int32_t y) {
   if (pen_.style == PenStyle::Null) return true;
   const int64_t penW = std::clamp<int64_t>(pen_.width, 1, 256);
   const int64_t out = (penW - 1) / 2, in = penW / 2;
-  const uint32_t pixel = PixelFromColorRef(pen_.color & 0xFFFFFF);
+  const uint32_t pixel = PixelFromRgb(pen_.color & 0xFFFFFF);
   // Steps from the first point towards the last, which is not drawn; each step stamps the pen.
   const int64_t dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
   const int64_t sx = x0 < x1 ? 1 : -1, sy = y0 < y1 ? 1 : -1;
@@ -231,22 +231,22 @@ bool DeviceContext::LineTo(int32_t x, int32_t y) {
   return true;
 }
 
-bool DeviceContext::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
+bool Canvas::Rectangle(int32_t left, int32_t top, int32_t right, int32_t bottom) {
   return RoundRect(left, top, right, bottom, 0, 0);
 }
 
-ColorRef DeviceContext::SetPixel(int32_t x, int32_t y, ColorRef c) {
-  if (!surface_ || x < 0 || y < 0 || x >= surface_->Width() || y >= surface_->Height()) return CLR_INVALID;
-  surface_->SetPixel(x, y, PixelFromColorRef(c & 0xFFFFFF));
+Rgb Canvas::SetPixel(int32_t x, int32_t y, Rgb c) {
+  if (!surface_ || x < 0 || y < 0 || x >= surface_->Width() || y >= surface_->Height()) return kNoColour;
+  surface_->SetPixel(x, y, PixelFromRgb(c & 0xFFFFFF));
   return c & 0xFFFFFF;
 }
 
-ColorRef DeviceContext::GetPixel(int32_t x, int32_t y) const {
-  if (!surface_ || x < 0 || y < 0 || x >= surface_->Width() || y >= surface_->Height()) return CLR_INVALID;
-  return ColorRefFromPixel(surface_->Pixel(x, y));
+Rgb Canvas::GetPixel(int32_t x, int32_t y) const {
+  if (!surface_ || x < 0 || y < 0 || x >= surface_->Width() || y >= surface_->Height()) return kNoColour;
+  return RgbFromPixel(surface_->Pixel(x, y));
 }
 
-bool DeviceContext::StretchBlt(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const MemoryDC& src, int32_t sx,
+bool Canvas::StretchBlit(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const BitmapSource& src, int32_t sx,
                                int32_t sy, int32_t sw, int32_t sh) {
   const Bitmap* bm = src.Selected();
   if (!surface_ || !bm || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return false;

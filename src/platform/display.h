@@ -1,5 +1,5 @@
 // The display surfaces: software 32-bit surfaces with blits, colour keys, locks and a lost state,
-// and the display object that creates them (the DirectDraw stand-in).
+// and the display object that creates them.
 #pragma once
 
 #include <algorithm>
@@ -12,35 +12,35 @@
 
 namespace plat {
 
-class FontCache;  // the fonts text is drawn with (gdi.h)
+class FontCache;  // the fonts text is drawn with (drawing.h)
 
-// Blt flags.
-constexpr uint32_t DDBLT_COLORFILL = 0x00000400;
-constexpr uint32_t DDBLT_KEYSRC = 0x00008000;
-constexpr uint32_t DDBLT_WAIT = 0x01000000;
-// BltFast flags.
-constexpr uint32_t DDBLTFAST_NOCOLORKEY = 0x00000000;
-constexpr uint32_t DDBLTFAST_SRCCOLORKEY = 0x00000001;
-constexpr uint32_t DDBLTFAST_WAIT = 0x00000010;
-constexpr uint32_t DDBLTFAST_DONOTWAIT = 0x00000020;
+// BlitRect flags.
+constexpr uint32_t kBlitFill = 0x00000400;
+constexpr uint32_t kBlitKeyed = 0x00008000;
+constexpr uint32_t kBlitWait = 0x01000000;
+// BlitAt flags.
+constexpr uint32_t kBlitAtOpaque = 0x00000000;
+constexpr uint32_t kBlitAtKeyed = 0x00000001;
+constexpr uint32_t kBlitAtWait = 0x00000010;
+constexpr uint32_t kBlitAtNoWait = 0x00000020;
 // Lock flags.
-constexpr uint32_t DDLOCK_WAIT = 0x00000001;
+constexpr uint32_t kLockWait = 0x00000001;
 // Surface description flags and capabilities.
-constexpr uint32_t DDSD_CAPS = 0x00000001;
-constexpr uint32_t DDSD_HEIGHT = 0x00000002;
-constexpr uint32_t DDSD_WIDTH = 0x00000004;
-constexpr uint32_t DDSCAPS_OFFSCREENPLAIN = 0x00000040;
-constexpr uint32_t DDSCAPS_PRIMARYSURFACE = 0x00000200;
+constexpr uint32_t kDescCaps = 0x00000001;
+constexpr uint32_t kDescHeight = 0x00000002;
+constexpr uint32_t kDescWidth = 0x00000004;
+constexpr uint32_t kSurfaceKindOffscreen = 0x00000040;
+constexpr uint32_t kSurfaceKindScreen = 0x00000200;
 // Cooperative levels.
-constexpr uint32_t DDSCL_FULLSCREEN = 0x00000001;
-constexpr uint32_t DDSCL_ALLOWREBOOT = 0x00000002;
-constexpr uint32_t DDSCL_NORMAL = 0x00000008;
-constexpr uint32_t DDSCL_EXCLUSIVE = 0x00000010;
+constexpr uint32_t kDisplayFullScreen = 0x00000001;
+constexpr uint32_t kDisplayAllowReboot = 0x00000002;
+constexpr uint32_t kDisplayWindowed = 0x00000008;
+constexpr uint32_t kDisplayExclusive = 0x00000010;
 
 // What a surface is asked to be.
 struct SurfaceDesc {
-  uint32_t flags = 0;  // DDSD_*
-  uint32_t caps = 0;   // DDSCAPS_*
+  uint32_t flags = 0;  // kDesc*
+  uint32_t caps = 0;   // kSurfaceKind*
   int32_t width = 0;
   int32_t height = 0;
 };
@@ -55,7 +55,7 @@ struct LockedRect {
 };
 
 // An off-screen surface of 32-bit pixels 0x00RRGGBB. Blits clip to both surfaces and fail with
-// DDERR_SURFACELOST when either side is lost and with DDERR_SURFACEBUSY while either side is
+// kSurfaceLost when either side is lost and with kSurfaceBusy while either side is
 // locked or has its device context borrowed.
 class Surface {
  public:
@@ -69,48 +69,48 @@ class Surface {
   int32_t Pitch() const { return pitch_; }  // bytes per row
 
   // Blit of src's srcRect (whole source when null) into dst (whole surface when null),
-  // stretching when the sizes differ. With DDBLT_COLORFILL, src is ignored and the destination
-  // is filled with fillColor (a raw pixel). DDBLT_KEYSRC skips source pixels equal to the
+  // stretching when the sizes differ. With kBlitFill, src is ignored and the destination
+  // is filled with fillColor (a raw pixel). kBlitKeyed skips source pixels equal to the
   // source's colour key.
-  virtual HResult Blt(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags, uint32_t fillColor = 0);
-  // Copy of src's srcRect (whole source when null) to (x, y) at 1:1. DDBLTFAST_SRCCOLORKEY
-  // skips pixels equal to the source's colour key. Fails with DDERR_INVALIDPARAMS when the
+  virtual StatusCode BlitRect(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags, uint32_t fillColor = 0);
+  // Copy of src's srcRect (whole source when null) to (x, y) at 1:1. kBlitAtKeyed
+  // skips pixels equal to the source's colour key. Fails with kInvalidParams when the
   // rectangle does not lie inside both surfaces.
-  virtual HResult BltFast(int32_t x, int32_t y, Surface* src, const Rect* srcRect, uint32_t flags);
+  virtual StatusCode BlitAt(int32_t x, int32_t y, Surface* src, const Rect* srcRect, uint32_t flags);
 
   // Source colour key (low = high): the raw pixel value that keyed blits skip.
-  HResult SetColorKey(uint32_t key);
-  HResult GetColorKey(uint32_t* key) const;
+  StatusCode SetColorKey(uint32_t key);
+  StatusCode GetColorKey(uint32_t* key) const;
   bool HasColorKey() const { return hasColorKey_; }
   uint32_t ColorKey() const { return colorKey_; }
 
-  // Locks a rectangle (whole surface when null). Fails with DDERR_SURFACELOST when lost and
-  // DDERR_SURFACEBUSY when already locked or while the device context is borrowed.
-  HResult Lock(const Rect* rect, LockedRect* out, uint32_t flags);
-  HResult Unlock(const Rect* rect);
+  // Locks a rectangle (whole surface when null). Fails with kSurfaceLost when lost and
+  // kSurfaceBusy when already locked or while the device context is borrowed.
+  StatusCode Lock(const Rect* rect, LockedRect* out, uint32_t flags);
+  StatusCode Unlock(const Rect* rect);
   bool IsLocked() const { return locked_; }
 
-  // Borrowing the device context for GDI drawing (see gdi.h). While borrowed, blits and locks
-  // fail with DDERR_SURFACEBUSY; a second GetDC fails with DDERR_DCALREADYCREATED.
-  HResult GetDC();
-  HResult ReleaseDC();
-  bool DcBorrowed() const { return dcBorrowed_; }
+  // Borrowing the device context for canvas drawing (see drawing.h). While borrowed, blits and locks
+  // fail with kSurfaceBusy; a second BorrowCanvas fails with kCanvasAlreadyBorrowed.
+  StatusCode BorrowCanvas();
+  StatusCode ReturnCanvas();
+  bool CanvasBorrowed() const { return canvasBorrowed_; }
 
-  // A lost surface keeps its memory but fails every blit, lock and GetDC until restored.
-  HResult IsLost() const { return lost_ ? DDERR_SURFACELOST : DD_OK; }
-  virtual HResult Restore();
+  // A lost surface keeps its memory but fails every blit, lock and BorrowCanvas until restored.
+  StatusCode IsLost() const { return lost_ ? kSurfaceLost : kOk; }
+  virtual StatusCode Restore();
   // The display took the surface away (mode change, minimised full screen); platform side.
   void MarkLost() { lost_ = true; }
-  // Makes Restore fail (DDERR_SURFACELOST) while set; platform side, for the headless twin.
+  // Makes Restore fail (kSurfaceLost) while set; platform side, for the headless twin.
   void SetRestoreRefused(bool refused) { restoreRefused_ = refused; }
 
   // The fonts device contexts on this surface draw with: those of the display object that made
-  // it (see DirectDraw::Fonts), or, for a surface made on its own, a cache of its own made at
+  // it (see DisplayDevice::Fonts), or, for a surface made on its own, a cache of its own made at
   // the first font selected.
   FontCache& Fonts();
   void ShareFonts(std::shared_ptr<FontCache> fonts) { fonts_ = std::move(fonts); }
 
-  // Direct pixel access for platform code (presenting, GDI, tests). Program code locks.
+  // Direct pixel access for platform code (presenting, canvas, tests). Program code locks.
   uint32_t* Row(int32_t y) {
     if (shared_ || pendingFill_) PrepareRow(y, 0, width_, false);
     return data_ + static_cast<size_t>(y) * (pitch_ / 4);
@@ -127,11 +127,11 @@ class Surface {
   PixelRef SharePixels() const;
 
  protected:
-  // Called after a successful Blt or BltFast into this surface; the primary surface presents.
+  // Called after a successful BlitRect or BlitAt into this surface; the primary surface presents.
   virtual void Written() {}
 
  private:
-  HResult CheckUsable(const Surface* src) const;
+  StatusCode CheckUsable(const Surface* src) const;
 
   // The memory behind the pixels is shared between surfaces that copied a whole picture from
   // one another, and a fill of the whole surface waits until a pixel is wanted: a row keeps its
@@ -172,7 +172,7 @@ class Surface {
   bool hasColorKey_ = false;
   uint32_t colorKey_ = 0;
   bool locked_ = false;
-  bool dcBorrowed_ = false;
+  bool canvasBorrowed_ = false;
   bool lost_ = false;
   bool restoreRefused_ = false;
   std::shared_ptr<FontCache> fonts_;
@@ -184,25 +184,25 @@ class Clipper {
   virtual ~Clipper() = default;
 };
 
-// The display object (DirectDraw 7 stand-in). Owned by the backend; the program holds it by
+// The display object. Owned by the backend; the program holds it by
 // reference. Surfaces it creates are owned by the caller.
-class DirectDraw {
+class DisplayDevice {
  public:
-  virtual ~DirectDraw() = default;
+  virtual ~DisplayDevice() = default;
 
   // Creating the display object at the first display set-up, and releasing it at exit.
-  virtual HResult Create() { return DD_OK; }
+  virtual StatusCode Create() { return kOk; }
   virtual void Release() {}
 
-  virtual HResult SetCooperativeLevel(uint32_t flags) = 0;
+  virtual StatusCode SetAccessLevel(uint32_t flags) = 0;
   // Windowed: the desktop keeps its size. Full screen: the 800 x 600 frame fills the display.
-  virtual HResult SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) = 0;
-  // Off-screen plain surfaces get the desc's size; DDSCAPS_PRIMARYSURFACE gives the visible
-  // screen, whose blits present. Returns DDERR_OUTOFMEMORY and leaves out empty on refusal.
-  virtual HResult CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) = 0;
-  virtual HResult CreateClipper(std::unique_ptr<Clipper>* out) = 0;
+  virtual StatusCode SetDisplayMode(int32_t width, int32_t height, int32_t bitsPerPixel) = 0;
+  // Off-screen plain surfaces get the desc's size; kSurfaceKindScreen gives the visible
+  // screen, whose blits present. Returns kOutOfMemory and leaves out empty on refusal.
+  virtual StatusCode CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surface>* out) = 0;
+  virtual StatusCode CreateClipper(std::unique_ptr<Clipper>* out) = 0;
   // Attaches the clipper to the primary (null detaches).
-  virtual HResult SetClipper(Surface* primary, Clipper* clipper) = 0;
+  virtual StatusCode SetClipper(Surface* primary, Clipper* clipper) = 0;
 
   // The fonts of the program this display object serves, made at the first call and shared by
   // every surface it makes: matched faces and rendered glyphs are kept for the program's life,

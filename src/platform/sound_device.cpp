@@ -1,5 +1,5 @@
 // The software mixer behind the sound-effect device: copies, pan law, resampling, headroom and limiting.
-#include "platform/dsound.h"
+#include "platform/sound_device.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +13,7 @@ constexpr uint32_t kBlockFrames = 512;
 
 // Gain of an attenuation in hundredths of a decibel; the bottom of the range is silence.
 float GainOf(int32_t hundredthsDb) {
-  if (hundredthsDb <= DSBVOLUME_MIN) return 0.0f;
+  if (hundredthsDb <= kVolumeSilent) return 0.0f;
   if (hundredthsDb >= 0) return 1.0f;
   return static_cast<float>(std::pow(10.0, hundredthsDb / 2000.0));
 }
@@ -54,7 +54,7 @@ SoundDevice::Item* SoundDevice::Find(int item) {
   return &items_[static_cast<size_t>(item)];
 }
 
-// DirectSound's law: a positive pan lowers the left channel by that many hundredths of a
+// sound device's law: a positive pan lowers the left channel by that many hundredths of a
 // decibel, a negative one the right; the volume lowers both.
 void SoundDevice::UpdateGains(Item& item) {
   const int32_t pan = item.effectivePan, volume = item.effectiveVolume;
@@ -62,26 +62,26 @@ void SoundDevice::UpdateGains(Item& item) {
   item.gainRight = GainOf(volume + std::min(pan, 0));
 }
 
-HResult SoundDevice::SetPan(int index, int32_t pan) {
+StatusCode SoundDevice::SetPan(int index, int32_t pan) {
   auto lock = Lock();
   Item* item = Find(index);
-  if (!item) return DSERR_INVALIDPARAM;
+  if (!item) return kSoundInvalidParam;
   item->pan = pan;
-  if (pan < DSBPAN_LEFT || pan > DSBPAN_RIGHT) return DSERR_INVALIDPARAM;
+  if (pan < kPanLeft || pan > kPanRight) return kSoundInvalidParam;
   item->effectivePan = pan;
   UpdateGains(*item);
-  return DS_OK;
+  return kSoundOk;
 }
 
-HResult SoundDevice::SetVolume(int index, int32_t volume) {
+StatusCode SoundDevice::SetVolume(int index, int32_t volume) {
   auto lock = Lock();
   Item* item = Find(index);
-  if (!item) return DSERR_INVALIDPARAM;
+  if (!item) return kSoundInvalidParam;
   item->volume = volume;
-  if (volume < DSBVOLUME_MIN || volume > DSBVOLUME_MAX) return DSERR_INVALIDPARAM;
+  if (volume < kVolumeSilent || volume > kVolumeFull) return kSoundInvalidParam;
   item->effectiveVolume = volume;
   UpdateGains(*item);
-  return DS_OK;
+  return kSoundOk;
 }
 
 int32_t SoundDevice::GetPan(int index) const {
@@ -108,10 +108,10 @@ int32_t SoundDevice::EffectiveVolume(int index) const {
   return item ? item->effectiveVolume : 0;
 }
 
-HResult SoundDevice::Play(int index) {
+StatusCode SoundDevice::Play(int index) {
   auto lock = Lock();
   Item* item = Find(index);
-  if (!item) return DSERR_INVALIDPARAM;
+  if (!item) return kSoundInvalidParam;
   Copy* chosen = nullptr;
   for (Copy& c : item->copies) {
     if (!c.playing) {
@@ -129,7 +129,7 @@ HResult SoundDevice::Play(int index) {
   }
   chosen->playing = item->length > 0;
   chosen->position = 0;
-  return DS_OK;
+  return kSoundOk;
 }
 
 void SoundDevice::StopAll() {

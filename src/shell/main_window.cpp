@@ -1,10 +1,10 @@
-// TForm1: start-up order, frame loop, display surfaces, activation, closing and exit.
-#include "shell/main_form.h"
+// MainWindow: start-up order, frame loop, display surfaces, activation, closing and exit.
+#include "shell/main_window.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "graphics/ddutil.h"
+#include "graphics/pack_pictures.h"
 #include "graphics/pictures.h"
 #include "shell/replay_tape.h"
 
@@ -14,15 +14,15 @@ namespace {
 
 plat::SurfaceDesc PrimaryDesc() {
   plat::SurfaceDesc d{};
-  d.flags = plat::DDSD_CAPS;
-  d.caps = plat::DDSCAPS_PRIMARYSURFACE;
+  d.flags = plat::kDescCaps;
+  d.caps = plat::kSurfaceKindScreen;
   return d;
 }
 
 plat::SurfaceDesc FrameDesc() {
   plat::SurfaceDesc d{};
-  d.flags = plat::DDSD_CAPS | plat::DDSD_HEIGHT | plat::DDSD_WIDTH;
-  d.caps = plat::DDSCAPS_OFFSCREENPLAIN;
+  d.flags = plat::kDescCaps | plat::kDescHeight | plat::kDescWidth;
+  d.caps = plat::kSurfaceKindOffscreen;
   d.width = kFrameWidth;
   d.height = kFrameHeight;
   return d;
@@ -33,18 +33,18 @@ constexpr uint32_t kFramePause = 5;
 
 }  // namespace
 
-TForm1::TForm1(const plat::Platform& platform, ProgramState& state)
-    : DXWaveList1(platform.sound, state.Config.SoundOn),
-      MusicPlayer1(platform.music, state.WorkingFolder / "sound"),
+MainWindow::MainWindow(const plat::Platform& platform, ProgramState& state)
+    : SoundBank(platform.sound, state.Config.SoundOn),
+      SongPlayer(platform.music, state.WorkingFolder / "sound"),
       platform_(platform),
       state_(state) {}
 
-TForm1::~TForm1() {
-  FormDestroy();
+MainWindow::~MainWindow() {
+  Shutdown();
   // The clipper and anything else still held go with the window object.
 }
 
-void TForm1::FormCreate() {
+void MainWindow::OnCreate() {
   if (!state_.FirstCreate) return;
   state_.FirstCreate = false;
   state_.DesktopWidth = static_cast<uint16_t>(platform_.app.ScreenWidth());
@@ -67,7 +67,7 @@ void TForm1::FormCreate() {
   }
 }
 
-void TForm1::RecreateDisplay() {
+void MainWindow::RecreateDisplay() {
   // The command line's display mode, for this start, in place of the one Config.cfg holds.
   if (state_.StartWindowed) {
     // Config.cfg keeps its own mode unless the player changes it.
@@ -75,45 +75,45 @@ void TForm1::RecreateDisplay() {
     state_.Config.Windowed = *state_.StartWindowed;
     state_.StartWindowed.reset();
   }
-  FClipper.reset();
-  FActive = false;
+  WindowClipper.reset();
+  WindowActive = false;
   platform_.app.SetBorderStyle(state_.Config.Windowed ? plat::BorderStyle::Sizeable : plat::BorderStyle::None);
   SetupDisplay();
   LoadPictures();
-  FActive = true;
+  WindowActive = true;
 }
 
-void TForm1::SetupDisplay() {
-  plat::DirectDraw& dd = platform_.ddraw;
-  if (!FDirectDraw) {
+void MainWindow::SetupDisplay() {
+  plat::DisplayDevice& dd = platform_.video;
+  if (!ActiveDisplay) {
     dd.Create();
-    FDirectDraw = &dd;
+    ActiveDisplay = &dd;
   }
   const bool windowed = state_.Config.Windowed;
   if (windowed) {
-    FDirectDraw->SetCooperativeLevel(plat::DDSCL_NORMAL);
-    FDirectDraw->SetDisplayMode(state_.DesktopWidth, state_.DesktopHeight, 32);
+    ActiveDisplay->SetAccessLevel(plat::kDisplayWindowed);
+    ActiveDisplay->SetDisplayMode(state_.DesktopWidth, state_.DesktopHeight, 32);
   } else {
-    FDirectDraw->SetCooperativeLevel(plat::DDSCL_FULLSCREEN | plat::DDSCL_ALLOWREBOOT | plat::DDSCL_EXCLUSIVE);
-    FDirectDraw->SetDisplayMode(kFrameWidth, kFrameHeight, 32);
+    ActiveDisplay->SetAccessLevel(plat::kDisplayFullScreen | plat::kDisplayAllowReboot | plat::kDisplayExclusive);
+    ActiveDisplay->SetDisplayMode(kFrameWidth, kFrameHeight, 32);
   }
-  FPrimary.reset();
-  FDirectDraw->CreateSurface(PrimaryDesc(), &FPrimary);
-  FClipper.reset();
+  ScreenSurface.reset();
+  ActiveDisplay->CreateSurface(PrimaryDesc(), &ScreenSurface);
+  WindowClipper.reset();
   if (windowed) {
-    FDirectDraw->CreateClipper(&FClipper);
-    if (FPrimary && FClipper) FDirectDraw->SetClipper(FPrimary.get(), FClipper.get());
+    ActiveDisplay->CreateClipper(&WindowClipper);
+    if (ScreenSurface && WindowClipper) ActiveDisplay->SetClipper(ScreenSurface.get(), WindowClipper.get());
   }
-  FFrame.reset();
-  FDirectDraw->CreateSurface(FrameDesc(), &FFrame);
+  FrameSurface.reset();
+  ActiveDisplay->CreateSurface(FrameDesc(), &FrameSurface);
   // The dialogs over a frozen screen (pause, quit game, clear scores) draw the snapshot behind
   // them every frame; a rebuild under them (Alt+Enter, the full-screen restore) keeps its picture.
   // A lost surface keeps its memory, so a lost old snapshot is restored to be read.
-  std::unique_ptr<plat::Surface> oldSnapshot = std::move(FSnapshot);
-  FDirectDraw->CreateSurface(FrameDesc(), &FSnapshot);
-  if (FSnapshot && oldSnapshot) {
+  std::unique_ptr<plat::Surface> oldSnapshot = std::move(SnapshotSurface);
+  ActiveDisplay->CreateSurface(FrameDesc(), &SnapshotSurface);
+  if (SnapshotSurface && oldSnapshot) {
     if (plat::Failed(oldSnapshot->IsLost())) oldSnapshot->Restore();
-    FSnapshot->BltFast(0, 0, oldSnapshot.get(), nullptr, plat::DDBLTFAST_WAIT);
+    SnapshotSurface->BlitAt(0, 0, oldSnapshot.get(), nullptr, plat::kBlitAtWait);
   }
   oldSnapshot.reset();
   platform_.app.SetClientSize(kFrameWidth, kFrameHeight);
@@ -127,14 +127,14 @@ void TForm1::SetupDisplay() {
   }
 }
 
-void TForm1::UpdatePresentRects() {
+void MainWindow::UpdatePresentRects() {
   state_.SourceRect = platform_.app.ClientRect();
   const plat::Point origin = platform_.app.ClientToScreen({0, 0});
   state_.TargetRect = {state_.SourceRect.left + origin.x, state_.SourceRect.top + origin.y,
                        state_.SourceRect.right + origin.x, state_.SourceRect.bottom + origin.y};
 }
 
-void TForm1::ApplicationEvents1Idle(bool& done) {
+void MainWindow::OnIdle(bool& done) {
   if (state_.EndRequested && state_.EndRequested->load() && !endingOnRequest_) {
     EndOnRequest();
     done = true;
@@ -149,55 +149,55 @@ void TForm1::ApplicationEvents1Idle(bool& done) {
   done = framesDrawn_ == framesBefore;
 }
 
-void TForm1::DrawFrame() {
-  FFrameStartTick = platform_.system.GetTickCount();
-  MusicPlayer1.UpdateMusic();
-  if (static_cast<uint32_t>(FFrameStartTick - FLastFrameTick) <= kFramePause) return;
+void MainWindow::DrawFrame() {
+  FrameStartTick = platform_.system.TickCount();
+  SongPlayer.UpdateMusic();
+  if (static_cast<uint32_t>(FrameStartTick - LastFrameTick) <= kFramePause) return;
   if (!ReplayFrameDue()) return;
   if (plat::Failed(ClearFrameSurface())) RestoreSurfaces();
   DrawScreen();
   PresentFrame();
   ++framesDrawn_;
-  FLastFrameTick = platform_.system.GetTickCount();
+  LastFrameTick = platform_.system.TickCount();
 }
 
-plat::HResult TForm1::ClearFrameSurface() {
-  if (!FFrame) return plat::DDERR_SURFACELOST;
-  return FFrame->Blt(nullptr, nullptr, nullptr, plat::DDBLT_COLORFILL | plat::DDBLT_WAIT, 0);
+plat::StatusCode MainWindow::ClearFrameSurface() {
+  if (!FrameSurface) return plat::kSurfaceLost;
+  return FrameSurface->BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill | plat::kBlitWait, 0);
 }
 
-int TForm1::RestoreSurfaces() {
-  const plat::HResult primary = FPrimary ? FPrimary->Restore() : plat::DDERR_SURFACELOST;
+int MainWindow::RestoreSurfaces() {
+  const plat::StatusCode primary = ScreenSurface ? ScreenSurface->Restore() : plat::kSurfaceLost;
   // The frame and snapshot surfaces come back with the primary; otherwise a lost frame surface
   // would stay unusable until the next display rebuild.
-  if (FFrame) FFrame->Restore();
-  if (FSnapshot) FSnapshot->Restore();
+  if (FrameSurface) FrameSurface->Restore();
+  if (SnapshotSurface) SnapshotSurface->Restore();
   if (plat::Succeeded(primary) && plat::Failed(ClearFrameSurface())) return 1;
   LoadPictures();
   return 0;
 }
 
-void TForm1::PresentFrame() {
-  if (!FPrimary || !FFrame) return;
-  if (state_.Config.Windowed) FPrimary->Blt(&state_.TargetRect, FFrame.get(), &state_.SourceRect, plat::DDBLT_WAIT);
-  else FPrimary->BltFast(0, 0, FFrame.get(), nullptr, plat::DDBLTFAST_WAIT);
+void MainWindow::PresentFrame() {
+  if (!ScreenSurface || !FrameSurface) return;
+  if (state_.Config.Windowed) ScreenSurface->BlitRect(&state_.TargetRect, FrameSurface.get(), &state_.SourceRect, plat::kBlitWait);
+  else ScreenSurface->BlitAt(0, 0, FrameSurface.get(), nullptr, plat::kBlitAtWait);
 }
 
-void TForm1::TakeSnapshot() {
-  if (FSnapshot && FFrame) FSnapshot->BltFast(0, 0, FFrame.get(), nullptr, plat::DDBLTFAST_WAIT);
+void MainWindow::TakeSnapshot() {
+  if (SnapshotSurface && FrameSurface) SnapshotSurface->BlitAt(0, 0, FrameSurface.get(), nullptr, plat::kBlitAtWait);
 }
 
-void TForm1::ApplicationEvents1Activate() {
-  FActive = true;
+void MainWindow::OnActivate() {
+  WindowActive = true;
   // The pointer leads the widget groups only once it moves: coming back to the window is no
   // move, and a pointer resting over an item must not choose it.
-  if (FKeyboard) FKeyboard->Acquire();
+  if (KeyboardDevice) KeyboardDevice->Acquire();
 }
 
-void TForm1::ApplicationEvents1Deactivate() {
-  FActive = false;
+void MainWindow::OnDeactivate() {
+  WindowActive = false;
   MouseUsed = false;
-  if (FKeyboard) FKeyboard->Unacquire();
+  if (KeyboardDevice) KeyboardDevice->Unacquire();
   if (state_.Config.Windowed) {
     state_.SavedWindowRect = platform_.app.WindowRect();
     state_.SkipNextMinimise = true;
@@ -208,30 +208,30 @@ void TForm1::ApplicationEvents1Deactivate() {
   }
 }
 
-void TForm1::ApplicationEvents1Restore() {
-  FActive = false;
+void MainWindow::OnRestore() {
+  WindowActive = false;
   if (state_.Config.Windowed) {
     platform_.app.SetWindowPos(state_.SavedWindowRect.left, state_.SavedWindowRect.top);
   } else {
     RecreateDisplay();
     platform_.app.ShowMainWindow();
   }
-  FActive = true;
+  WindowActive = true;
 }
 
-void TForm1::FormCanResize(int32_t&, int32_t&, bool& resize) {
-  if (FActive && state_.Config.Windowed) resize = false;
+void MainWindow::OnCanResize(int32_t&, int32_t&, bool& resize) {
+  if (WindowActive && state_.Config.Windowed) resize = false;
 }
 
-bool TForm1::FormSysCommand(uint32_t command) {
-  if (command != plat::SC_MAXIMIZE) return false;
+bool MainWindow::OnSystemCommand(uint32_t command) {
+  if (command != plat::kMaximizeCommand) return false;
   SetWindowed(false);
   return true;
 }
 
-void TForm1::FormWindowMoved() { UpdatePresentRects(); }
+void MainWindow::OnWindowMoved() { UpdatePresentRects(); }
 
-void TForm1::FormCloseQuery(bool& canClose) {
+void MainWindow::OnCloseQuery(bool& canClose) {
   if (endingOnRequest_) {
     canClose = true;
     return;
@@ -246,7 +246,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
   }
 }
 
-void TForm1::SetWindowed(bool windowed) {
+void MainWindow::SetWindowed(bool windowed) {
   // The player chose a mode: from now on the file keeps it.
   state_.StoredWindowed.reset();
   state_.Config.Windowed = windowed;
@@ -254,31 +254,31 @@ void TForm1::SetWindowed(bool windowed) {
   RecreateDisplay();
 }
 
-void TForm1::SetupInput() {
+void MainWindow::SetupInput() {
   playKeyboard_.reset();
-  FKeyboard.reset();
-  if (FDirectInput) FDirectInput->Release();
-  FDirectInput = &platform_.input;
-  FDirectInput->Create();
-  FDirectInput->CreateDevice(plat::DeviceKind::SysKeyboard, &FKeyboard);
-  if (FKeyboard) {
-    FKeyboard->SetDataFormat(plat::DataFormat::Keyboard);
-    FKeyboard->SetCooperativeLevel(plat::DISCL_EXCLUSIVE | plat::DISCL_BACKGROUND);
-    FKeyboard->SetBufferSize(8);
-    FKeyboard->Acquire();
+  KeyboardDevice.reset();
+  if (InputSystem) InputSystem->Release();
+  InputSystem = &platform_.input;
+  InputSystem->Create();
+  InputSystem->CreateDevice(plat::DeviceKind::Keyboard, &KeyboardDevice);
+  if (KeyboardDevice) {
+    KeyboardDevice->SetDataFormat(plat::DataFormat::Keyboard);
+    KeyboardDevice->SetAccessLevel(plat::kAccessExclusive | plat::kAccessBackground);
+    KeyboardDevice->SetBufferSize(8);
+    KeyboardDevice->Acquire();
   }
   playKeyboard_.reset();
-  if (FKeyboard && !state_.Player.DefaultKeys())
-    playKeyboard_ = std::make_unique<BoundKeyboard>(*FKeyboard, state_.Player);
-  FDirectInput->CreateDevice(plat::DeviceKind::SysMouse, &FMouse);
-  if (FMouse) {
-    FMouse->SetDataFormat(plat::DataFormat::Mouse);
-    FMouse->SetCooperativeLevel(plat::DISCL_NONEXCLUSIVE | plat::DISCL_BACKGROUND);
-    FMouse->Acquire();
+  if (KeyboardDevice && !state_.Player.DefaultKeys())
+    playKeyboard_ = std::make_unique<BoundKeyboard>(*KeyboardDevice, state_.Player);
+  InputSystem->CreateDevice(plat::DeviceKind::Mouse, &MouseDevice);
+  if (MouseDevice) {
+    MouseDevice->SetDataFormat(plat::DataFormat::Mouse);
+    MouseDevice->SetAccessLevel(plat::kAccessShared | plat::kAccessBackground);
+    MouseDevice->Acquire();
   }
 }
 
-void TForm1::FormDestroy() {
+void MainWindow::Shutdown() {
   if (destroyed_) return;
   destroyed_ = true;
   // A game still running when the program ends is recorded as far as it went; replays that
@@ -290,30 +290,30 @@ void TForm1::FormDestroy() {
                  state_.ReplayUnsaved.c_str());
   playback_.reset();
   playKeyboard_.reset();
-  if (FDirectDraw) {
-    FFrame.reset();
-    FSnapshot.reset();
-    FPrimary.reset();
+  if (ActiveDisplay) {
+    FrameSurface.reset();
+    SnapshotSurface.reset();
+    ScreenSurface.reset();
     ReleasePictures();
     state_.CurrentGame.reset();
-    FDirectDraw->Release();
-    FDirectDraw = nullptr;
+    ActiveDisplay->Release();
+    ActiveDisplay = nullptr;
   }
-  if (FMouse) {
-    FMouse->Unacquire();
-    FMouse.reset();
+  if (MouseDevice) {
+    MouseDevice->Unacquire();
+    MouseDevice.reset();
   }
-  if (FKeyboard) {
-    FKeyboard->Unacquire();
-    FKeyboard.reset();
+  if (KeyboardDevice) {
+    KeyboardDevice->Unacquire();
+    KeyboardDevice.reset();
   }
-  if (FDirectInput) {
-    FDirectInput->Release();
-    FDirectInput = nullptr;
+  if (InputSystem) {
+    InputSystem->Release();
+    InputSystem = nullptr;
   }
 }
 
-void TForm1::EndOnRequest() {
+void MainWindow::EndOnRequest() {
   endingOnRequest_ = true;
   // As the exit dialog's Yes: the running game's replay, then Config.cfg, then the close.
   if (playback_) EndPlayback(true);
@@ -323,62 +323,62 @@ void TForm1::EndOnRequest() {
   platform_.app.Close();
 }
 
-void TForm1::SetSoundEnabled(bool on) { DXWaveList1.SetSoundEnabled(on); }
+void MainWindow::SetSoundEnabled(bool on) { SoundBank.SetSoundEnabled(on); }
 
-void TForm1::SetOptionToggles(bool windowed, bool musicOn, bool soundOn) {
+void MainWindow::SetOptionToggles(bool windowed, bool musicOn, bool soundOn) {
   toggleWindowed_ = windowed;
   toggleMusic_ = musicOn;
   toggleSound_ = soundOn;
-  if (TDDOptBtnCollection* group = state_.Widgets.OptionsGroup.get()) {
+  if (OptionRows* group = state_.Widgets.OptionsGroup.get()) {
     group->Rows[0].FirstOn = windowed;
     group->Rows[1].FirstOn = musicOn;
     group->Rows[2].FirstOn = soundOn;
   }
 }
 
-void TForm1::SetNameField(const std::string& text, int count) {
+void MainWindow::SetNameField(const std::string& text, int count) {
   nameField_ = text.substr(0, static_cast<size_t>(std::max(count, 0)));
-  if (TDDOptBtnCollection* group = state_.Widgets.OptionsGroup.get()) group->NameField.SetText(nameField_);
+  if (OptionRows* group = state_.Widgets.OptionsGroup.get()) group->NameField.SetText(nameField_);
 }
 
-std::string TForm1::NameFieldText() const {
-  if (const TDDOptBtnCollection* group = state_.Widgets.OptionsGroup.get()) return group->NameField.Text;
+std::string MainWindow::NameFieldText() const {
+  if (const OptionRows* group = state_.Widgets.OptionsGroup.get()) return group->NameField.Text;
   return nameField_;
 }
 
-std::string TForm1::EnteredName() const {
-  if (const TDDEdit* field = state_.Widgets.NameField.get()) return field->Text;
+std::string MainWindow::EnteredName() const {
+  if (const TextField* field = state_.Widgets.NameField.get()) return field->Text;
   return std::string();
 }
 
-void TForm1::SetDisplayToggle(bool windowed) {
+void MainWindow::SetDisplayToggle(bool windowed) {
   toggleWindowed_ = windowed;
-  if (TDDOptBtnCollection* group = state_.Widgets.OptionsGroup.get()) group->Rows[0].FirstOn = windowed;
+  if (OptionRows* group = state_.Widgets.OptionsGroup.get()) group->Rows[0].FirstOn = windowed;
 }
 
-bool TForm1::DisplayToggle() const {
-  if (const TDDOptBtnCollection* group = state_.Widgets.OptionsGroup.get()) return group->Rows[0].FirstOn;
+bool MainWindow::DisplayToggle() const {
+  if (const OptionRows* group = state_.Widgets.OptionsGroup.get()) return group->Rows[0].FirstOn;
   return toggleWindowed_;
 }
 
-void TForm1::StartMenuMusic() {
-  if (state_.Config.MusicOn) MusicPlayer1.PlaySong("2.xm");
-  else MusicPlayer1.StopMusic();
+void MainWindow::StartMenuMusic() {
+  if (state_.Config.MusicOn) SongPlayer.PlaySong("2.xm");
+  else SongPlayer.StopMusic();
 }
 
-std::filesystem::path TForm1::PackPath() const { return state_.WorkingFolder / kPackPath; }
-std::filesystem::path TForm1::ConfigPath() const { return state_.WorkingFolder / kConfigFileName; }
+std::filesystem::path MainWindow::PackPath() const { return state_.WorkingFolder / kPackPath; }
+std::filesystem::path MainWindow::ConfigPath() const { return state_.WorkingFolder / kConfigFileName; }
 
-void TForm1::LoadPictures() {
+void MainWindow::LoadPictures() {
   // The widget groups are made by the first load that reads every picture and kept after it.
   const WidgetHook createWidgets = [this] { state_.Widgets.CreateMissing(*this); };
   if (!picturesLoaded_) {
-    LoadAllPictures(*FDirectDraw, state_.Pictures, createWidgets, PackPath().string());
+    LoadAllPictures(*ActiveDisplay, state_.Pictures, createWidgets, PackPath().string());
     picturesLoaded_ = true;
     return;
   }
   try {
-    LoadAllPictures(*FDirectDraw, state_.Pictures, createWidgets, PackPath().string());
+    LoadAllPictures(*ActiveDisplay, state_.Pictures, createWidgets, PackPath().string());
     shownReloadError_.clear();
   } catch (const PackError& e) {
     if (shownReloadError_ != e.what()) {
@@ -388,7 +388,7 @@ void TForm1::LoadPictures() {
   }
 }
 
-void TForm1::ReleasePictures() {
+void MainWindow::ReleasePictures() {
   ReleaseAllPictures(state_.Pictures, [this] { state_.Widgets.Release(); });
 }
 

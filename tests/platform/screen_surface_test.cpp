@@ -1,13 +1,13 @@
 // The presenting primary surface: screen coordinates land in the client area, clipped.
 #include <gtest/gtest.h>
 
-#include "platform/primary.h"
+#include "platform/screen_surface.h"
 
 namespace {
 
 using namespace plat;
 
-TEST(PrimarySurface, BlitsArriveInClientCoordinatesAndPresent) {
+TEST(ScreenSurfaceImpl, BlitsArriveInClientCoordinatesAndPresent) {
   struct Case {
     Point origin;
     Rect target;        // screen coordinates
@@ -15,11 +15,11 @@ TEST(PrimarySurface, BlitsArriveInClientCoordinatesAndPresent) {
   } cases[] = {{{0, 0}, {0, 0, 8, 6}, {0, 0}}, {{100, 50}, {100, 50, 108, 56}, {0, 0}}, {{100, 50}, {102, 51, 110, 57}, {2, 1}}};
   for (const Case& c : cases) {
     int shown = 0;
-    PrimarySurface screen(8, 6, [&] { return c.origin; }, [&](const Surface&) { ++shown; });
+    ScreenSurfaceImpl screen(8, 6, [&] { return c.origin; }, [&](const Surface&) { ++shown; });
     Surface frame(8, 6);
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 8; ++x) frame.SetPixel(x, y, 0x010000u * (y + 1) + x + 1);
-    ASSERT_EQ(screen.Blt(&c.target, &frame, nullptr, DDBLT_WAIT), DD_OK);
+    ASSERT_EQ(screen.BlitRect(&c.target, &frame, nullptr, kBlitWait), kOk);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(screen.Pixel(c.firstPixel.x, c.firstPixel.y), frame.Pixel(0, 0));
     if (c.firstPixel.x > 0) {
@@ -28,20 +28,20 @@ TEST(PrimarySurface, BlitsArriveInClientCoordinatesAndPresent) {
   }
 }
 
-TEST(PrimarySurface, FastCopiesClipToTheClientArea) {
+TEST(ScreenSurfaceImpl, FastCopiesClipToTheClientArea) {
   int shown = 0;
-  PrimarySurface screen(4, 4, [] { return Point{10, 10}; }, [&](const Surface&) { ++shown; });
+  ScreenSurfaceImpl screen(4, 4, [] { return Point{10, 10}; }, [&](const Surface&) { ++shown; });
   Surface frame(4, 4);
-  frame.Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, 0x777777);
+  frame.BlitRect(nullptr, nullptr, nullptr, kBlitFill, 0x777777);
   // A copy at screen (12, 12) covers only the client's lower right quarter.
-  ASSERT_EQ(screen.BltFast(12, 12, &frame, nullptr, DDBLTFAST_WAIT), DD_OK);
+  ASSERT_EQ(screen.BlitAt(12, 12, &frame, nullptr, kBlitAtWait), kOk);
   EXPECT_EQ(screen.Pixel(1, 1), 0u);
   EXPECT_EQ(screen.Pixel(2, 2), 0x777777u);
   EXPECT_EQ(screen.Pixel(3, 3), 0x777777u);
   EXPECT_EQ(shown, 1);
   // A lost screen shows nothing.
   screen.MarkLost();
-  EXPECT_EQ(screen.BltFast(10, 10, &frame, nullptr, DDBLTFAST_WAIT), DDERR_SURFACELOST);
+  EXPECT_EQ(screen.BlitAt(10, 10, &frame, nullptr, kBlitAtWait), kSurfaceLost);
   EXPECT_EQ(shown, 1);
 }
 

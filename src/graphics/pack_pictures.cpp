@@ -1,5 +1,5 @@
-// ddutil: the pack reader and the helpers that turn a decoded bitmap into a keyed surface.
-#include "graphics/ddutil.h"
+// pack_pictures: the pack reader and the helpers that turn a decoded bitmap into a keyed surface.
+#include "graphics/pack_pictures.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/gdi.h"
+#include "platform/drawing.h"
 
 namespace brinwick {
 
@@ -83,24 +83,24 @@ plat::Bitmap DecodePackRecord(const std::vector<uint8_t>& bytes) {
   return bitmap;
 }
 
-plat::HResult CopyBitmapToSurface(plat::Surface* surface, const plat::Bitmap* bitmap, int32_t x, int32_t y,
+plat::StatusCode CopyBitmapToSurface(plat::Surface* surface, const plat::Bitmap* bitmap, int32_t x, int32_t y,
                                   int32_t width, int32_t height) {
-  if (!bitmap || !surface) return plat::E_FAIL;
+  if (!bitmap || !surface) return plat::kFailed;
   surface->Restore();
-  plat::MemoryDC memory;
+  plat::BitmapSource memory;
   memory.SelectBitmap(bitmap);
   if (width == 0) width = bitmap->width;
   if (height == 0) height = bitmap->height;
-  plat::DeviceContext dc(surface);
-  if (dc.Valid()) dc.StretchBlt(0, 0, surface->Width(), surface->Height(), memory, x, y, width, height);
+  plat::Canvas dc(surface);
+  if (dc.Valid()) dc.StretchBlit(0, 0, surface->Width(), surface->Height(), memory, x, y, width, height);
   return dc.Result();
 }
 
-uint32_t MatchSurfaceColor(plat::Surface* surface, plat::ColorRef colour) {
+uint32_t MatchSurfaceColor(plat::Surface* surface, plat::Rgb colour) {
   if (!surface) return 0xFFFFFFFFu;
-  plat::ColorRef saved = plat::CLR_INVALID;
-  if (colour != plat::CLR_INVALID) {
-    plat::DeviceContext dc(surface);
+  plat::Rgb saved = plat::kNoColour;
+  if (colour != plat::kNoColour) {
+    plat::Canvas dc(surface);
     if (dc.Valid()) {
       saved = dc.GetPixel(0, 0);
       dc.SetPixel(0, 0, colour);
@@ -108,36 +108,36 @@ uint32_t MatchSurfaceColor(plat::Surface* surface, plat::ColorRef colour) {
   }
   uint32_t value = 0xFFFFFFFFu;
   plat::LockedRect lr;
-  plat::HResult r;
-  while ((r = surface->Lock(nullptr, &lr, 0)) == plat::DDERR_WASSTILLDRAWING) {
+  plat::StatusCode r;
+  while ((r = surface->Lock(nullptr, &lr, 0)) == plat::kStillDrawing) {
   }
   if (plat::Succeeded(r)) {
     // Every surface is 32 bits per pixel, so no masking to a smaller depth is needed.
     value = lr.bits[0];
     surface->Unlock(nullptr);
   }
-  if (colour != plat::CLR_INVALID && saved != plat::CLR_INVALID) {
-    plat::DeviceContext dc(surface);
+  if (colour != plat::kNoColour && saved != plat::kNoColour) {
+    plat::Canvas dc(surface);
     if (dc.Valid()) dc.SetPixel(0, 0, saved);
   }
   return value;
 }
 
-plat::HResult SetSurfaceColorKey(plat::Surface* surface, plat::ColorRef colour) {
-  if (!surface) return plat::E_FAIL;
+plat::StatusCode SetSurfaceColorKey(plat::Surface* surface, plat::Rgb colour) {
+  if (!surface) return plat::kFailed;
   return surface->SetColorKey(MatchSurfaceColor(surface, colour));
 }
 
-void LoadPackPicture(plat::DirectDraw& ddraw, const std::string& path, uint8_t record,
+void LoadPackPicture(plat::DisplayDevice& video, const std::string& path, uint8_t record,
                      std::unique_ptr<plat::Surface>& out) {
   const plat::Bitmap bitmap = DecodePackRecord(ReadPackRecord(path, record));
   plat::SurfaceDesc desc;
-  desc.flags = plat::DDSD_CAPS | plat::DDSD_WIDTH | plat::DDSD_HEIGHT;
-  desc.caps = plat::DDSCAPS_OFFSCREENPLAIN;
+  desc.flags = plat::kDescCaps | plat::kDescWidth | plat::kDescHeight;
+  desc.caps = plat::kSurfaceKindOffscreen;
   desc.width = bitmap.width;
   desc.height = bitmap.height;
   std::unique_ptr<plat::Surface> surface;
-  if (plat::Failed(ddraw.CreateSurface(desc, &surface)) || !surface) {
+  if (plat::Failed(video.CreateSurface(desc, &surface)) || !surface) {
     out.reset();
     return;
   }

@@ -1,4 +1,4 @@
-// The main window TForm1 (unit main): start-up, the idle-driven frame loop, the display
+// The main window MainWindow: start-up, the idle-driven frame loop, the display
 // surfaces, activation, display switching, closing and the release order at exit; the screens
 // (screens.cpp), the keyboard and mouse (input.cpp) and the command handler (commands.cpp).
 #pragma once
@@ -12,8 +12,8 @@
 #include "common/replay_library.h"
 #include "game/game_host.h"
 #include "platform/app.h"
-#include "platform/ddraw.h"
-#include "platform/dinput.h"
+#include "platform/display.h"
+#include "platform/input_devices.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 #include "settings/options.h"
@@ -25,37 +25,37 @@
 namespace brinwick {
 
 // One per program. The platform and the program state are the caller's and must outlive the
-// form. The application object calls the event handlers; FormDestroy runs once, at the latest
+// form. The application object calls the event handlers; Shutdown runs once, at the latest
 // when the form is destroyed. The settings unit reaches the display, the effect switch and the
 // options controls through the SettingsHooks the form implements; the widgets reach the pointer,
 // the click and the pictures through the WidgetHost it implements.
-class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, public WidgetHost {
+class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameHost, public WidgetHost {
  public:
-  TForm1(const plat::Platform& platform, ProgramState& state);
-  ~TForm1() override;
-  TForm1(const TForm1&) = delete;
-  TForm1& operator=(const TForm1&) = delete;
+  MainWindow(const plat::Platform& platform, ProgramState& state);
+  ~MainWindow() override;
+  MainWindow(const MainWindow&) = delete;
+  MainWindow& operator=(const MainWindow&) = delete;
 
   // Window and application events.
-  void FormCreate() override;
-  void ApplicationEvents1Idle(bool& done) override;
-  void ApplicationEvents1Activate() override;
-  void ApplicationEvents1Deactivate() override;
-  void ApplicationEvents1Restore() override;
-  void FormCloseQuery(bool& canClose) override;
-  void FormCanResize(int32_t& newWidth, int32_t& newHeight, bool& resize) override;
-  void FormKeyDown(uint16_t& key, plat::ShiftState shift) override;
-  void FormMouseDown(plat::MouseButton button, plat::ShiftState shift, int32_t x, int32_t y) override;
-  void FormMouseMove(plat::ShiftState shift, int32_t x, int32_t y) override;
-  void FormMousePlaced(int32_t x, int32_t y) override;
-  void FormMouseWheelDown(plat::ShiftState shift, plat::Point mousePos, bool& handled) override;
-  void FormMouseWheelUp(plat::ShiftState shift, plat::Point mousePos, bool& handled) override;
-  bool FormSysCommand(uint32_t command) override;
-  void FormWindowMoved() override;
+  void OnCreate() override;
+  void OnIdle(bool& done) override;
+  void OnActivate() override;
+  void OnDeactivate() override;
+  void OnRestore() override;
+  void OnCloseQuery(bool& canClose) override;
+  void OnCanResize(int32_t& newWidth, int32_t& newHeight, bool& resize) override;
+  void OnKeyDown(uint16_t& key, plat::ShiftState shift) override;
+  void OnMouseDown(plat::MouseButton button, plat::ShiftState shift, int32_t x, int32_t y) override;
+  void OnMouseMove(plat::ShiftState shift, int32_t x, int32_t y) override;
+  void OnMousePlaced(int32_t x, int32_t y) override;
+  void OnWheelDown(plat::ShiftState shift, plat::Point mousePos, bool& handled) override;
+  void OnWheelUp(plat::ShiftState shift, plat::Point mousePos, bool& handled) override;
+  bool OnSystemCommand(uint32_t command) override;
+  void OnWindowMoved() override;
   // A game pad went away: a running game pauses, as on focus loss.
-  void FormGamepadRemoved() override;
+  void OnPadRemoved() override;
   // Releases the surfaces, pictures, game, display object and input devices, in that order.
-  void FormDestroy();
+  void Shutdown();
 
   // Builds or rebuilds the display for the current Windowed setting and reloads every picture.
   void RecreateDisplay() override;
@@ -76,7 +76,7 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   // At most one frame: paced to at least 6 ms after the end of the previous frame.
   void DrawFrame();
   // Fills the frame surface with black; the fill's result.
-  plat::HResult ClearFrameSurface();
+  plat::StatusCode ClearFrameSurface();
   // Restores the display after a failed clear or first blit; 1 when the frame surface still
   // cannot be cleared (pictures not reloaded), 0 when the pictures were reloaded.
   int RestoreSurfaces();
@@ -175,28 +175,28 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
 
   // Frames drawn so far.
   uint64_t FramesDrawn() const { return framesDrawn_; }
-  // Menu clicks (CheckMenu) the widgets asked for so far; clicks asked for within one click's
+  // Menu clicks (MenuClick) the widgets asked for so far; clicks asked for within one click's
   // length of the last one that sounded count here but sound as that one (see PlayClick).
   uint64_t ClicksPlayed() const { return clicks_; }
   ProgramState& State() { return state_; }
   const plat::Platform& PlatformServices() const { return platform_; }
 
   // The form's own fields.
-  std::unique_ptr<plat::Surface> FSnapshot;
-  std::unique_ptr<plat::Surface> FPrimary;
-  uint32_t FFrameStartTick = 0;
-  uint32_t FLastFrameTick = 0;
-  std::unique_ptr<plat::Clipper> FClipper;
-  plat::DirectDraw* FDirectDraw = nullptr;
-  plat::Input* FDirectInput = nullptr;
-  std::unique_ptr<plat::InputDevice> FKeyboard;
-  std::unique_ptr<plat::InputDevice> FMouse;
+  std::unique_ptr<plat::Surface> SnapshotSurface;
+  std::unique_ptr<plat::Surface> ScreenSurface;
+  uint32_t FrameStartTick = 0;
+  uint32_t LastFrameTick = 0;
+  std::unique_ptr<plat::Clipper> WindowClipper;
+  plat::DisplayDevice* ActiveDisplay = nullptr;
+  plat::Input* InputSystem = nullptr;
+  std::unique_ptr<plat::InputDevice> KeyboardDevice;
+  std::unique_ptr<plat::InputDevice> MouseDevice;
   bool MouseUsed = false;
-  bool FActive = false;
-  std::unique_ptr<plat::Surface> FFrame;
+  bool WindowActive = false;
+  std::unique_ptr<plat::Surface> FrameSurface;
   // The form's components: the sound-effect list and the music player.
-  SoundEffects DXWaveList1;
-  Music MusicPlayer1;
+  SoundEffects SoundBank;
+  Music SongPlayer;
 
  private:
   void UpdatePresentRects();
@@ -209,8 +209,8 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   void ReleasePictures();
   std::filesystem::path PackPath() const;
   std::filesystem::path ConfigPath() const;
-  // Screen pieces (screens.cpp). Blit returns the fast blit's result, DD_OK for an empty slot.
-  plat::HResult Blit(int slot, int32_t x, int32_t y);
+  // Screen pieces (screens.cpp). Blit returns the fast blit's result, kOk for an empty slot.
+  plat::StatusCode Blit(int slot, int32_t x, int32_t y);
   void DrawBackground(bool checked);
   void DrawSea();
   void DrawSnapshot(bool checked);
@@ -222,12 +222,12 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   // A screen entered since the last look: the name dialog always opens on "Ok".
   void NoticeScreenChange();
   // Key handling per kind of screen (input.cpp).
-  void MenuKey(TDDBtnCollection& menu, uint8_t code, int32_t escapeTo);
-  void DialogKey(TDDTextBtnCollection& pair, uint8_t code, bool yesNo);
-  void OptionsKey(TDDOptBtnCollection& group, uint8_t code);
+  void MenuKey(ButtonMenu& menu, uint8_t code, int32_t escapeTo);
+  void DialogKey(DialogButtons& pair, uint8_t code, bool yesNo);
+  void OptionsKey(OptionRows& group, uint8_t code);
   // Commands per screen (commands.cpp).
   void MainMenuCommand(int item);
-  void OptionsCommand(TDDOptBtnCollection& group);
+  void OptionsCommand(OptionRows& group);
   // What the pressed choice of a dialog does (true: Yes or Ok), with its click.
   void DialogCommand(int32_t screen, bool choice);
   void StartGame();
@@ -263,7 +263,7 @@ class TForm1 : public plat::FormEvents, public SettingsHooks, public GameHost, p
   uint64_t framesDrawn_ = 0;
   uint64_t clicks_ = 0;
   bool clickSounded_ = false;
-  uint32_t lastClickTick_ = 0;  // GetTickCount of the last click that sounded
+  uint32_t lastClickTick_ = 0;  // TickCount of the last click that sounded
   bool destroyed_ = false;
   // True once a first full picture load succeeded.
   bool picturesLoaded_ = false;
