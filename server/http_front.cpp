@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <strings.h>
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -27,7 +28,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <strings.h>
 #include <thread>
 
 #include "web_root.h"
@@ -425,7 +425,8 @@ struct Callbacks {
     if (e->method == "POST" && e->target.substr(0, e->target.find('?')) == "/cgi/replay") {
       char* end = nullptr;
       const unsigned long long length = std::strtoull(scan.length.c_str(), &end, 10);
-      if (scan.chunked) return Send(f, connection, *e, Plain(411, "a chunked body is refused: send Content-Length"), true);
+      if (scan.chunked)
+        return Send(f, connection, *e, Plain(411, "a chunked body is refused: send Content-Length"), true);
       if (scan.lengths != 1 || scan.length.empty() || *end != '\0' || scan.length[0] < '0' || scan.length[0] > '9')
         return Send(f, connection, *e, Plain(411, "a replay needs its Content-Length"), true);
       if (length > f.options_.uploadBytes)
@@ -488,20 +489,16 @@ std::string HttpFront::Start() {
   // The pool of each connection holds its request header and the header of its answer.
   const size_t memory = static_cast<size_t>(options_.headerBytes) + 8192;
   daemon_ = MHD_start_daemon(
-      flags, 0, &Callbacks::Accept, this, &Callbacks::Handle, this,
-      MHD_OPTION_LISTEN_SOCKET, listenFd_,
+      flags, 0, &Callbacks::Accept, this, &Callbacks::Handle, this, MHD_OPTION_LISTEN_SOCKET, listenFd_,
       MHD_OPTION_THREAD_POOL_SIZE, static_cast<unsigned>(options_.threads),
       // Room past the cap for the spare connections and for those closed at once after them.
       MHD_OPTION_CONNECTION_LIMIT, static_cast<unsigned>(options_.connections + 2 * Spare(options_.connections)),
-      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(options_.requestSeconds),
-      MHD_OPTION_CONNECTION_MEMORY_LIMIT, memory,
-      MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::Notify, this,
-      MHD_OPTION_URI_LOG_CALLBACK, &Callbacks::Begin, this,
-      MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::Completed, this,
-      MHD_OPTION_UNESCAPE_CALLBACK, &Callbacks::Unescape, this,
+      MHD_OPTION_CONNECTION_TIMEOUT, static_cast<unsigned>(options_.requestSeconds), MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+      memory, MHD_OPTION_NOTIFY_CONNECTION, &Callbacks::Notify, this, MHD_OPTION_URI_LOG_CALLBACK, &Callbacks::Begin,
+      this, MHD_OPTION_NOTIFY_COMPLETED, &Callbacks::Completed, this, MHD_OPTION_UNESCAPE_CALLBACK,
+      &Callbacks::Unescape, this,
       // HTTP/1.1 without Host and spaces in the target are refused.
-      MHD_OPTION_STRICT_FOR_CLIENT, 1,
-      MHD_OPTION_END);
+      MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
   if (daemon_ == nullptr) return "cannot start the HTTP server on " + options_.listen + ":" + port;
 
   // The deadline of whole requests: a connection whose request has not been answered in time

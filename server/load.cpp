@@ -16,9 +16,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
-#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -102,8 +102,8 @@ void Latencies(const std::string& base, int clients, int perClient) {
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
       threads.emplace_back([&, c] {
-        const std::string request = "GET " + path + " HTTP/1.1\r\nHost: scores\r\n" +
-                                    (keepAlive ? "" : "Connection: close\r\n") + "\r\n";
+        const std::string request =
+            "GET " + path + " HTTP/1.1\r\nHost: scores\r\n" + (keepAlive ? "" : "Connection: close\r\n") + "\r\n";
         std::string buffer;
         int fd = keepAlive ? Connect(to) : -1;
         for (int i = 0; i < perClient; ++i) {
@@ -131,7 +131,10 @@ void Latencies(const std::string& base, int clients, int perClient) {
     std::vector<double> all;
     for (const auto& list : times) all.insert(all.end(), list.begin(), list.end());
     std::sort(all.begin(), all.end());
-    auto at = [&](double q) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, static_cast<size_t>(q * static_cast<double>(all.size())))]; };
+    auto at = [&](double q) {
+      return all.empty() ? 0.0
+                         : all[std::min(all.size() - 1, static_cast<size_t>(q * static_cast<double>(all.size())))];
+    };
     std::printf("  world page, %s, %d clients: %zu answers, median %.2f ms, p99 %.2f ms, max %.2f ms, %d failed\n",
                 keepAlive ? "kept-alive connection" : "new connection each", clients, all.size(), at(0.5), at(0.99),
                 all.empty() ? 0.0 : all.back(), failed.load());

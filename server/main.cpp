@@ -12,8 +12,8 @@
 #include <thread>
 
 #include "client_address.h"
-#include "deadline_pool.h"
 #include "common/replay_file.h"
+#include "deadline_pool.h"
 #include "http_front.h"
 #include "replay_proof.h"
 #include "service.h"
@@ -233,8 +233,7 @@ int main(int argc, char** argv) {
   const scores::FrontOptions& f = options.front;
   const bool v6 = f.listen.find(':') != std::string::npos;
   std::printf("brinwick-scores: listening on http://%s%s%s:%d (%s)\n", v6 ? "[" : "", f.listen.c_str(), v6 ? "]" : "",
-              front->port(),
-              options.database.rfind("sqlite:", 0) == 0 ? options.database.c_str() : "postgresql");
+              front->port(), options.database.rfind("sqlite:", 0) == 0 ? options.database.c_str() : "postgresql");
   std::fflush(stdout);
 
   int sig = 0;

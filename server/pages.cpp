@@ -79,8 +79,9 @@ std::string WorldPage(const std::vector<Entry>& top, const WorldPageView& view) 
   if (top.empty()) {
     html += "<p class=\"empty\">No scores yet. Be the first!</p>\n";
   } else {
-    html += "<table>\n<thead><tr><th>Rank</th><th>Name</th><th>Player</th><th class=\"score\">Score</th>"
-            "<th>Date</th>";
+    html +=
+        "<table>\n<thead><tr><th>Rank</th><th>Name</th><th>Player</th><th class=\"score\">Score</th>"
+        "<th>Date</th>";
     if (view.replays) html += "<th>Proven</th>";
     html += "</tr></thead>\n<tbody>\n";
     for (size_t i = 0; i < top.size(); ++i) {
@@ -103,9 +104,10 @@ std::string WorldPage(const std::vector<Entry>& top, const WorldPageView& view) 
 
 std::string HomePage() {
   std::string html = Head("Brinwick");
-  html += "<h1>Brinwick</h1>\n"
-          "<p>A gunship in the harbour, three guns, and everything that floats, crawls or flies against it.</p>\n"
-          "<p><a href=\"/cgi/version.pl?prg=Brinwick&amp;show&amp;type=0\">World high scores</a></p>\n";
+  html +=
+      "<h1>Brinwick</h1>\n"
+      "<p>A gunship in the harbour, three guns, and everything that floats, crawls or flies against it.</p>\n"
+      "<p><a href=\"/cgi/version.pl?prg=Brinwick&amp;show&amp;type=0\">World high scores</a></p>\n";
   return html + kTail;
 }
 

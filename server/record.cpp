@@ -80,8 +80,8 @@ Checked CheckRecord(std::string_view encoded) {
 
   Checked ok;
   // Decimal digits with an optional minus, in 32 bits; no plus, no blanks, no leading zeros.
-  const bool canonical = !score.empty() && score != "-" && score != "-0" &&
-                         !(score.size() > 1 && score[0] == '0') && !(score.size() > 2 && score.substr(0, 2) == "-0");
+  const bool canonical = !score.empty() && score != "-" && score != "-0" && !(score.size() > 1 && score[0] == '0') &&
+                         !(score.size() > 2 && score.substr(0, 2) == "-0");
   const auto [end, err] = std::from_chars(score.data(), score.data() + score.size(), ok.entry.score);
   if (!canonical || err != std::errc() || end != score.data() + score.size())
     return Refuse(Verdict::Malformed, "score not a 32-bit number");

@@ -68,7 +68,8 @@ Entry Read(const Result& r, int i) {
   e.name = PQgetvalue(r.r, i, 0);
   e.score = static_cast<int32_t>(std::strtol(PQgetvalue(r.r, i, 1), nullptr, 10));
   const std::string hex = PQgetvalue(r.r, i, 2);
-  for (size_t k = 0; k + 1 < hex.size(); k += 2) e.add += static_cast<char>(HexValue(hex[k]) * 16 + HexValue(hex[k + 1]));
+  for (size_t k = 0; k + 1 < hex.size(); k += 2)
+    e.add += static_cast<char>(HexValue(hex[k]) * 16 + HexValue(hex[k + 1]));
   e.when = std::strtoll(PQgetvalue(r.r, i, 3), nullptr, 10);
   e.id = std::strtoll(PQgetvalue(r.r, i, 4), nullptr, 10);
   e.proof = static_cast<int>(std::strtol(PQgetvalue(r.r, i, 5), nullptr, 10));
@@ -86,8 +87,8 @@ class PostgresStore final : public Store {
     Lease c(*this);
     const std::string old = std::to_string(now - kTokenLifetime), at = std::to_string(now);
     const char* dropArgs[] = {old.c_str()};
-    Result dropped(PQexecParams(c.conn, "DELETE FROM tokens WHERE issued_at < $1", 1, nullptr, dropArgs, nullptr,
-                                nullptr, 0));
+    Result dropped(
+        PQexecParams(c.conn, "DELETE FROM tokens WHERE issued_at < $1", 1, nullptr, dropArgs, nullptr, nullptr, 0));
     const char* args[] = {token.c_str(), at.c_str()};
     // Again on a new connection when the old one broke: a token taken the first time makes the
     // second insert a conflict, which refuses the token rather than giving it out twice.
@@ -128,8 +129,9 @@ class PostgresStore final : public Store {
     const char* args[] = {n.c_str()};
     const std::string sql = std::string("SELECT ") + kEntryColumns + " FROM entries " +
                             (provenOnly ? "WHERE proof = 2 " : "") + "ORDER BY score DESC, id LIMIT $1";
-    const std::unique_ptr<Result> top = c.Run(
-        "cannot read the table", [&] { return PQexecParams(c.conn, sql.c_str(), 1, nullptr, args, nullptr, nullptr, 0); });
+    const std::unique_ptr<Result> top = c.Run("cannot read the table", [&] {
+      return PQexecParams(c.conn, sql.c_str(), 1, nullptr, args, nullptr, nullptr, 0);
+    });
     const Result& r = *top;
     if (!r.Ok()) return std::nullopt;
     std::vector<Entry> out;
@@ -171,9 +173,9 @@ class PostgresStore final : public Store {
     auto set = [&](int proof, const std::string& text) {
       const std::string state = std::to_string(proof);
       const char* args[] = {number.c_str(), state.c_str(), digest.c_str(), text.c_str()};
-      return std::make_unique<Result>(PQexecParams(
-          c.conn, "UPDATE entries SET proof = $2, digest = $3, note = $4 WHERE id = $1 AND proof = 1", 4, nullptr, args,
-          nullptr, nullptr, 0));
+      return std::make_unique<Result>(
+          PQexecParams(c.conn, "UPDATE entries SET proof = $2, digest = $3, note = $4 WHERE id = $1 AND proof = 1", 4,
+                       nullptr, args, nullptr, nullptr, 0));
     };
     if (PQstatus(c.conn) != CONNECTION_OK) PQreset(c.conn);
     if (proven) {
@@ -198,8 +200,9 @@ class PostgresStore final : public Store {
     const std::string number = std::to_string(id);
     const char* args[] = {number.c_str()};
     const std::string sql = std::string("SELECT ") + kEntryColumns + " FROM entries WHERE id = $1";
-    const std::unique_ptr<Result> r = c.Run(
-        "cannot read an entry", [&] { return PQexecParams(c.conn, sql.c_str(), 1, nullptr, args, nullptr, nullptr, 0); });
+    const std::unique_ptr<Result> r = c.Run("cannot read an entry", [&] {
+      return PQexecParams(c.conn, sql.c_str(), 1, nullptr, args, nullptr, nullptr, 0);
+    });
     if (!r->Ok() || PQntuples(r->r) != 1) return std::nullopt;
     return Read(*r, 0);
   }

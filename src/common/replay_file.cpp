@@ -65,9 +65,7 @@ bool GetVarint32(const std::string& s, size_t& at, size_t end, uint32_t* v) {
 
 std::string HeaderText(const ReplayHeader& h, uint64_t raw, uint64_t body) {
   std::ostringstream o;
-  o << kMagic << ' ' << kReplayFormat << '\n'
-    << "version " << h.version << '\n'
-    ;
+  o << kMagic << ' ' << kReplayFormat << '\n' << "version " << h.version << '\n';
   if (h.rules != 0) o << "rules " << h.rules << '\n';
   o << "date " << h.date << '\n'
     << "seed " << h.seed << '\n'
@@ -226,8 +224,8 @@ bool ParseHeader(const std::string& bytes, const std::string& version, ReplayHea
   } catch (const std::exception&) {
     return fail(ReplayProblem::Damaged, "a header number cannot be read");
   }
-  if (seed > 0xFFFFFFFFu || score < INT32_MIN || score > INT32_MAX || raw > kMaxRaw || rules < 0 ||
-      rules > INT32_MAX || (fields.count("rules") && rules == 0))
+  if (seed > 0xFFFFFFFFu || score < INT32_MIN || score > INT32_MAX || raw > kMaxRaw || rules < 0 || rules > INT32_MAX ||
+      (fields.count("rules") && rules == 0))
     return fail(ReplayProblem::Damaged, "a header number is out of range");
   header_.seed = static_cast<uint32_t>(seed);
   header_.score = static_cast<int32_t>(score);

@@ -55,7 +55,7 @@ std::unique_ptr<EnemyUnit> EnemyUnit::Create(GameSession& game, uint8_t kind) {
   }
   const GunTypeRow& gun = kGunTypes[row.gunType];
   u->Gun = std::make_unique<GunMount>(game, row.gunType, row.weaponKind, row.friendly, 1.14, -1.14, row.flippedMountX,
-                                     row.mountX, row.mountY, u->X, u->Y, gun.width, gun.height);
+                                      row.mountX, row.mountY, u->X, u->Y, gun.width, gun.height);
   u->Gun->Angle = 0;
   return u;
 }

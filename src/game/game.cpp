@@ -39,7 +39,7 @@ bool GameSession::AddHit(uint8_t kind, int32_t x, int32_t y) {
   for (size_t i = 0; i < Hits.size(); ++i)
     if (!Hits[i]) {
       Hits[i] = std::make_unique<HitMark>(*this, kind, static_cast<int16_t>(x), static_cast<int16_t>(y),
-                                       static_cast<uint8_t>(i));
+                                          static_cast<uint8_t>(i));
       return true;
     }
   return false;

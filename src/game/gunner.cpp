@@ -34,9 +34,9 @@ void Projectile::Update(GameSession& game, plat::Surface& surface) {
   }
 }
 
-GunMount::GunMount(GameSession& game, uint8_t gunType, uint8_t weaponKind, bool friendly, double maxAngle, double minAngle,
-                 int16_t flippedMountX, uint8_t mountX, uint8_t mountY, const int16_t& ownerX, const int16_t& ownerY,
-                 uint8_t spriteWidth, uint8_t spriteHeight)
+GunMount::GunMount(GameSession& game, uint8_t gunType, uint8_t weaponKind, bool friendly, double maxAngle,
+                   double minAngle, int16_t flippedMountX, uint8_t mountX, uint8_t mountY, const int16_t& ownerX,
+                   const int16_t& ownerY, uint8_t spriteWidth, uint8_t spriteHeight)
     : OwnerX(ownerX),
       OwnerY(ownerY),
       MinAngle(minAngle),
@@ -78,8 +78,8 @@ bool GunMount::Fire(int facing, plat::Surface& surface) {
   if (weapon.flash) {
     const int32_t fx = ox + type.flashX + Round((L - 30) * std::cos(Angle + kHalfPi));
     const int32_t fy = oy + type.flashY + Round((L - 30) * std::sin(Angle + kHalfPi));
-    RotateDrawPart(game_.Host().Pictures().SpritePics[sprite_slot::MuzzleFlash].get(), &surface, PicturePoint{32, 32}, Angle,
-                   64 * FlashFrame, 0, 64, 64, Pos16(fx), Pos16(fy));
+    RotateDrawPart(game_.Host().Pictures().SpritePics[sprite_slot::MuzzleFlash].get(), &surface, PicturePoint{32, 32},
+                   Angle, 64 * FlashFrame, 0, 64, 64, Pos16(fx), Pos16(fy));
   }
   for (int e : {effect::Shot, effect::ShellShot, effect::BombDrop}) game_.Host().SetSoundPosition(OwnerX, OwnerY, e);
 

@@ -33,8 +33,8 @@ class GunMount {
   // The gun follows the owner's X and Y through the references, so the owner must stay where it
   // is (owners are neither copied nor moved) and outlive the gun.
   GunMount(GameSession& game, uint8_t gunType, uint8_t weaponKind, bool friendly, double maxAngle, double minAngle,
-          int16_t flippedMountX, uint8_t mountX, uint8_t mountY, const int16_t& ownerX, const int16_t& ownerY,
-          uint8_t spriteWidth, uint8_t spriteHeight);
+           int16_t flippedMountX, uint8_t mountX, uint8_t mountY, const int16_t& ownerX, const int16_t& ownerY,
+           uint8_t spriteWidth, uint8_t spriteHeight);
   GunMount(const GunMount&) = delete;
   GunMount& operator=(const GunMount&) = delete;
 

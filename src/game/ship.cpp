@@ -39,7 +39,7 @@ PlayerShipUnit::PlayerShipUnit(GameSession& game) : game_(game) {
     const ShipGunRow& g = kShipGuns[i];
     const GunTypeRow& t = kGunTypes[g.gunType];
     Guns[i] = std::make_unique<GunMount>(game, g.gunType, g.weaponKind, true, 4.6, 1.7, g.flippedMountX, g.mountX,
-                                        g.mountY, X, Y, t.width, t.height);
+                                         g.mountY, X, Y, t.width, t.height);
   }
 }
 

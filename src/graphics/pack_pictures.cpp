@@ -84,7 +84,7 @@ plat::Bitmap DecodePackRecord(const std::vector<uint8_t>& bytes) {
 }
 
 plat::StatusCode CopyBitmapToSurface(plat::Surface* surface, const plat::Bitmap* bitmap, int32_t x, int32_t y,
-                                  int32_t width, int32_t height) {
+                                     int32_t width, int32_t height) {
   if (!bitmap || !surface) return plat::kFailed;
   surface->Restore();
   plat::BitmapSource memory;

@@ -46,7 +46,7 @@ plat::Bitmap DecodePackRecord(const std::vector<uint8_t>& bytes);
 // the sizes differ; a width or height of 0 means the bitmap's own. Returns kOk, the surface's
 // error from borrowing its device context, or kFailed when bitmap or surface is missing.
 plat::StatusCode CopyBitmapToSurface(plat::Surface* surface, const plat::Bitmap* bitmap, int32_t x, int32_t y,
-                                  int32_t width, int32_t height);
+                                     int32_t width, int32_t height);
 
 // The raw pixel value `colour` has on the surface (kNoColour: the pixel at (0, 0) as it is);
 // 0xFFFFFFFF when the surface cannot be locked. Pixel (0, 0) is left as it was.

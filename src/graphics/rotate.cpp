@@ -16,8 +16,8 @@ constexpr int64_t kMaxX = 798;
 constexpr int64_t kMinY = 72;
 constexpr int64_t kMaxY = 598;
 
-void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, const plat::LockedRect& d, PicturePoint pivot,
-                  long double angle, uint16_t X0, uint16_t Y0) {
+void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, const plat::LockedRect& d,
+                  PicturePoint pivot, long double angle, uint16_t X0, uint16_t Y0) {
   constexpr long double kTwoPi = 2 * std::numbers::pi_v<long double>;
   constexpr long double kHalfPi = std::numbers::pi_v<long double> / 2;
   if (!std::isfinite(angle)) return;
@@ -71,8 +71,8 @@ void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, cons
   }
 }
 
-void RotateRegion(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, const plat::Rect* region,
-                  int32_t width, int32_t height, uint16_t X0, uint16_t Y0) {
+void RotateRegion(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle,
+                  const plat::Rect* region, int32_t width, int32_t height, uint16_t X0, uint16_t Y0) {
   if (!src || !dst || src == dst) return;
   plat::LockedRect d, s;
   if (plat::Failed(dst->Lock(nullptr, &d, plat::kLockWait))) return;
@@ -106,13 +106,13 @@ plat::StatusCode ClippedDraw(plat::Surface* src, plat::Surface* dst, const plat:
   return dst->BlitAt(x, y, src, &r, plat::kBlitAtKeyed | plat::kBlitAtNoWait);
 }
 
-void RotateDraw(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, int32_t width, int32_t height,
-                uint16_t X0, uint16_t Y0) {
+void RotateDraw(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, int32_t width,
+                int32_t height, uint16_t X0, uint16_t Y0) {
   RotateRegion(src, dst, pivot, angle, nullptr, width, height, X0, Y0);
 }
 
-void RotateDrawPart(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, int32_t left, int32_t top,
-                    int32_t width, int32_t height, uint16_t X0, uint16_t Y0) {
+void RotateDrawPart(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, int32_t left,
+                    int32_t top, int32_t width, int32_t height, uint16_t X0, uint16_t Y0) {
   if (width <= 0 || height <= 0) return;
   const plat::Rect region{left, top, static_cast<int32_t>(int64_t{left} + width),
                           static_cast<int32_t>(int64_t{top} + height)};

@@ -29,12 +29,12 @@ plat::StatusCode ClippedDraw(plat::Surface* src, plat::Surface* dst, const plat:
 // about the pivot. Only columns 0-798 and rows 72-598 take a pixel's first write; a second write
 // one pixel down (first and third quarter turn) or right (second and fourth) closes the gaps.
 // Nothing is drawn when a surface is missing or cannot be locked.
-void RotateDraw(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, int32_t width, int32_t height,
-                uint16_t X0, uint16_t Y0);
+void RotateDraw(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, int32_t width,
+                int32_t height, uint16_t X0, uint16_t Y0);
 
 // The same for the source region (left, top, left + width, top + height), one frame of a strip.
-void RotateDrawPart(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, int32_t left, int32_t top,
-                    int32_t width, int32_t height, uint16_t X0, uint16_t Y0);
+void RotateDrawPart(plat::Surface* src, plat::Surface* dst, PicturePoint pivot, long double angle, int32_t left,
+                    int32_t top, int32_t width, int32_t height, uint16_t X0, uint16_t Y0);
 
 // Fills dst with the left-right mirror image of src (dst's width and height; src must be at least
 // as large). Used once per mirrored picture while loading.

@@ -47,8 +47,7 @@ void Box(int32_t x, int32_t y, int32_t width, int32_t height, plat::Rgb colour, 
 
 }  // namespace
 
-void DrawRoundFrame(int32_t x, int32_t y, int32_t width, int32_t height, plat::Rgb colour,
-                    plat::Surface* surface) {
+void DrawRoundFrame(int32_t x, int32_t y, int32_t width, int32_t height, plat::Rgb colour, plat::Surface* surface) {
   Box(x, y, width, height, colour, surface, plat::Brush::Hollow(), 5);
 }
 

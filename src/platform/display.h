@@ -72,7 +72,8 @@ class Surface {
   // stretching when the sizes differ. With kBlitFill, src is ignored and the destination
   // is filled with fillColor (a raw pixel). kBlitKeyed skips source pixels equal to the
   // source's colour key.
-  virtual StatusCode BlitRect(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags, uint32_t fillColor = 0);
+  virtual StatusCode BlitRect(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags,
+                              uint32_t fillColor = 0);
   // Copy of src's srcRect (whole source when null) to (x, y) at 1:1. kBlitAtKeyed
   // skips pixels equal to the source's colour key. Fails with kInvalidParams when the
   // rectangle does not lie inside both surfaces.

@@ -247,7 +247,7 @@ Rgb Canvas::GetPixel(int32_t x, int32_t y) const {
 }
 
 bool Canvas::StretchBlit(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const BitmapSource& src, int32_t sx,
-                               int32_t sy, int32_t sw, int32_t sh) {
+                         int32_t sy, int32_t sw, int32_t sh) {
   const Bitmap* bm = src.Selected();
   if (!surface_ || !bm || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return false;
   const int64_t y0 = std::max<int64_t>(dy, 0), y1 = std::min<int64_t>(int64_t{dy} + dh, surface_->Height());

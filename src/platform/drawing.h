@@ -149,7 +149,7 @@ class Canvas {
   // Copies src's rectangle (sx, sy, sw, sh) onto (dx, dy, dw, dh), scaling by nearest pixel
   // (source copy). False without a context or a selected bitmap, or for empty rectangles.
   bool StretchBlit(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const BitmapSource& src, int32_t sx, int32_t sy,
-                  int32_t sw, int32_t sh);
+                   int32_t sw, int32_t sh);
 
  private:
   void FillSpan(int32_t y, int32_t x0, int32_t x1, uint32_t pixel);

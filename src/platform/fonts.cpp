@@ -264,6 +264,8 @@ void FontFace::Render(uint8_t ch) const {
 }
 
 std::string FontFilePath(FontCache& cache, const FontRequest& request) { return AcquireFontFace(cache, request)->path; }
-std::string FontFamilyName(FontCache& cache, const FontRequest& request) { return AcquireFontFace(cache, request)->family; }
+std::string FontFamilyName(FontCache& cache, const FontRequest& request) {
+  return AcquireFontFace(cache, request)->family;
+}
 
 }  // namespace plat

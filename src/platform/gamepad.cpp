@@ -15,12 +15,12 @@ struct PadKeys {
 constexpr PadKeys kPadKeys[] = {
     {kScanLeftCtrl, kScanEnter},  // A: fire; choose
     {0, kScanEscape},             // B: back, in the menus only
-    {kScanSpace, kScanSpace},      // X: next weapon
-    {0, 0},                      // Y
-    {kScanEscape, kScanEscape},    // Back
+    {kScanSpace, kScanSpace},     // X: next weapon
+    {0, 0},                       // Y
+    {kScanEscape, kScanEscape},   // Back
     {kScanP, kScanEnter},         // Start: pause; P would type a letter into the name fields
-    {kScanSpace, kScanSpace},      // left shoulder: next weapon
-    {kScanSpace, kScanSpace},      // right shoulder: next weapon
+    {kScanSpace, kScanSpace},     // left shoulder: next weapon
+    {kScanSpace, kScanSpace},     // right shoulder: next weapon
     {kScanUp, kScanUp},
     {kScanDown, kScanDown},
     {kScanLeft, kScanLeft},

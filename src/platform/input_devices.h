@@ -14,7 +14,7 @@
 namespace plat {
 
 constexpr StatusCode kInputOk = 0;
-constexpr StatusCode kInputUnchanged = 1;        // acquire of an acquired device, unacquire of a free one
+constexpr StatusCode kInputUnchanged = 1;      // acquire of an acquired device, unacquire of a free one
 constexpr StatusCode kInputEventsDropped = 1;  // events were lost because the buffer was full
 
 // Cooperative levels.
@@ -79,7 +79,7 @@ constexpr uint8_t kScanPeriod = 0x34;
 constexpr uint8_t kScanSlash = 0x35;
 constexpr uint8_t kScanRightShift = 0x36;
 constexpr uint8_t kScanNumpadMultiply = 0x37;  // keypad *
-constexpr uint8_t kScanLeftAlt = 0x38;     // left Alt
+constexpr uint8_t kScanLeftAlt = 0x38;         // left Alt
 constexpr uint8_t kScanSpace = 0x39;
 constexpr uint8_t kScanCapsLock = 0x3A;
 constexpr uint8_t kScanF1 = 0x3B;  // kScanF1 .. kScanF10 are 0x3B .. 0x44
@@ -128,10 +128,10 @@ enum class DataFormat { None, Keyboard, Mouse };
 // One buffered event: the key code and the data byte (0x80 set for a press, clear for a
 // release) come first, as the program reads them.
 struct InputEvent {
-  uint32_t code = 0;        // the key code
-  uint32_t value = 0;       // 0x80 pressed, 0 released
-  uint32_t time = 0;  // tick count of the event
-  uint32_t sequence = 0;   // rising with every event
+  uint32_t code = 0;      // the key code
+  uint32_t value = 0;     // 0x80 pressed, 0 released
+  uint32_t time = 0;      // tick count of the event
+  uint32_t sequence = 0;  // rising with every event
   uint32_t appData = 0;
 };
 static_assert(sizeof(InputEvent) == 20);

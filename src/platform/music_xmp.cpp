@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "platform/sound_device.h"
 #include "platform/music.h"
+#include "platform/sound_device.h"
 
 namespace plat {
 

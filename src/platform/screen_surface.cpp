@@ -6,10 +6,11 @@
 namespace plat {
 
 ScreenSurfaceImpl::ScreenSurfaceImpl(int32_t width, int32_t height, std::function<Point()> clientOrigin,
-                               std::function<void(const Surface&)> present)
+                                     std::function<void(const Surface&)> present)
     : Surface(width, height), clientOrigin_(std::move(clientOrigin)), present_(std::move(present)) {}
 
-StatusCode ScreenSurfaceImpl::BlitRect(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags, uint32_t fillColor) {
+StatusCode ScreenSurfaceImpl::BlitRect(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags,
+                                       uint32_t fillColor) {
   if (!dst) return Surface::BlitRect(nullptr, src, srcRect, flags, fillColor);
   const Point o = clientOrigin_ ? clientOrigin_() : Point{};
   const Rect d{dst->left - o.x, dst->top - o.y, dst->right - o.x, dst->bottom - o.y};

@@ -17,9 +17,10 @@ class ScreenSurfaceImpl : public Surface {
   // clientOrigin: where the client area's top-left is on screen now. present: shows the
   // surface's pixels (called after every successful write).
   ScreenSurfaceImpl(int32_t width, int32_t height, std::function<Point()> clientOrigin,
-                 std::function<void(const Surface&)> present);
+                    std::function<void(const Surface&)> present);
 
-  StatusCode BlitRect(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags, uint32_t fillColor = 0) override;
+  StatusCode BlitRect(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags,
+                      uint32_t fillColor = 0) override;
   StatusCode BlitAt(int32_t x, int32_t y, Surface* src, const Rect* srcRect, uint32_t flags) override;
 
   // How many writes were presented.

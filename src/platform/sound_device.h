@@ -20,7 +20,7 @@ constexpr int32_t kPanLeft = -10000;
 constexpr int32_t kPanCentre = 0;
 constexpr int32_t kPanRight = 10000;
 constexpr int32_t kVolumeSilent = -10000;  // silent
-constexpr int32_t kVolumeFull = 0;       // full
+constexpr int32_t kVolumeFull = 0;         // full
 
 // An item without a copy limit still keeps at most this many copies: when all of them play,
 // the one that has played longest starts over. Bounds memory on a device nobody drains.

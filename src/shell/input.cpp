@@ -129,7 +129,8 @@ void MainWindow::OptionsKey(OptionRows& group, uint8_t code) {
       RunCommand();
       break;
     default:
-      if (IsCharacterKey(code) && group.NameField.Editing) group.NameField.AddChar(ScanCodeToChar(code), FrameSurface.get());
+      if (IsCharacterKey(code) && group.NameField.Editing)
+        group.NameField.AddChar(ScanCodeToChar(code), FrameSurface.get());
       break;
   }
 }

@@ -179,7 +179,8 @@ int MainWindow::RestoreSurfaces() {
 
 void MainWindow::PresentFrame() {
   if (!ScreenSurface || !FrameSurface) return;
-  if (state_.Config.Windowed) ScreenSurface->BlitRect(&state_.TargetRect, FrameSurface.get(), &state_.SourceRect, plat::kBlitWait);
+  if (state_.Config.Windowed)
+    ScreenSurface->BlitRect(&state_.TargetRect, FrameSurface.get(), &state_.SourceRect, plat::kBlitWait);
   else ScreenSurface->BlitAt(0, 0, FrameSurface.get(), nullptr, plat::kBlitAtWait);
 }
 

@@ -142,7 +142,8 @@ void MainWindow::RetryUnsavedReplays() {
   state_.ReplayUnsaved = unsavedReplays_.empty() ? "" : "A replay could not be saved: " + lastError;
 }
 
-bool MainWindow::PlayReplay(const std::filesystem::path& file, bool unpaced, ReplayProblem* problem, std::string* error) {
+bool MainWindow::PlayReplay(const std::filesystem::path& file, bool unpaced, ReplayProblem* problem,
+                            std::string* error) {
   // Only a regular file whose header agrees with its size is read: a device, a pipe or a
   // huge file is refused before anything is read from it.
   std::string bytes;

@@ -201,7 +201,8 @@ void MainWindow::DrawReplayLink() {
   FillBox(r.left + 1, r.top + 1, w - 2, h - 2, pointed ? plat::MakeRgb(30, 60, 130) : plat::MakeRgb(247, 236, 210),
           FrameSurface.get());
   DrawRoundFrame(r.left, r.top, w, h, kHeadingColour, FrameSurface.get());
-  DrawShadowText(r.left + 20, r.top + 4, 24, 12, "Replays (R)", FrameSurface.get(), pointed ? kChosenColour : kTextColour);
+  DrawShadowText(r.left + 20, r.top + 4, 24, 12, "Replays (R)", FrameSurface.get(),
+                 pointed ? kChosenColour : kTextColour);
 }
 
 bool MainWindow::ReplayLinkAt(int32_t x, int32_t y) const { return Inside(LinkRect(state_.ScreenState), x, y); }

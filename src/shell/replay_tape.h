@@ -41,7 +41,7 @@ class BoundKeyboard final : public plat::InputDevice {
   plat::StatusCode Unacquire() override { return inner_.Unacquire(); }
   plat::StatusCode GetDeviceState(uint32_t size, void* data) override;
   plat::StatusCode GetDeviceData(uint32_t objectSize, plat::InputEvent* data, uint32_t* inOut,
-                              uint32_t flags) override {
+                                 uint32_t flags) override {
     return inner_.GetDeviceData(objectSize, data, inOut, flags);
   }
 

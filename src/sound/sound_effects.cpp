@@ -50,8 +50,7 @@ void SoundEffects::PlayEffect(int index) {
 
 void SoundEffects::SetSoundEnabled(bool on) {
   soundOn_ = on;
-  for (int i = 0; i < kEffectCount; ++i)
-    device_.SetVolume(DeviceItem(i), on ? plat::kVolumeFull : plat::kVolumeSilent);
+  for (int i = 0; i < kEffectCount; ++i) device_.SetVolume(DeviceItem(i), on ? plat::kVolumeFull : plat::kVolumeSilent);
 }
 
 }  // namespace brinwick

@@ -40,8 +40,7 @@ void ToggleButton::Draw(plat::Surface& surface, WidgetHost& host) const {
     surface.BlitAt(at.left, at.top, mark, nullptr, plat::kBlitAtKeyed | plat::kBlitAtWait);
 }
 
-ButtonMenu::ButtonMenu(WidgetHost& host, const std::vector<plat::Rect>& rects,
-                                   const std::vector<uint8_t>& pictures)
+ButtonMenu::ButtonMenu(WidgetHost& host, const std::vector<plat::Rect>& rects, const std::vector<uint8_t>& pictures)
     : host_(host) {
   const size_t n = std::min<size_t>({rects.size(), pictures.size(), 127});
   buttons_.reserve(n);

@@ -79,8 +79,7 @@ class ButtonMenu {
 // A pair of text buttons ("Yes" / "No", "Ok" / "Cancel").
 class DialogButtons {
  public:
-  DialogButtons(WidgetHost& host, const std::array<plat::Rect, 2>& rects,
-                       const std::array<std::string, 2>& captions)
+  DialogButtons(WidgetHost& host, const std::array<plat::Rect, 2>& rects, const std::array<std::string, 2>& captions)
       : Rects(rects), Captions(captions), host_(host) {}
 
   // A pointer resting on a caption decides the choice in every frame; both captions are drawn,

@@ -14,8 +14,7 @@ int8_t InForce(const ToggleButton& row, int r) { return static_cast<int8_t>(2 * 
 
 }  // namespace
 
-OptionRows::OptionRows(WidgetHost& host, const std::array<plat::Rect, 7>& rects,
-                                         const std::array<uint8_t, 7>& pictures)
+OptionRows::OptionRows(WidgetHost& host, const std::array<plat::Rect, 7>& rects, const std::array<uint8_t, 7>& pictures)
     : Rows{ToggleButton(rects[0], rects[1], pictures[0], pictures[1]),
            ToggleButton(rects[2], rects[3], pictures[2], pictures[3]),
            ToggleButton(rects[4], rects[5], pictures[4], pictures[5])},

@@ -39,8 +39,7 @@ void WidgetSet::CreateMissing(WidgetHost& host) {
   if (!YesNoButtons)
     YesNoButtons = std::make_unique<DialogButtons>(host, kYesNoRects, std::array<std::string, 2>{"Yes", "No"});
   if (!OkCancelButtons)
-    OkCancelButtons =
-        std::make_unique<DialogButtons>(host, kOkCancelRects, std::array<std::string, 2>{"Ok", "Cancel"});
+    OkCancelButtons = std::make_unique<DialogButtons>(host, kOkCancelRects, std::array<std::string, 2>{"Ok", "Cancel"});
   if (!NameField) NameField = std::make_unique<TextField>(kNameEntryBox, true, true);
 }
 

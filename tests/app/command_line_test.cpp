@@ -51,11 +51,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"short_help", {"-h"}, CommandAction::Help, ""},
                       ParseCase{"version", {"--version"}, CommandAction::Version, ""},
                       ParseCase{"help_beats_version", {"--version", "--help"}, CommandAction::Help, ""},
-                      ParseCase{"unknown_long", {"--full-screen"}, CommandAction::Error, "unknown option '--full-screen'"},
+                      ParseCase{
+                          "unknown_long", {"--full-screen"}, CommandAction::Error, "unknown option '--full-screen'"},
                       ParseCase{"replay_without_file", {"--replay"}, CommandAction::Error, "--replay needs a file"},
                       ParseCase{"replay_empty_file", {"--replay", ""}, CommandAction::Error, "--replay needs a file"},
-                      ParseCase{"start_options", {"--fullscreen", "--no-music", "--no-sound", "--replay", "a.replay"},
-                                CommandAction::Play, ""},
+                      ParseCase{"start_options",
+                                {"--fullscreen", "--no-music", "--no-sound", "--replay", "a.replay"},
+                                CommandAction::Play,
+                                ""},
                       ParseCase{"unknown_short", {"-v"}, CommandAction::Error, "unknown option '-v'"},
                       ParseCase{"near_miss", {"--versions"}, CommandAction::Error, "'--versions'"},
                       ParseCase{"stray_word", {"level3"}, CommandAction::Error, "unexpected argument 'level3'"},
@@ -149,8 +152,8 @@ TEST(AnswerTest, AnOutputThatCannotBeWrittenIsAFailure) {
 
 TEST(HelpTextTest, NamesEveryOptionAndTheFiles) {
   const std::string help = HelpText();
-  for (const char* word : {"--help", "-h,", "--version", "Data/Data.pp", "sound/", "Config.cfg",
-                           "XDG_DATA_HOME", "BRINWICK_SCORE_SERVER"})
+  for (const char* word :
+       {"--help", "-h,", "--version", "Data/Data.pp", "sound/", "Config.cfg", "XDG_DATA_HOME", "BRINWICK_SCORE_SERVER"})
     EXPECT_NE(help.find(word), std::string::npos) << word;
 }
 

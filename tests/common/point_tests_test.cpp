@@ -16,7 +16,7 @@ TEST(IsInsideBox, EdgesAreOutsideAndOnePixelInIsInside) {
       {60, 30, false}, {59, 30, true},  // right edge
       {30, 20, false}, {30, 21, true},  // top edge
       {30, 40, false}, {30, 39, true},  // bottom edge
-      {10, 20, false}, {59, 39, true},  {-5, 30, false}, {30, 1000, false},
+      {10, 20, false}, {59, 39, true}, {-5, 30, false}, {30, 1000, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsInsideBox(10, 20, 60, 40, c.px, c.py), c.inside) << c.px << "," << c.py;

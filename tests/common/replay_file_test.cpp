@@ -42,7 +42,9 @@ std::vector<Given> Frames() {
       {{1000, 1000, 1000}, {}, Mouse(0, 0, 0, 0), {}},
       {{}, {{plat::kScanLeft, 0x80}}, Mouse(-5, 3, 0, 0x80), {ReplayEvent::NextWeapon}},
       {{1007, 1007, 1008, 1008, 1009}, {{plat::kScanLeft, 0x80}, {plat::kScanLeftCtrl, 0x80}}, Mouse(0, 0, 120, 0), {}},
-      {{0xFFFFFFF0u, 0xFFFFFFFFu, 2, 2}, {}, Mouse(-100000, 99999, -240, 0x01, 0x80),
+      {{0xFFFFFFF0u, 0xFFFFFFFFu, 2, 2},
+       {},
+       Mouse(-100000, 99999, -240, 0x01, 0x80),
        {ReplayEvent::Pause, ReplayEvent::PreviousWeapon, ReplayEvent::Quit}},
       {{1, 1}, {{0xFF, 0x80}, {0x00, 0x7F}}, Mouse(0, 0, 0, 0), {}},
   };
@@ -287,8 +289,9 @@ TEST(ReplayFolder, KeepsTheNewestFiftyAndTheTenBestOfTheTable) {
   // Each file starts as the game's replays do.
   auto touch = [&](const std::string& name) { std::ofstream(dir / name) << "brinwick-replay 1\nx"; };
   // Twelve old games that made the table (scores 100..1200), then sixty ordinary ones.
-  for (int i = 0; i < 12; ++i) touch("2020-01-01_00-00-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "_" +
-                                     std::to_string(100 * (i + 1)) + "_top.replay");
+  for (int i = 0; i < 12; ++i)
+    touch("2020-01-01_00-00-" + std::string(i < 10 ? "0" : "") + std::to_string(i) + "_" +
+          std::to_string(100 * (i + 1)) + "_top.replay");
   for (int i = 0; i < 60; ++i) {
     char name[64];
     std::snprintf(name, sizeof name, "2026-01-01_00-%02d-00_%d.replay", i, i);

@@ -50,9 +50,9 @@ struct EffectCase {
   size_t length;
 };
 const EffectCase kEffects[] = {
-    {"CheckMenu", 8000, 25},    {"Win", 11025, 9261}, {"Loose", 8000, 13920}, {"Shot", 8000, 880},
-    {"Snarad", 11025, 5292},    {"Bomba", 11025, 5292}, {"Expl", 8000, 11200}, {"Vert", 8000, 8000},
-    {"Hit", 8000, 6240},        {"Bonus", 11025, 2977},
+    {"CheckMenu", 8000, 25}, {"Win", 11025, 9261},   {"Loose", 8000, 13920}, {"Shot", 8000, 880},
+    {"Snarad", 11025, 5292}, {"Bomba", 11025, 5292}, {"Expl", 8000, 11200},  {"Vert", 8000, 8000},
+    {"Hit", 8000, 6240},     {"Bonus", 11025, 2977},
 };
 
 const std::vector<EffectSound>& Effects() {
@@ -359,13 +359,13 @@ TEST(XmWriter, TinyModuleReadsBackThroughLibxmp) {
   forge::xm::Pattern a, b;
   a.rows = 4;
   a.cells.resize(4 * 3);
-  a.cells[0] = {49, 1, 0x30, 0, 0};            // C-4, instrument 1, volume 32
+  a.cells[0] = {49, 1, 0x30, 0, 0};  // C-4, instrument 1, volume 32
   a.cells[1 * 3 + 2] = {forge::xm::kKeyOff, 0, 0, 0, 0};
   a.cells[2 * 3 + 1] = {58, 2, 0x50, 0xA, 0x04};  // all five fields: written unpacked
-  a.cells[3 * 3 + 0] = {0, 0, 0, 0xF, 0x07};   // an effect alone
+  a.cells[3 * 3 + 0] = {0, 0, 0, 0xF, 0x07};      // an effect alone
   b.rows = 2;
   b.cells.resize(2 * 3);
-  b.cells[1 * 3 + 1] = {96, 1, 0, 0, 0};       // B-7, the top note
+  b.cells[1 * 3 + 1] = {96, 1, 0, 0, 0};  // B-7, the top note
   m.patterns = {a, b};
   m.orders = {0, 1, 0};
   WriteFile("tiny.xm", forge::xm::Encode(m));
@@ -392,7 +392,7 @@ TEST(XmWriter, TinyModuleReadsBackThroughLibxmp) {
   };
   const Expect cells[] = {
       {0, 0, 0, 49 + 12, 1, 0, 0}, {0, 2, 1, XMP_KEY_OFF, 0, 0, 0}, {0, 1, 2, 58 + 12, 2, 0xA, 0x04},
-      {0, 0, 3, 0, 0, 0xF, 0x07}, {1, 1, 1, 96 + 12, 1, 0, 0},     {0, 1, 0, 0, 0, 0, 0},
+      {0, 0, 3, 0, 0, 0xF, 0x07},  {1, 1, 1, 96 + 12, 1, 0, 0},     {0, 1, 0, 0, 0, 0, 0},
   };
   for (const auto& c : cells) {
     SCOPED_TRACE(testing::Message() << "pattern " << c.pattern << " channel " << c.channel << " row " << c.row);
@@ -425,7 +425,8 @@ TEST(XmWriter, TuningMakesNoteC4SoundC4) {
   // (recording rate, pitch heard at that rate): C-4 must then play the sample at
   // rate * 261.63 / pitch, and C-4 with no tuning plays at 8363 Hz.
   const std::pair<double, double> cases[] = {
-      {44100, 261.6255653}, {44100, 440}, {22050, 1000}, {8363, 261.6255653}, {66977, 261.6255653}, {16744, 65.40639}, {11025, 7000},
+      {44100, 261.6255653}, {44100, 440},      {22050, 1000}, {8363, 261.6255653},
+      {66977, 261.6255653}, {16744, 65.40639}, {11025, 7000},
   };
   for (const auto& [rate, pitch] : cases) {
     forge::xm::Sample s;
@@ -489,12 +490,12 @@ TEST(Notation, CellsRepeatsAliasesAndTransposition) {
     int row, channel, note, ins, vol, fx, param;
   };
   const Expect cells[] = {
-      {0, 0, 51, 1, 0, 0, 0},     // C-4 + 2 = D-4 (C-4 is 49)
-      {1, 0, 51, 1, 0, 0, 0},     // repeated
-      {2, 0, 0, 0, 0, 0, 0},      // empty
+      {0, 0, 51, 1, 0, 0, 0},                  // C-4 + 2 = D-4 (C-4 is 49)
+      {1, 0, 51, 1, 0, 0, 0},                  // repeated
+      {2, 0, 0, 0, 0, 0, 0},                   // empty
       {3, 0, forge::xm::kKeyOff, 0, 0, 0, 0},  // key off is never transposed
-      {4, 0, 55, 1, 0x30, 10, 4}, // E-4 + 2, volume 32, effect A04
-      {5, 0, 37, 1, 0, 0, 0},     // second copy an octave down
+      {4, 0, 55, 1, 0x30, 10, 4},              // E-4 + 2, volume 32, effect A04
+      {5, 0, 37, 1, 0, 0, 0},                  // second copy an octave down
       {9, 0, 41, 1, 0x30, 10, 4},
       {0, 1, 49, 2, 0x24, 0, 0},  // alias: C-4 on "hit", volume 20
       {2, 1, 49, 2, 0x50, 0, 0},  // alias with its volume replaced
@@ -577,7 +578,8 @@ TEST(Instruments, PitchedKindsPlayTheWrittenNote) {
 }
 
 TEST(Instruments, EveryKindMakesSoundAndUnknownKindsAreRefused) {
-  for (const char* kind : {"kick", "snare", "rim", "clap", "hat", "openhat", "crash", "bass", "lead", "pad", "pluck", "epiano", "flute", "bell"}) {
+  for (const char* kind : {"kick", "snare", "rim", "clap", "hat", "openhat", "crash", "bass", "lead", "pad", "pluck",
+                           "epiano", "flute", "bell"}) {
     forge::xm::Instrument in;
     ASSERT_TRUE(forge::synth::MakeInstrument(kind, in)) << kind;
     EXPECT_GT(Rms(in.sample.data), 0.05) << kind;
@@ -780,8 +782,8 @@ TEST(ModuleHarmony, HeldVoicesSoundTonesOfTheBarsChord) {
             ++checked;
             if (!chord.count(sounding % 12) && !reported) {
               reported = true;
-              ADD_FAILURE() << "pattern " << p << " bar " << bar + 1 << " row " << r % 16 << ": " << voice
-                            << " note " << static_cast<int>(sounding) << " outside the chord";
+              ADD_FAILURE() << "pattern " << p << " bar " << bar + 1 << " row " << r % 16 << ": " << voice << " note "
+                            << static_cast<int>(sounding) << " outside the chord";
             }
           }
         }
@@ -792,6 +794,8 @@ TEST(ModuleHarmony, HeldVoicesSoundTonesOfTheBarsChord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Game, Modules, testing::Values("1.xm", "2.xm"),
-                         [](const testing::TestParamInfo<const char*>& p) { return p.param[0] == '1' ? "game" : "menus"; });
+                         [](const testing::TestParamInfo<const char*>& p) {
+                           return p.param[0] == '1' ? "game" : "menus";
+                         });
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Checks of the screen pictures (records 40-69): sizes, keying, lit buttons over their twins, help pages, water, panels.
+// Checks of the screen pictures (records 40-69): sizes, keying, lit buttons over their twins, help pages, water,
+// panels.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,7 +28,8 @@ class ScreensTest : public ::testing::Test {
   static void SetUpTestSuite() {
     // The build passes the source tree's assets folder; the environment may override it.
     const char* src = std::getenv("BRINWICK_SOURCE_DIR");
-    assets_ = new std::filesystem::path(src ? std::filesystem::path(src) / "assets" : std::filesystem::path(SCREENS_TEST_ASSETS));
+    assets_ = new std::filesystem::path(src ? std::filesystem::path(src) / "assets"
+                                            : std::filesystem::path(SCREENS_TEST_ASSETS));
     entries_ = new std::vector<forge::PackEntry>(forge::ReadPackList(*assets_ / "pack.txt"));
     pictures_ = new std::map<int, Image>;
   }
@@ -39,7 +41,8 @@ class ScreensTest : public ::testing::Test {
   // Each record is drawn the first time a test asks for it.
   static const Image& Pic(int record) {
     auto it = pictures_->find(record);
-    if (it == pictures_->end()) it = pictures_->emplace(record, forge::RenderRecord(entries_->at(record), *assets_)).first;
+    if (it == pictures_->end())
+      it = pictures_->emplace(record, forge::RenderRecord(entries_->at(record), *assets_)).first;
     return it->second;
   }
   static const forge::PackEntry& Entry(int record) { return entries_->at(record); }
@@ -97,9 +100,9 @@ struct LitCase {
 };
 
 const LitCase kLitCases[] = {
-    {41, {184, 171, 547, 209}, 40, 0, 0},   {42, {184, 228, 434, 274}, 40, 0, 0},
-    {43, {184, 285, 529, 332}, 40, 0, 0},   {44, {184, 343, 360, 390}, 40, 0, 0},
-    {45, {184, 399, 578, 439}, 40, 0, 0},   {46, {184, 457, 357, 497}, 40, 0, 0},
+    {41, {184, 171, 547, 209}, 40, 0, 0},    {42, {184, 228, 434, 274}, 40, 0, 0},
+    {43, {184, 285, 529, 332}, 40, 0, 0},    {44, {184, 343, 360, 390}, 40, 0, 0},
+    {45, {184, 399, 578, 439}, 40, 0, 0},    {46, {184, 457, 357, 497}, 40, 0, 0},
     {51, {364, 522, 573, 549}, 50, 18, 126}, {52, {264, 558, 573, 584}, 50, 18, 126},
     {54, {19, 558, 143, 582}, 47, 18, 123},  {54, {19, 558, 143, 582}, 50, 18, 126},
     {54, {19, 558, 143, 582}, 53, 18, 123},  {55, {18, 510, 195, 534}, 53, 18, 123},
@@ -212,10 +215,8 @@ TEST_F(ScreensTest, HelpPagesAreOpaqueCropsOfTheHelpPanelWithTheirOwnContent) {
     for (int y = 0; y < page.height; ++y)
       for (int x = 0; x < page.width; ++x) {
         const bool differs = ChannelDiff(page.At(x, y), panel.At(ox + x, oy + y)) > 6;
-        if (x < 2 || y < 2 || x >= page.width - 2 || y >= page.height - 2)
-          ringDiff += differs;
-        else
-          contentDiff += differs;
+        if (x < 2 || y < 2 || x >= page.width - 2 || y >= page.height - 2) ringDiff += differs;
+        else contentDiff += differs;
       }
     EXPECT_EQ(ringDiff, 0);
     EXPECT_GT(contentDiff, page.width * page.height / 20);
@@ -296,7 +297,8 @@ TEST_F(ScreensTest, WaterIsDarkerThanTheHullsAndCalm) {
   // from every pixel of it by far more than its own spread.
   const uint32_t pauseBlue = 0x003399, bannerYellow = 0xF3F300;
   int closest = 765;
-  for (uint32_t p : water.pixels) closest = std::min({closest, ChannelDiff(p, pauseBlue), ChannelDiff(p, bannerYellow)});
+  for (uint32_t p : water.pixels)
+    closest = std::min({closest, ChannelDiff(p, pauseBlue), ChannelDiff(p, bannerYellow)});
   EXPECT_GT(closest, 80);
 }
 
@@ -329,10 +331,8 @@ TEST_F(ScreensTest, TextPlacesHaveTheBackgroundTheirTextNeeds) {
   for (const Place& p : places) {
     SCOPED_TRACE(p.what);
     const double luma = MeanLuma(Pic(p.record), p.box);
-    if (p.dark)
-      EXPECT_LT(luma, 90);
-    else
-      EXPECT_GT(luma, 175);
+    if (p.dark) EXPECT_LT(luma, 90);
+    else EXPECT_GT(luma, 175);
   }
 }
 
@@ -361,9 +361,7 @@ TEST_F(ScreensTest, TopPanelLabelsShareOneLine) {
     int left, right;  // columns the label lies in
   };
   const Label labels[] = {{"SCORE", 200, 305}, {"SHIPS", 345, 405}, {"ENERGY", 465, 545}, {"AMMO", 575, 612}};
-  auto cream = [](uint32_t p) {
-    return ((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 210 && (p & 0xFF) > 170;
-  };
+  auto cream = [](uint32_t p) { return ((p >> 16) & 0xFF) > 230 && ((p >> 8) & 0xFF) > 210 && (p & 0xFF) > 170; };
   int firstTop = -1, firstBottom = -1;
   for (const auto& l : labels) {
     int top = -1, bottom = -1;

@@ -73,12 +73,11 @@ TEST(LandOutline, EvenOddRuleOnSmallShapes) {
     double x, y;
     bool inside;
   } cases[] = {
-      {&square, 0.5, 0.5, true},  {&square, 9.5, 9.5, true}, {&square, 10.5, 5, false}, {&square, -0.5, 5, false},
-      {&notch, 5, 2, true},       {&notch, 5, 6, false},     {&notch, 1, 8, true},      {&star, 5, 1.5, true},
-      {&star, 5, 5, false},       {&star, 1.5, 3.5, true},   {&star, 5, 11, false},
+      {&square, 0.5, 0.5, true}, {&square, 9.5, 9.5, true}, {&square, 10.5, 5, false}, {&square, -0.5, 5, false},
+      {&notch, 5, 2, true},      {&notch, 5, 6, false},     {&notch, 1, 8, true},      {&star, 5, 1.5, true},
+      {&star, 5, 5, false},      {&star, 1.5, 3.5, true},   {&star, 5, 11, false},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(forge::InsideOutline(*c.shape, c.x, c.y), c.inside) << c.x << ", " << c.y;
+  for (const auto& c : cases) EXPECT_EQ(forge::InsideOutline(*c.shape, c.x, c.y), c.inside) << c.x << ", " << c.y;
 }
 
 TEST(LandOutline, PiecesSpanTheirPictures) {
@@ -178,7 +177,8 @@ TEST(SpriteContrast, SplashHasAnOutlineDarkerThanTheWater) {
     for (int y = 1; y < 63; ++y)
       for (int x = f * 64 + 1; x < f * 64 + 63; ++x) {
         if (!Opaque(splash, x, y)) continue;
-        if (Opaque(splash, x - 1, y) && Opaque(splash, x + 1, y) && Opaque(splash, x, y - 1) && Opaque(splash, x, y + 1))
+        if (Opaque(splash, x - 1, y) && Opaque(splash, x + 1, y) && Opaque(splash, x, y - 1) &&
+            Opaque(splash, x, y + 1))
           continue;
         edge += Luma(splash.At(x, y));
         ++n;
@@ -224,8 +224,10 @@ TEST(SpriteLight, ShadingFollowsTheLight) {
   for (const auto& s : shapes)
     for (int y = 0; y < 20; ++y)
       for (int x = s[0]; x <= s[1]; ++x) {
-        diffRight = std::max(diffRight, static_cast<int>(std::abs(Luma(right.At(x, y)) - Luma(mirrored(left, x, y, s[0], s[1])))));
-        asymTop = std::max(asymTop, static_cast<int>(std::abs(Luma(top.At(x, y)) - Luma(mirrored(top, x, y, s[0], s[1])))));
+        diffRight = std::max(diffRight,
+                             static_cast<int>(std::abs(Luma(right.At(x, y)) - Luma(mirrored(left, x, y, s[0], s[1])))));
+        asymTop =
+            std::max(asymTop, static_cast<int>(std::abs(Luma(top.At(x, y)) - Luma(mirrored(top, x, y, s[0], s[1])))));
       }
   EXPECT_LE(diffRight, 3) << "the top-right light is not the mirror of the top-left one";
   EXPECT_LE(asymTop, 3) << "the light from above lights one side more";
@@ -273,7 +275,8 @@ TEST(SpriteShapes, TrackedVehiclesHaveCutSilhouettes) {
     const int w = img.width, h = img.height;
     EXPECT_LT(OpaqueIn(img, 0, 0, w, h), w * h * 3 / 4) << "record " << record << " is nearly all box";
     for (int cx : {0, w - 2})
-      for (int cy : {0, h - 2}) EXPECT_EQ(OpaqueIn(img, cx, cy, 2, 2), 0) << "record " << record << " corner " << cx << ", " << cy;
+      for (int cy : {0, h - 2})
+        EXPECT_EQ(OpaqueIn(img, cx, cy, 2, 2), 0) << "record " << record << " corner " << cx << ", " << cy;
     // The top corners are clear well beyond that: the hull slopes away from them.
     EXPECT_EQ(OpaqueIn(img, 0, 0, 5, 5) + OpaqueIn(img, w - 5, 0, 5, 5), 0) << "record " << record;
     auto rowWidth = [&](int y) {
@@ -295,8 +298,8 @@ TEST(SpriteMounts, TurretSeatsUnderTheBarrels) {
   struct Seat {
     int record, x, y, frameHeight;
   } seats[] = {
-      {0, 67, 11, 0},  {1, 36, 13, 0},  {2, 46, 18, 0},   {3, 47, 23, 0},  {4, 16, 13, 0},  {5, 20, 10, 0},
-      {6, 18, 13, 0},  {11, 80, 28, 85}, {11, 33, 34, 85}, {11, 127, 33, 85},
+      {0, 67, 11, 0}, {1, 36, 13, 0}, {2, 46, 18, 0},   {3, 47, 23, 0},   {4, 16, 13, 0},
+      {5, 20, 10, 0}, {6, 18, 13, 0}, {11, 80, 28, 85}, {11, 33, 34, 85}, {11, 127, 33, 85},
   };
   for (const auto& s : seats) {
     const Image& img = Pic(s.record);
@@ -311,8 +314,8 @@ TEST(SpriteMounts, TurretSeatsUnderTheBarrels) {
 TEST(SpritePivots, BarrelsAndProjectilesPointUpFromTheirPivots) {
   struct Pivot {
     int record, x, y;
-  } pivots[] = {{19, 8, 25}, {20, 12, 34}, {21, 13, 22}, {22, 4, 17}, {23, 5, 22}, {24, 10, 25},
-                {36, 3, 8},  {37, 3, 8},   {38, 3, 14},  {39, 3, 12}};
+  } pivots[] = {{19, 8, 25},  {20, 12, 34}, {21, 13, 22}, {22, 4, 17}, {23, 5, 22},
+                {24, 10, 25}, {36, 3, 8},   {37, 3, 8},   {38, 3, 14}, {39, 3, 12}};
   for (const auto& p : pivots) {
     const Image& img = Pic(p.record);
     EXPECT_TRUE(Opaque(img, p.x, p.y)) << p.record;
@@ -338,10 +341,10 @@ TEST(SpriteFrames, StripsAnimate) {
     bool vertical;
     int drawnFrames;  // frames that must show something (effects may end empty)
   } strips[] = {
-      {8, 4, 62, 74, false, 4},   {11, 2, 167, 85, true, 2},  {25, 15, 64, 64, false, 12},
+      {8, 4, 62, 74, false, 4},    {11, 2, 167, 85, true, 2},   {25, 15, 64, 64, false, 12},
       {26, 15, 64, 64, false, 12}, {27, 15, 64, 64, false, 12}, {28, 15, 64, 64, false, 12},
       {29, 15, 64, 64, false, 12}, {30, 15, 64, 64, false, 12}, {31, 10, 64, 64, false, 10},
-      {32, 8, 40, 38, false, 8},  {34, 5, 35, 51, false, 5},
+      {32, 8, 40, 38, false, 8},   {34, 5, 35, 51, false, 5},
   };
   for (const auto& s : strips) {
     const Image& img = Pic(s.record);
@@ -389,7 +392,8 @@ std::pair<int, int> Extent(const Image& img, int x0, int cell) {
   int minX = cell, maxX = -1, minY = cell, maxY = -1;
   for (int y = 0; y < cell; ++y)
     for (int x = 0; x < cell; ++x)
-      if (Opaque(img, x0 + x, y)) minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+      if (Opaque(img, x0 + x, y))
+        minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
   return {maxX - minX + 1, maxY - minY + 1};
 }
 
@@ -419,7 +423,8 @@ TEST(SpriteEffects, TheLargeExplosionFillsItsCell) {
   const auto [w, h] = Extent(img, fullest * 64, 64);
   EXPECT_GE(w, 60) << "frame " << fullest;
   EXPECT_GE(h, 60) << "frame " << fullest;
-  for (int f = 0; f < 4; ++f) EXPECT_GE(WhiteHotIn(img, f * 64 + 24, 24, 16, 16), 60) << "no white-hot core in frame " << f;
+  for (int f = 0; f < 4; ++f)
+    EXPECT_GE(WhiteHotIn(img, f * 64 + 24, 24, 16, 16), 60) << "no white-hot core in frame " << f;
   int smoke = 0;
   for (int y = 0; y < 64; ++y)
     for (int x = 14 * 64; x < 15 * 64; ++x) smoke += Opaque(img, x, y) && Grey(img.At(x, y));
@@ -454,7 +459,8 @@ TEST(SpriteEffects, TheMuzzleFlashIsAColouredStarThatChangesFromShotToShot) {
   }
   int distinct = 0;
   for (size_t f = 0; f < shapes.size(); ++f) {
-    distinct += std::find(shapes.begin(), shapes.begin() + static_cast<std::ptrdiff_t>(f), shapes[f]) == shapes.begin() + static_cast<std::ptrdiff_t>(f);
+    distinct += std::find(shapes.begin(), shapes.begin() + static_cast<std::ptrdiff_t>(f), shapes[f]) ==
+                shapes.begin() + static_cast<std::ptrdiff_t>(f);
     const auto& a = shapes[f];
     const auto& b = shapes[(f + 1) % shapes.size()];
     int either = 0, one = 0;

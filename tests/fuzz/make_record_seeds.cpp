@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
   };
   int n = 0;
   auto write = [&](char form, const std::string& body) {
-    std::ofstream(std::string(argv[1]) + "/seed" + std::to_string(n++), std::ios::binary)
-        << form << body;
+    std::ofstream(std::string(argv[1]) + "/seed" + std::to_string(n++), std::ios::binary) << form << body;
   };
   for (const std::string& r : records) {
     write('\0', brinwick::EncodeScoreRecord(r));

@@ -8,9 +8,10 @@
 int main(int argc, char** argv) {
   if (argc != 2) return 2;
   using gfx_test::BmpLayout;
-  const BmpLayout layouts[] = {{1, 40},  {4, 40},        {8, 40},       {8, 12},
-                               {16, 40}, {16, 56, true, true, {0xF800, 0x07E0, 0x001F}},
-                               {24, 40}, {24, 108, true}, {32, 124, false, true}, {32, 40}};
+  const BmpLayout layouts[] = {{1, 40},  {4, 40},         {8, 40},
+                               {8, 12},  {16, 40},        {16, 56, true, true, {0xF800, 0x07E0, 0x001F}},
+                               {24, 40}, {24, 108, true}, {32, 124, false, true},
+                               {32, 40}};
   std::vector<uint32_t> px;
   for (int i = 0; i < 12; ++i) px.push_back(i % 2 ? 0x00FF00FFu : 0x00102030u * static_cast<uint32_t>(i));
   std::vector<std::vector<uint8_t>> bmps;

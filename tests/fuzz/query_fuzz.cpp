@@ -59,7 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const scores::Response r = service.Handle({method, target, "10.0.0.1"});
 
   switch (r.status) {
-    case 200: case 400: case 403: case 404: case 405: case 503: break;
+    case 200:
+    case 400:
+    case 403:
+    case 404:
+    case 405:
+    case 503: break;
     default: __builtin_trap();
   }
   // POST is taken for the replay upload alone, which this service without a prover answers 404.

@@ -57,9 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, raw, static_cast<uLong>(rawSize), 1) != Z_OK)
     return 0;
   packed.resize(packedSize);
-  const std::string head = "brinwick-replay 1\nversion 1.0.0\ndate x\nseed 1\ndraws 0\nframes " + std::to_string(frames) +
-                           "\nscore 0\nlevel 1\nend quit\nraw " + std::to_string(rawSize) + "\nbody " +
-                           std::to_string(packed.size()) + "\n";
+  const std::string head = "brinwick-replay 1\nversion 1.0.0\ndate x\nseed 1\ndraws 0\nframes " +
+                           std::to_string(frames) + "\nscore 0\nlevel 1\nend quit\nraw " + std::to_string(rawSize) +
+                           "\nbody " + std::to_string(packed.size()) + "\n";
   uLong crc = crc32(0L, Z_NULL, 0);
   crc = crc32(crc, reinterpret_cast<const Bytef*>(head.data()), static_cast<uInt>(head.size()));
   crc = crc32(crc, reinterpret_cast<const Bytef*>(packed.data()), static_cast<uInt>(packed.size()));

@@ -142,7 +142,7 @@ TEST_F(UnitTest, DestroyedUnitsScoreTheirPointsAndExplode) {
     for (auto& h : game->Hits) h.reset();
     EnemyUnit& u = Put(2, kind, 300, 200);
     u.HitPoints = kind == 3 ? -4 : 0;
-    u.Decision = 0;  // standing
+    u.Decision = 0;              // standing
     u.LastDecision = host.tick;  // no new decision for a second
     const int32_t score = game->Score;
     const uint16_t kills = game->Kills;
@@ -300,7 +300,7 @@ TEST_F(UnitTest, AShipThatWouldTouchTheShoreStaysAndTakesANewStep) {
 
 TEST_F(UnitTest, AUnitAtTheLeftGlidesInWhileActiveEvenWhenStanding) {
   EnemyUnit& u = Put(0, 4, -38, 200);
-  u.Decision = 0;  // standing
+  u.Decision = 0;              // standing
   u.LastDecision = host.tick;  // no new decision for a second
   u.Update(frame, game->Engine->Enemies[0]);
   EXPECT_EQ(u.X, -36);

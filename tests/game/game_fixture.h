@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "game/enemy.h"
@@ -19,8 +19,8 @@
 #include "game/map.h"
 #include "game/ship.h"
 #include "graphics/pictures.h"
-#include "platform/input_devices.h"
 #include "platform/headless/headless.h"
+#include "platform/input_devices.h"
 
 namespace game_test {
 

@@ -19,7 +19,7 @@ class GunTest : public GameTest {
   std::unique_ptr<GunMount> Gun(uint8_t type, uint8_t weapon, bool friendly) {
     const GunTypeRow& t = kGunTypes[type];
     return std::make_unique<GunMount>(*game, type, weapon, friendly, 1.14, -1.14, 20, 30, 30, ownerX, ownerY, t.width,
-                                     t.height);
+                                      t.height);
   }
   int Flying(const GunMount& g) const {
     int n = 0;
@@ -83,11 +83,11 @@ TEST_P(WeaponKindTest, AShotMakesTheWeaponsProjectilesAndPlaysItsSoundOnce) {
     EXPECT_EQ(host.sounds[0], (game_test::Sound{c.sound, gun->MuzzleX, gun->MuzzleY}));
   }
 }
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, WeaponKindTest,
-    ::testing::Values(WeaponCase{0, {0}, {0.0}, 3}, WeaponCase{1, {1}, {0.0}, 4}, WeaponCase{2, {1, 1}, {0.0, 0.0}, 4},
-                      WeaponCase{3, {2}, {0.0}, 4}, WeaponCase{4, {2, 2, 2}, {0.0, -0.5, 0.5}, 4},
-                      WeaponCase{5, {3}, {NAN}, 5}, WeaponCase{7, {3, 3}, {NAN, NAN}, 5}));
+INSTANTIATE_TEST_SUITE_P(Kinds, WeaponKindTest,
+                         ::testing::Values(WeaponCase{0, {0}, {0.0}, 3}, WeaponCase{1, {1}, {0.0}, 4},
+                                           WeaponCase{2, {1, 1}, {0.0, 0.0}, 4}, WeaponCase{3, {2}, {0.0}, 4},
+                                           WeaponCase{4, {2, 2, 2}, {0.0, -0.5, 0.5}, 4}, WeaponCase{5, {3}, {NAN}, 5},
+                                           WeaponCase{7, {3, 3}, {NAN, NAN}, 5}));
 
 TEST_F(GunTest, TheMuzzleLiesAtTheEndOfTheBarrel) {
   // Ship gun 0 at rest: mount (94, 53), barrel 60, muzzle base (5, 20).
@@ -233,9 +233,8 @@ TEST_F(HitBoxTest, AProjectileOnTheLeftEdgeMissesAndOnePixelInsideHits) {
   struct Case {
     float x, y;
     bool hit;
-  } cases[] = {{200, 220, false}, {201, 220, true}, {314, 220, true}, {315, 220, false},
-               {250, 200, false}, {250, 201, true}, {250, 237, true},  {250, 238, false},
-               {200.6f, 220, true}, {200.4f, 220, false}};
+  } cases[] = {{200, 220, false}, {201, 220, true}, {314, 220, true},  {315, 220, false},   {250, 200, false},
+               {250, 201, true},  {250, 237, true}, {250, 238, false}, {200.6f, 220, true}, {200.4f, 220, false}};
   for (const Case& c : cases) {
     u.HitPoints = 15;
     for (auto& h : game->Hits) h.reset();

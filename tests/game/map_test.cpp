@@ -28,12 +28,12 @@ TEST(Region, RectangleTestIsTrueForEvenOnePixelInside) {
     plat::Rect box;
     bool hit;
   } cases[] = {
-      {{0, 0, 10, 20}, false},   {{0, 0, 11, 21}, true},   {{29, 24, 40, 40}, true},
-      {{30, 20, 40, 25}, false}, {{10, 25, 30, 30}, false}, {{15, 22, 15, 23}, false},
-      {{-100, 0, 900, 600}, true},
+      {{0, 0, 10, 20}, false},   {{0, 0, 11, 21}, true},    {{29, 24, 40, 40}, true},    {{30, 20, 40, 25}, false},
+      {{10, 25, 30, 30}, false}, {{15, 22, 15, 23}, false}, {{-100, 0, 900, 600}, true},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(r.IntersectsRect(c.box), c.hit) << c.box.left << "," << c.box.top << "," << c.box.right << "," << c.box.bottom;
+    EXPECT_EQ(r.IntersectsRect(c.box), c.hit)
+        << c.box.left << "," << c.box.top << "," << c.box.right << "," << c.box.bottom;
 }
 
 TEST(Region, DifferenceCutsHolesAndSplitsSpans) {
@@ -126,7 +126,7 @@ TEST_F(GameTest, TheTopPanelCountsAsWaterAndOutsideTheWaterRectangleAsLand) {
   NewGame();
   game->Map->Generate();
   const GameMap& m = *game->Map;
-  EXPECT_FALSE(m.IsOnLand(400, 10));   // under the top panel: water
+  EXPECT_FALSE(m.IsOnLand(400, 10));  // under the top panel: water
   EXPECT_TRUE(m.IsOnLand(-150, 300));
   EXPECT_TRUE(m.IsOnLand(400, 650));
   EXPECT_TRUE(m.IsOnLand(858, 300));

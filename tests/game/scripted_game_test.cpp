@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
 // A game folder with the pack of 70 small pictures (the rules do not depend on the pictures, and
 // the small ones keep a two-minute game quick under the sanitizers) and a table of low scores
 // (50 down to 5), a window and no sound, so that a modest score enters the table.
@@ -102,7 +101,8 @@ std::string Script() {
     if (i == 10) s += "expect level 3\n";
   }
   s += "release LCtrl\nexpect phase 3\nexpect lives 0\n"
-       // Over, begun in the last round, hands back 4 s after it began: the score beats the table's last entry, so the name entry.
+       // Over, begun in the last round, hands back 4 s after it began: the score beats the table's last entry, so the
+       // name entry.
        "wait 1500\nexpect screen 34\nstate\n"
        "key B\nkey O\nwait 20\nkey Enter\nwait 20\nexpect screen 35\nstate\n"
        // Not sent: N leaves for the menu.
@@ -166,7 +166,8 @@ TEST(ScriptedGame, FromTheStartButtonThroughLevelsToTheNameEntryAndTheSameAgain)
   brinwick::Settings settings;
   brinwick::HighScoreTable table;
   NoHooks hooks;
-  ASSERT_EQ(brinwick::ReadConfig(first / brinwick::kConfigFileName, settings, table, hooks), brinwick::ConfigRead::Whole);
+  ASSERT_EQ(brinwick::ReadConfig(first / brinwick::kConfigFileName, settings, table, hooks),
+            brinwick::ConfigRead::Whole);
   EXPECT_EQ(table[0].Name, "Bo");
   EXPECT_EQ(table[0].Score, Number(entry, "score"));
   EXPECT_EQ(table[1].Score, 50);

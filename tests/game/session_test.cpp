@@ -240,17 +240,16 @@ TEST_P(WeaponTest, NextAndPreviousWeaponSkipEmptyWeapons) {
   game->PreviousWeapon();
   EXPECT_EQ(game->Weapon, c.previous) << "previous";
 }
-INSTANTIATE_TEST_SUITE_P(
-    Table, WeaponTest,
-    ::testing::Values(WeaponCase{"from2_to4", 2, {99, 0, 0, 0, 5}, 4, 0},
-                      WeaponCase{"from4_wraps", 4, {99, 1, 1, 1, 1}, 0, 3},
-                      WeaponCase{"from4_nothing_below", 4, {99, 0, 0, 0, 5}, 0, 0},
-                      WeaponCase{"from0_nothing", 0, {99, 0, 0, 0, 0}, 0, 0},
-                      WeaponCase{"from0_first", 0, {99, 0, 3, 0, 0}, 2, 0},
-                      WeaponCase{"from1_only3", 1, {99, 0, 0, 7, 0}, 3, 0},
-                      WeaponCase{"from3_only3", 3, {99, 0, 0, 7, 0}, 0, 0},
-                      WeaponCase{"from3_with1", 3, {99, 2, 0, 7, 0}, 0, 1}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, WeaponTest,
+                         ::testing::Values(WeaponCase{"from2_to4", 2, {99, 0, 0, 0, 5}, 4, 0},
+                                           WeaponCase{"from4_wraps", 4, {99, 1, 1, 1, 1}, 0, 3},
+                                           WeaponCase{"from4_nothing_below", 4, {99, 0, 0, 0, 5}, 0, 0},
+                                           WeaponCase{"from0_nothing", 0, {99, 0, 0, 0, 0}, 0, 0},
+                                           WeaponCase{"from0_first", 0, {99, 0, 3, 0, 0}, 2, 0},
+                                           WeaponCase{"from1_only3", 1, {99, 0, 0, 7, 0}, 3, 0},
+                                           WeaponCase{"from3_only3", 3, {99, 0, 0, 7, 0}, 0, 0},
+                                           WeaponCase{"from3_with1", 3, {99, 2, 0, 7, 0}, 0, 1}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(GunForWeapon, MapsEachWeaponToItsGun) {
   const int expected[] = {0, 1, 1, 2, 2, 0, 0};

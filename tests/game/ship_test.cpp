@@ -158,18 +158,17 @@ TEST_P(KindTest, EachKindHasItsEffect) {
     EXPECT_EQ(game->Engine->Allies[0]->Y, 597);  // it rose 3 in the same frame
   }
 }
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, KindTest,
-    ::testing::Values(KindCase{"heavy", 0, 90, {99, 0, 0, 10, 0}, 90, 0, false, false},
-                      KindCase{"single", 1, 90, {99, 10, 0, 0, 0}, 90, 0, false, false},
-                      KindCase{"triple", 2, 90, {99, 0, 0, 0, 10}, 90, 0, false, false},
-                      KindCase{"double", 3, 90, {99, 0, 10, 0, 0}, 90, 0, false, false},
-                      KindCase{"repair_80", 4, 80, {99, 0, 0, 0, 0}, 100, 0, false, false},
-                      KindCase{"repair_30", 4, 30, {99, 0, 0, 0, 0}, 80, 0, false, false},
-                      KindCase{"freeze", 5, 90, {99, 0, 0, 0, 0}, 90, 0, true, false},
-                      KindCase{"points", 6, 90, {99, 0, 0, 0, 0}, 90, 100, false, false},
-                      KindCase{"ally", 7, 90, {99, 0, 0, 0, 0}, 90, 0, false, true}),
-    [](const auto& param) { return std::string(param.param.name); });
+INSTANTIATE_TEST_SUITE_P(Kinds, KindTest,
+                         ::testing::Values(KindCase{"heavy", 0, 90, {99, 0, 0, 10, 0}, 90, 0, false, false},
+                                           KindCase{"single", 1, 90, {99, 10, 0, 0, 0}, 90, 0, false, false},
+                                           KindCase{"triple", 2, 90, {99, 0, 0, 0, 10}, 90, 0, false, false},
+                                           KindCase{"double", 3, 90, {99, 0, 10, 0, 0}, 90, 0, false, false},
+                                           KindCase{"repair_80", 4, 80, {99, 0, 0, 0, 0}, 100, 0, false, false},
+                                           KindCase{"repair_30", 4, 30, {99, 0, 0, 0, 0}, 80, 0, false, false},
+                                           KindCase{"freeze", 5, 90, {99, 0, 0, 0, 0}, 90, 0, true, false},
+                                           KindCase{"points", 6, 90, {99, 0, 0, 0, 0}, 90, 100, false, false},
+                                           KindCase{"ally", 7, 90, {99, 0, 0, 0, 0}, 90, 0, false, true}),
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(ShipTest, AnAllyBonusWithEveryAllySlotTakenIsUsedUpWithoutEffect) {
   for (int i = 0; i < 5; ++i) game->Engine->AddAlly(static_cast<int16_t>(100 + i));

@@ -21,9 +21,9 @@ namespace gfx_test {
 // How a test BMP is laid out. Pixels are 0x00RRGGBB, top row first.
 struct BmpLayout {
   int bpp = 24;
-  int headerSize = 40;        // 12, 40, 52, 56, 108 or 124
-  bool topDown = false;       // negative height (not for the 12-byte header)
-  bool bitfields = false;     // BI_BITFIELDS with the masks below (16 and 32 bits)
+  int headerSize = 40;     // 12, 40, 52, 56, 108 or 124
+  bool topDown = false;    // negative height (not for the 12-byte header)
+  bool bitfields = false;  // BI_BITFIELDS with the masks below (16 and 32 bits)
   uint32_t masks[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
 };
 
@@ -250,8 +250,8 @@ class TestDisplayDevice : public plat::DisplayDevice {
   };
 
   int alive = 0;
-  int created = 0;                   // creations asked for, refused ones included
-  std::vector<int> refuse;           // creation numbers (0-based) to refuse
+  int created = 0;          // creations asked for, refused ones included
+  std::vector<int> refuse;  // creation numbers (0-based) to refuse
   std::vector<plat::SurfaceDesc> asked;
 
   plat::StatusCode SetAccessLevel(uint32_t) override { return plat::kOk; }

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "graphics/pack_pictures.h"
 #include "graphics/graphics_support.h"
+#include "graphics/pack_pictures.h"
 #include "graphics/rotate.h"
 
 using gfx_test::MakeBmp;

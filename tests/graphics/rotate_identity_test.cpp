@@ -33,7 +33,8 @@ std::vector<long double> SweepAngles() {
     }
   }
   // A sine or cosine of one half puts odd offsets on a half exactly (or nearly).
-  for (long double a : {kPi / 6, kPi / 3, 2 * kPi / 3, 5 * kPi / 6, 7 * kPi / 6, 4 * kPi / 3, 5 * kPi / 3, 11 * kPi / 6})
+  for (long double a :
+       {kPi / 6, kPi / 3, 2 * kPi / 3, 5 * kPi / 6, 7 * kPi / 6, 4 * kPi / 3, 5 * kPi / 3, 11 * kPi / 6})
     angles.push_back(a);
   for (long double a : {-0.1L, 2 * kPi, 4 * kPi, 0.3L, 1.0L, std::atan2(1.0L, 2.0L), std::atan2(3.0L, 4.0L)})
     angles.push_back(a);
@@ -75,8 +76,8 @@ TEST(RotateMapping, FastFormGivesTheExactIntegersOrHandsOver) {
 
 // The exact mapping as the rotated draw is defined: whole turns taken off, the fill step by the
 // quarter, the first write only inside columns 0-798 and rows 72-598.
-void ReferenceDraw(const plat::Surface& src, plat::Surface& dst, PicturePoint pivot, long double angle, int32_t w, int32_t h,
-                   uint16_t X0, uint16_t Y0) {
+void ReferenceDraw(const plat::Surface& src, plat::Surface& dst, PicturePoint pivot, long double angle, int32_t w,
+                   int32_t h, uint16_t X0, uint16_t Y0) {
   while (angle >= 2 * kPi) angle -= 2 * kPi;
   const long double S = std::sin(angle), C = std::cos(angle);
   const bool right = (angle >= kPi / 2 && angle <= kPi) || angle >= 3 * kPi / 2;
@@ -102,8 +103,8 @@ TEST(RotateMapping, RotateDrawMatchesTheExactMappingPixelForPixel) {
     int w, h;
     PicturePoint pivot;
     uint16_t X0, Y0;
-  } sprites[] = {{1, 1, {0, 0}, 400, 300},     {3, 1, {0, 0}, 100, 100},     {26, 47, {13, 40}, 400, 500},
-                 {64, 64, {32, 32}, 20, 90},   {181, 52, {90, 26}, 790, 590}, {17, 9, {-30, 50}, 300, 200},
+  } sprites[] = {{1, 1, {0, 0}, 400, 300},   {3, 1, {0, 0}, 100, 100},      {26, 47, {13, 40}, 400, 500},
+                 {64, 64, {32, 32}, 20, 90}, {181, 52, {90, 26}, 790, 590}, {17, 9, {-30, 50}, 300, 200},
                  {120, 7, {119, 6}, 500, 75}};
   std::mt19937 random(5);
   const std::vector<long double> angles = SweepAngles();
@@ -111,7 +112,8 @@ TEST(RotateMapping, RotateDrawMatchesTheExactMappingPixelForPixel) {
     plat::Surface src(sp.w, sp.h);
     for (int y = 0; y < sp.h; ++y)
       for (int x = 0; x < sp.w; ++x)
-        src.SetPixel(x, y, random() % 5 == 0 ? kTransparentPixel : 0x00010203u * static_cast<uint32_t>(1 + (x + 7 * y) % 80));
+        src.SetPixel(x, y,
+                     random() % 5 == 0 ? kTransparentPixel : 0x00010203u * static_cast<uint32_t>(1 + (x + 7 * y) % 80));
     plat::Surface got(800, 600), want(800, 600);
     for (size_t k = 0; k < angles.size(); k += (sp.w * sp.h > 2000 ? 3 : 1)) {
       for (plat::Surface* s : {&got, &want}) s->BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0);

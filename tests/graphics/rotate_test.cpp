@@ -39,7 +39,7 @@ TEST(ClippedDraw, CutsToTheFrameLimits) {
   struct Case {
     plat::Rect src;
     int16_t x, y;
-    plat::Rect drawn;  // on the frame
+    plat::Rect drawn;     // on the frame
     int srcLeft, srcTop;  // source pixel at the drawn rectangle's top-left
   } cases[] = {
       {{80, 0, 120, 38}, 780, 540, {780, 540, 799, 578}, 80, 0},
@@ -68,8 +68,14 @@ TEST(ClippedDraw, CutsToTheFrameLimits) {
 
 TEST(ClippedDraw, DrawsNothingFromTheLastColumnOrRowOn) {
   const auto src = Numbered(40, 38);
-  for (auto [x, y] : {std::pair<int16_t, int16_t>{799, 10}, {10, 599}, {800, 0}, {0, 600}, {-40, 0}, {0, -38},
-                      {32767, 32767}, {-32768, -32768}}) {
+  for (auto [x, y] : {std::pair<int16_t, int16_t>{799, 10},
+                      {10, 599},
+                      {800, 0},
+                      {0, 600},
+                      {-40, 0},
+                      {0, -38},
+                      {32767, 32767},
+                      {-32768, -32768}}) {
     const auto f = Frame();
     EXPECT_EQ(ClippedDraw(src.get(), f.get(), {0, 0, 40, 38}, x, y), plat::kOk);
     EXPECT_EQ(ChangedBox(*f, kBack), plat::Rect{}) << x << "," << y;
@@ -121,15 +127,23 @@ std::unique_ptr<plat::Surface> Abc() {
 TEST(RotateDraw, AtAngleZeroTheSpriteIsReversedAboutThePivotAndDoubledDown) {
   const auto f = Frame();
   RotateDraw(Abc().get(), f.get(), {0, 0}, 0, 3, 1, 100, 100);
-  EXPECT_EQ(Changes(*f), (std::vector<Written>{{98, 100, 0xC}, {99, 100, 0xB}, {100, 100, 0xA},  //
-                                               {98, 101, 0xC}, {99, 101, 0xB}, {100, 101, 0xA}}));
+  EXPECT_EQ(Changes(*f), (std::vector<Written>{{98, 100, 0xC},
+                                               {99, 100, 0xB},
+                                               {100, 100, 0xA},  //
+                                               {98, 101, 0xC},
+                                               {99, 101, 0xB},
+                                               {100, 101, 0xA}}));
 }
 
 TEST(RotateDraw, AtAQuarterTurnTheSecondWriteGoesRight) {
   const auto f = Frame();
   RotateDraw(Abc().get(), f.get(), {0, 0}, kPi / 2, 3, 1, 100, 100);
-  EXPECT_EQ(Changes(*f), (std::vector<Written>{{100, 98, 0xC}, {101, 98, 0xC}, {100, 99, 0xB},  //
-                                               {101, 99, 0xB}, {100, 100, 0xA}, {101, 100, 0xA}}));
+  EXPECT_EQ(Changes(*f), (std::vector<Written>{{100, 98, 0xC},
+                                               {101, 98, 0xC},
+                                               {100, 99, 0xB},  //
+                                               {101, 99, 0xB},
+                                               {100, 100, 0xA},
+                                               {101, 100, 0xA}}));
 }
 
 TEST(RotateDraw, ThePivotPixelLandsOnTheAnchorMinusThePivot) {
@@ -208,7 +222,7 @@ TEST(RotateDraw, FillStepFollowsTheQuarter) {
   struct Case {
     long double angle;
     int fx, fy;
-  } cases[] = {{0, 0, 1},      {kPi / 2 - 0.01L, 0, 1}, {kPi / 2, 1, 0},        {kPi, 1, 0},
+  } cases[] = {{0, 0, 1},           {kPi / 2 - 0.01L, 0, 1},     {kPi / 2, 1, 0},     {kPi, 1, 0},
                {kPi + 0.01L, 0, 1}, {3 * kPi / 2 - 0.01L, 0, 1}, {3 * kPi / 2, 1, 0}, {2 * kPi - 0.01L, 1, 0}};
   for (const Case& c : cases) {
     const auto f = Frame();

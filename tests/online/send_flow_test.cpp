@@ -8,8 +8,8 @@
 
 #include "game/game.h"
 #include "online/loopback_server.h"
-#include "platform/input_devices.h"
 #include "platform/headless/headless.h"
+#include "platform/input_devices.h"
 #include "shell/game_folder.h"
 #include "shell/main_window.h"
 

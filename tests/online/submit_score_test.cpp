@@ -72,8 +72,8 @@ TEST(SubmitScore, OutcomeForEachWayTheRequestsEnd) {
     ScriptedServer s(c.version, c.submission);
     // Short limits where a stall is to end the request; elsewhere limits no loaded machine meets.
     const bool stalls = c.version.kind == Reply::Stall || c.submission.kind == Reply::Stall;
-    auto http = plat::CreateCurlHttp(stalls ? plat::HttpLimits{500, 1500, 64 * 1024}
-                                            : plat::HttpLimits{60000, 120000, 64 * 1024}, true);
+    auto http = plat::CreateCurlHttp(
+        stalls ? plat::HttpLimits{500, 1500, 64 * 1024} : plat::HttpLimits{60000, 120000, 64 * 1024}, true);
     const brinwick::SubmitResult r = brinwick::SubmitScore(*http, s.server.base(), "Abc", 1500, "Me");
     EXPECT_EQ(r.sent, c.sent) << c.what << ": " << r.failure;
     EXPECT_EQ(r.failure.empty(), c.sent) << c.what;

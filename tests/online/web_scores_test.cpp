@@ -7,9 +7,9 @@
 #include <string>
 
 #include "common/web_address.h"
+#include "online/record_decode.h"
 #include "online/score_code.h"
 #include "online/web_scores.h"
-#include "online/record_decode.h"
 
 namespace {
 
@@ -47,11 +47,18 @@ TEST(FifthField, TextBetweenTheFourthAndTheFifthBar) {
     const char* answer;
     const char* p;
   } cases[] = {
-      {"a|b|c|d|e", ""},      // five fields but four bars: no fifth field
-      {"a|b|c|d|e|", "e"},    {"a|b|c|d|e|f", "e"},     {"Brinwick|1.0|0|0|k3xq|ok", "k3xq"},
-      {"||||", ""},           {"|||||", ""},            {"||||x|", "x"},
-      {"a|b|c|d||f", ""},     {"", ""},                 {"no bars at all", ""},
-      {"1|2|3|4|tok|5|6|7", "tok"}, {"a|b|c", ""},
+      {"a|b|c|d|e", ""},  // five fields but four bars: no fifth field
+      {"a|b|c|d|e|", "e"},
+      {"a|b|c|d|e|f", "e"},
+      {"Brinwick|1.0|0|0|k3xq|ok", "k3xq"},
+      {"||||", ""},
+      {"|||||", ""},
+      {"||||x|", "x"},
+      {"a|b|c|d||f", ""},
+      {"", ""},
+      {"no bars at all", ""},
+      {"1|2|3|4|tok|5|6|7", "tok"},
+      {"a|b|c", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(FifthField(c.answer), c.p) << '"' << c.answer << '"';
 }
@@ -78,8 +85,8 @@ TEST(EncodeScoreRecord, ZeroBitsGoInFrontOfAnUnpaddedRecord) {
   // 'f' = 01100110; two zero bits in front give 00011 00110.
   EXPECT_EQ(EncodeScoreRecord("f"), "36");
   // 16 bits get four zeros in front: 0000 01100110 01101111 -> 00000 11001 10011 01111.
-  EXPECT_EQ(EncodeScoreRecord("fo"), std::string() + CodeTable[0b00000] + CodeTable[0b11001] + CodeTable[0b10011] +
-                                         CodeTable[0b01111]);
+  EXPECT_EQ(EncodeScoreRecord("fo"),
+            std::string() + CodeTable[0b00000] + CodeTable[0b11001] + CodeTable[0b10011] + CodeTable[0b01111]);
 }
 
 TEST(EncodeScoreRecord, GivesEightCharactersPerFiveBytesAndDecodesBack) {

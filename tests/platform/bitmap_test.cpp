@@ -14,20 +14,17 @@ namespace {
 
 // 5 x 3 (odd width, so rows are padded), colours whose channels are 0 or 255 so that every depth
 // holds them exactly.
-const std::vector<uint32_t> kPrimaries = {
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF,  //
-    0xFF00FF, 0xFFFF00, 0x00FFFF, 0x000000, 0xFF0000,  //
-    0x0000FF, 0x00FF00, 0xFFFFFF, 0xFF00FF, 0xFFFF00};
+const std::vector<uint32_t> kPrimaries = {0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF,  //
+                                          0xFF00FF, 0xFFFF00, 0x00FFFF, 0x000000, 0xFF0000,  //
+                                          0x0000FF, 0x00FF00, 0xFFFFFF, 0xFF00FF, 0xFFFF00};
 // Only two colours, for 1-bit files.
-const std::vector<uint32_t> kTwoColours = {
-    0xFF00FF, 0x102030, 0x102030, 0xFF00FF, 0xFF00FF,  //
-    0x102030, 0x102030, 0xFF00FF, 0x102030, 0x102030,  //
-    0xFF00FF, 0xFF00FF, 0xFF00FF, 0x102030, 0xFF00FF};
+const std::vector<uint32_t> kTwoColours = {0xFF00FF, 0x102030, 0x102030, 0xFF00FF, 0xFF00FF,  //
+                                           0x102030, 0x102030, 0xFF00FF, 0x102030, 0x102030,  //
+                                           0xFF00FF, 0xFF00FF, 0xFF00FF, 0x102030, 0xFF00FF};
 // Arbitrary colours, for the depths that hold 8 bits per channel.
-const std::vector<uint32_t> kTrueColours = {
-    0xFE00FF, 0xFF00FF, 0x123456, 0xABCDEF, 0x010203,  //
-    0x808080, 0x7F7F7F, 0xFF00FE, 0x00FF01, 0xC0FFEE,  //
-    0xBADA55, 0x000001, 0xFFFFFE, 0x654321, 0x0F0F0F};
+const std::vector<uint32_t> kTrueColours = {0xFE00FF, 0xFF00FF, 0x123456, 0xABCDEF, 0x010203,  //
+                                            0x808080, 0x7F7F7F, 0xFF00FE, 0x00FF01, 0xC0FFEE,  //
+                                            0xBADA55, 0x000001, 0xFFFFFE, 0x654321, 0x0F0F0F};
 
 struct LayoutCase {
   const char* name;
@@ -140,7 +137,8 @@ TEST(DecodeBmp, EveryCutOfAValidFileIsRefused) {
 
 std::vector<uint32_t> Palette(int count) {
   std::vector<uint32_t> p;
-  for (int i = 0; i < count; ++i) p.push_back(0x010000u * static_cast<uint32_t>(i) ^ 0x00A05Au * static_cast<uint32_t>(i % 7));
+  for (int i = 0; i < count; ++i)
+    p.push_back(0x010000u * static_cast<uint32_t>(i) ^ 0x00A05Au * static_cast<uint32_t>(i % 7));
   return p;
 }
 
@@ -155,7 +153,8 @@ std::vector<uint32_t> Lookup(const std::vector<uint8_t>& idx, const std::vector<
 // around the 255-pixel limit of one command, in every style of encoding, read back exactly.
 TEST(DecodeBmp, RunLengthEncodedPicturesDecodeExactly) {
   std::mt19937 random(11);
-  const std::pair<int, int> sizes[] = {{1, 1}, {2, 3}, {7, 5}, {16, 4}, {33, 9}, {255, 2}, {256, 3}, {300, 4}, {601, 2}};
+  const std::pair<int, int> sizes[] = {{1, 1},   {2, 3},   {7, 5},   {16, 4}, {33, 9},
+                                       {255, 2}, {256, 3}, {300, 4}, {601, 2}};
   for (int bpp : {8, 4}) {
     const int colours = bpp == 8 ? 256 : 16;
     const std::vector<uint32_t> palette = Palette(colours);
@@ -165,19 +164,20 @@ TEST(DecodeBmp, RunLengthEncodedPicturesDecodeExactly) {
         const int kind = (y + w) % 4;
         for (int x = 0; x < w; ++x) {
           uint8_t& v = idx[static_cast<size_t>(y) * w + x];
-          if (kind == 0) v = static_cast<uint8_t>((x / 40) % colours);         // long runs
-          else if (kind == 1) v = static_cast<uint8_t>(random() % colours);    // noise
+          if (kind == 0) v = static_cast<uint8_t>((x / 40) % colours);                // long runs
+          else if (kind == 1) v = static_cast<uint8_t>(random() % colours);           // noise
           else if (kind == 2) v = static_cast<uint8_t>(x % 5 < 3 ? 0 : x % colours);  // gaps of 0
-          else v = static_cast<uint8_t>(x % 2 ? 3 : 9);                        // alternating pair
+          else v = static_cast<uint8_t>(x % 2 ? 3 : 9);                               // alternating pair
         }
       }
-      for (gfx_test::RleStyle style : {gfx_test::RleStyle{true, true}, gfx_test::RleStyle{true, false},
-                                       gfx_test::RleStyle{false, false}}) {
+      for (gfx_test::RleStyle style :
+           {gfx_test::RleStyle{true, true}, gfx_test::RleStyle{true, false}, gfx_test::RleStyle{false, false}}) {
         const auto file = gfx_test::MakeRleBmp(w, h, bpp, palette, gfx_test::EncodeRle(bpp, w, h, idx, style));
         plat::Bitmap bm;
         std::string why;
         ASSERT_TRUE(plat::DecodeBmp(file.data(), file.size(), bm, &why))
-            << bpp << " bits " << w << "x" << h << " literals " << style.literals << " moves " << style.moves << ": " << why;
+            << bpp << " bits " << w << "x" << h << " literals " << style.literals << " moves " << style.moves << ": "
+            << why;
         ASSERT_EQ(bm.width, w);
         ASSERT_EQ(bm.height, h);
         EXPECT_EQ(bm.pixels, Lookup(idx, palette))
@@ -206,7 +206,10 @@ TEST(DecodeBmp, RunLengthCommandsDoWhatTheySay) {
       {"data ends after the last line", 8, {0, 0, 0, 0, 3, 4, 0, 0}, {d, d, d, o, o, o, o, o, o, o, o, o}},
       {"4-bit run alternates nibbles", 4, {4, 0x12, 0, 0, 3, 0x33, 0, 1}, {o, o, o, o, c, c, c, o, a, b, a, b}},
       {"4-bit literal of three, padded", 4, {0, 3, 0x12, 0x30, 1, 0x40, 0, 1}, {o, o, o, o, o, o, o, o, a, b, c, d}},
-      {"4-bit literal after a move", 4, {0, 0, 0, 0, 0, 2, 1, 0, 0, 3, 0x41, 0x20, 0, 1}, {o, d, a, b, o, o, o, o, o, o, o, o}},
+      {"4-bit literal after a move",
+       4,
+       {0, 0, 0, 0, 0, 2, 1, 0, 0, 3, 0x41, 0x20, 0, 1},
+       {o, d, a, b, o, o, o, o, o, o, o, o}},
   };
   for (const Case& k : cases) {
     const auto file = gfx_test::MakeRleBmp(4, 3, k.bpp, palette, k.stream);

@@ -65,11 +65,11 @@ TEST(Canvas, RectangleCoversLeftToRightMinusOne) {
     plat::Rect touched;
   } cases[] = {
       {{2, 3, 9, 7}, {2, 3, 9, 7}},
-      {{9, 7, 2, 3}, {2, 3, 9, 7}},        // corners given the other way round
-      {{-4, -2, 5, 4}, {0, 0, 5, 4}},      // cut by the surface
+      {{9, 7, 2, 3}, {2, 3, 9, 7}},    // corners given the other way round
+      {{-4, -2, 5, 4}, {0, 0, 5, 4}},  // cut by the surface
       {{10, 10, 30, 30}, {10, 10, 20, 20}},
-      {{5, 5, 6, 6}, {5, 5, 6, 6}},        // one pixel
-      {{5, 5, 5, 9}, {}},                  // no width
+      {{5, 5, 6, 6}, {5, 5, 6, 6}},  // one pixel
+      {{5, 5, 5, 9}, {}},            // no width
   };
   for (const Case& c : cases) {
     plat::Surface s(20, 20);
@@ -96,8 +96,7 @@ TEST(Canvas, PenOutlinesAndBrushFillsTheInside) {
   for (int y = 0; y < 12; ++y)
     for (int x = 0; x < 12; ++x) {
       uint32_t want = kBack;
-      if (x >= 1 && x <= 5 && y >= 1 && y <= 4)
-        want = (x == 1 || x == 5 || y == 1 || y == 4) ? 0xFF0000u : 0x0000FFu;
+      if (x >= 1 && x <= 5 && y >= 1 && y <= 4) want = (x == 1 || x == 5 || y == 1 || y == 4) ? 0xFF0000u : 0x0000FFu;
       if (x >= 6 && x <= 10 && y >= 6 && y <= 10 && (x == 6 || x == 10 || y == 6 || y == 10)) want = 0xFF0000u;
       EXPECT_EQ(s.Pixel(x, y), want) << x << "," << y;
     }

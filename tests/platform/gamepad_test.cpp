@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/input_devices.h"
-#include "platform/gamepad.h"
 #include "key_events.h"
+#include "platform/gamepad.h"
+#include "platform/input_devices.h"
 
 namespace {
 
@@ -42,16 +42,16 @@ TEST(GamepadKeys, EachButtonPressesItsKeyInPlayAndInTheMenus) {
     PadLayout layout;
     const char* events;  // press then release
   } cases[] = {
-      {PadButton::A, PadLayout::Game, "+1D -1D"},              // Ctrl: fire
-      {PadButton::A, PadLayout::Menus, "+1C -1C"},             // Enter
-      {PadButton::X, PadLayout::Game, "+39 -39"},              // Space: next weapon
+      {PadButton::A, PadLayout::Game, "+1D -1D"},   // Ctrl: fire
+      {PadButton::A, PadLayout::Menus, "+1C -1C"},  // Enter
+      {PadButton::X, PadLayout::Game, "+39 -39"},   // Space: next weapon
       {PadButton::X, PadLayout::Menus, "+39 -39"},
       {PadButton::LeftShoulder, PadLayout::Game, "+39 -39"},
       {PadButton::RightShoulder, PadLayout::Game, "+39 -39"},
       {PadButton::RightShoulder, PadLayout::Menus, "+39 -39"},
-      {PadButton::Start, PadLayout::Game, "+19 -19"},          // P: pause
-      {PadButton::Start, PadLayout::Menus, "+1C -1C"},         // Enter, never a letter
-      {PadButton::Back, PadLayout::Game, "+1 -1"},             // Escape
+      {PadButton::Start, PadLayout::Game, "+19 -19"},   // P: pause
+      {PadButton::Start, PadLayout::Menus, "+1C -1C"},  // Enter, never a letter
+      {PadButton::Back, PadLayout::Game, "+1 -1"},      // Escape
       {PadButton::Back, PadLayout::Menus, "+1 -1"},
       {PadButton::B, PadLayout::Menus, "+1 -1"},
       {PadButton::B, PadLayout::Game, ""},
@@ -147,18 +147,18 @@ TEST(GamepadKeys, TheStickHasADeadZoneAndHysteresis) {
     const char* events;
   } moves[] = {
       {PadAxis::LeftX, 0, ""},
-      {PadAxis::LeftX, 8000, ""},                     // a resting stick drifts
+      {PadAxis::LeftX, 8000, ""},  // a resting stick drifts
       {PadAxis::LeftX, -8000, ""},
       {PadAxis::LeftX, kStickPress - 1, ""},
       {PadAxis::LeftX, kStickPress, "+CD"},
       {PadAxis::LeftX, 32767, ""},
-      {PadAxis::LeftX, 12000, ""},                    // between the thresholds: still held
+      {PadAxis::LeftX, 12000, ""},  // between the thresholds: still held
       {PadAxis::LeftX, kStickRelease, ""},
       {PadAxis::LeftX, kStickRelease - 1, "-CD"},
-      {PadAxis::LeftX, kStickPress - 1, ""},          // back up, short of the press
+      {PadAxis::LeftX, kStickPress - 1, ""},  // back up, short of the press
       {PadAxis::LeftX, -32768, "+CB"},
-      {PadAxis::LeftX, 32767, "-CB +CD"},             // straight across
-      {PadAxis::LeftY, -20000, "+C8"},                // up, with right still held
+      {PadAxis::LeftX, 32767, "-CB +CD"},  // straight across
+      {PadAxis::LeftY, -20000, "+C8"},     // up, with right still held
       {PadAxis::LeftY, -kStickRelease, ""},
       {PadAxis::LeftY, 20000, "-C8 +D0"},
       {PadAxis::LeftX, 0, "-CD"},
@@ -174,8 +174,8 @@ TEST(GamepadKeys, TheStickHasADeadZoneAndHysteresis) {
 TEST(GamepadKeys, AHeldButtonKeepsItsKeyWhenTheLayoutChanges) {
   Pads p;
   p.hub.SetPadLayout(PadLayout::Game);
-  p.keys.Button(1, PadButton::A, true);   // firing as the game ends
-  p.hub.SetPadLayout(PadLayout::Menus);   // the name entry comes up
+  p.keys.Button(1, PadButton::A, true);  // firing as the game ends
+  p.hub.SetPadLayout(PadLayout::Menus);  // the name entry comes up
   EXPECT_FALSE(p.Down(kScanEnter));
   p.keys.Button(1, PadButton::A, false);
   EXPECT_EQ(p.Events(), "+1D -1D");

@@ -125,15 +125,16 @@ std::string OnePerLine(const std::vector<std::string>& lines) {
 
 // A small tree: the platform headers the core reaches are checked, the rest of platform/ is not.
 TEST(IncludeBoundary, PlatformHeadersTheCoreReachesAreChecked) {
-  const fs::path src = FreshTree("tree", {
-                                             {"game/game.cpp", "#include \"game/game.h\"\n#include <platform/drawing.h>\n"},
-                                             {"game/game.h", "#include \"local.h\"\n#include <string>\n"},
-                                             {"game/local.h", "// nothing\n"},
-                                             {"platform/drawing.h", "#include \"platform/fonts.h\"\n"},
-                                             {"platform/fonts.h", "#pragma once\n#include <ft2build.h>\n"},
-                                             {"platform/drawing.cpp", "#include <fontconfig/fontconfig.h>\n"},
-                                             {"platform/sdl/backend.cpp", "#include <SDL.h>\n"},
-                                         });
+  const fs::path src =
+      FreshTree("tree", {
+                            {"game/game.cpp", "#include \"game/game.h\"\n#include <platform/drawing.h>\n"},
+                            {"game/game.h", "#include \"local.h\"\n#include <string>\n"},
+                            {"game/local.h", "// nothing\n"},
+                            {"platform/drawing.h", "#include \"platform/fonts.h\"\n"},
+                            {"platform/fonts.h", "#pragma once\n#include <ft2build.h>\n"},
+                            {"platform/drawing.cpp", "#include <fontconfig/fontconfig.h>\n"},
+                            {"platform/sdl/backend.cpp", "#include <SDL.h>\n"},
+                        });
   int files = 0;
   const std::vector<std::string> found = LibraryIncludesReached(src, &files);
   EXPECT_EQ(found, (std::vector<std::string>{"platform/fonts.h:2: #include <ft2build.h>"}));
@@ -263,7 +264,8 @@ TEST(LayerTable, UpwardAndSidewaysIncludesAreFound) {
           {"game/game.h", "#include \"graphics/pictures.h\"\n#include \"game/ship.h\"\n#include \"local.h\"\n"},
           {"game/ship.cpp", "#include <string>\n  #  include \"shell/main_window.h\"\n"},
           {"widgets/buttons.h", "#include \"online/web_scores.h\"\n"},
-          {"graphics/pictures.h", "// #include \"shell/main_window.h\" in a comment\n#include \"platform/display.h\"\n"},
+          {"graphics/pictures.h",
+           "// #include \"shell/main_window.h\" in a comment\n#include \"platform/display.h\"\n"},
           {"platform/display.h", "#include \"platform/types.h\"\n"},
           {"online/web_scores.h", "#pragma once\n"},
           {"extra/thing.h", "#include \"shell/main_window.h\"\n"},
@@ -271,9 +273,9 @@ TEST(LayerTable, UpwardAndSidewaysIncludesAreFound) {
   int includes = 0;
   std::vector<std::string> found = LayerBreaches(src, &includes);
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found,
-            (std::vector<std::string>{"extra: not in the table", "game/ship.cpp:2:   #  include \"shell/main_window.h\"",
-                                      "widgets/buttons.h:1: #include \"online/web_scores.h\""}));
+  EXPECT_EQ(found, (std::vector<std::string>{"extra: not in the table",
+                                             "game/ship.cpp:2:   #  include \"shell/main_window.h\"",
+                                             "widgets/buttons.h:1: #include \"online/web_scores.h\""}));
   EXPECT_EQ(includes, 8);  // not the comment, the include beside the file or the unknown folder's
 }
 

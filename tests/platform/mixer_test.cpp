@@ -116,7 +116,8 @@ TEST(Mixer, ResamplesToTheDeviceRate) {
     plat::SoundDevice device(kRate);
     const uint32_t length = rate / 2;  // half a second of a 500 Hz tone
     std::vector<uint8_t> tone(length);
-    for (uint32_t i = 0; i < length; ++i) tone[i] = static_cast<uint8_t>(128 + std::lrint(100 * std::sin(2 * M_PI * 500 * i / rate + 0.3)));
+    for (uint32_t i = 0; i < length; ++i)
+      tone[i] = static_cast<uint8_t>(128 + std::lrint(100 * std::sin(2 * M_PI * 500 * i / rate + 0.3)));
     const int item = device.AddItem(tone.data(), length, rate, 0);
     device.Play(item);
     const auto out = MixFrames(device, kRate);

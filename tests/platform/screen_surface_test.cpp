@@ -10,12 +10,14 @@ using namespace plat;
 TEST(ScreenSurfaceImpl, BlitsArriveInClientCoordinatesAndPresent) {
   struct Case {
     Point origin;
-    Rect target;        // screen coordinates
-    Point firstPixel;   // where the source's (0, 0) lands in the client area
-  } cases[] = {{{0, 0}, {0, 0, 8, 6}, {0, 0}}, {{100, 50}, {100, 50, 108, 56}, {0, 0}}, {{100, 50}, {102, 51, 110, 57}, {2, 1}}};
+    Rect target;       // screen coordinates
+    Point firstPixel;  // where the source's (0, 0) lands in the client area
+  } cases[] = {
+      {{0, 0}, {0, 0, 8, 6}, {0, 0}}, {{100, 50}, {100, 50, 108, 56}, {0, 0}}, {{100, 50}, {102, 51, 110, 57}, {2, 1}}};
   for (const Case& c : cases) {
     int shown = 0;
-    ScreenSurfaceImpl screen(8, 6, [&] { return c.origin; }, [&](const Surface&) { ++shown; });
+    ScreenSurfaceImpl screen(
+        8, 6, [&] { return c.origin; }, [&](const Surface&) { ++shown; });
     Surface frame(8, 6);
     for (int y = 0; y < 6; ++y)
       for (int x = 0; x < 8; ++x) frame.SetPixel(x, y, 0x010000u * (y + 1) + x + 1);
@@ -30,7 +32,12 @@ TEST(ScreenSurfaceImpl, BlitsArriveInClientCoordinatesAndPresent) {
 
 TEST(ScreenSurfaceImpl, FastCopiesClipToTheClientArea) {
   int shown = 0;
-  ScreenSurfaceImpl screen(4, 4, [] { return Point{10, 10}; }, [&](const Surface&) { ++shown; });
+  ScreenSurfaceImpl screen(
+      4, 4,
+      [] {
+        return Point{10, 10};
+      },
+      [&](const Surface&) { ++shown; });
   Surface frame(4, 4);
   frame.BlitRect(nullptr, nullptr, nullptr, kBlitFill, 0x777777);
   // A copy at screen (12, 12) covers only the client's lower right quarter.

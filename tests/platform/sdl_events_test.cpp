@@ -67,8 +67,11 @@ TEST(SdlEvents, OnlyTheLeftRightAndMiddleButtonsPress) {
   struct Press {
     Uint8 button;
     int x, y;
-  } presses[] = {{SDL_BUTTON_X1, 1, 2}, {SDL_BUTTON_LEFT, 30, 40}, {SDL_BUTTON_X2, 3, 4},
-                 {SDL_BUTTON_RIGHT, 50, 60}, {SDL_BUTTON_MIDDLE, 70, 80}};
+  } presses[] = {{SDL_BUTTON_X1, 1, 2},
+                 {SDL_BUTTON_LEFT, 30, 40},
+                 {SDL_BUTTON_X2, 3, 4},
+                 {SDL_BUTTON_RIGHT, 50, 60},
+                 {SDL_BUTTON_MIDDLE, 70, 80}};
   for (const Press& p : presses) {
     SDL_Event e{};
     e.type = SDL_MOUSEBUTTONDOWN;

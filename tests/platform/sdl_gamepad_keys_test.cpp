@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "key_events.h"
 #include "platform/input_devices.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/virtual_pad.h"
-#include "key_events.h"
 
 namespace {
 
@@ -111,10 +111,10 @@ TEST_F(SdlPads, TheLeftStickIsTheArrowsAndTheRightStickNothing) {
     Sint16 value;
     const char* events;
   } moves[] = {
-      {SDL_CONTROLLER_AXIS_LEFTX, 9000, ""},     {SDL_CONTROLLER_AXIS_LEFTX, 30000, "+CD"},
-      {SDL_CONTROLLER_AXIS_LEFTY, -30000, "+C8"}, {SDL_CONTROLLER_AXIS_LEFTX, 0, "-CD"},
+      {SDL_CONTROLLER_AXIS_LEFTX, 9000, ""},         {SDL_CONTROLLER_AXIS_LEFTX, 30000, "+CD"},
+      {SDL_CONTROLLER_AXIS_LEFTY, -30000, "+C8"},    {SDL_CONTROLLER_AXIS_LEFTX, 0, "-CD"},
       {SDL_CONTROLLER_AXIS_LEFTY, 30000, "-C8 +D0"}, {SDL_CONTROLLER_AXIS_RIGHTX, -32768, ""},
-      {SDL_CONTROLLER_AXIS_RIGHTY, 32767, ""},   {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, ""},
+      {SDL_CONTROLLER_AXIS_RIGHTY, 32767, ""},       {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767, ""},
       {SDL_CONTROLLER_AXIS_LEFTY, 0, "-D0"},
   };
   for (const Move& m : moves) {

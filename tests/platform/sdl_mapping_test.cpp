@@ -19,16 +19,16 @@ TEST(SdlKeymap, KeysTheGameReads) {
   struct Case {
     SDL_Scancode sc;
     uint8_t scanCode;
-  } cases[] = {{SDL_SCANCODE_ESCAPE, 0x01},   {SDL_SCANCODE_Y, 0x15},     {SDL_SCANCODE_P, 0x19},
-               {SDL_SCANCODE_RETURN, 0x1C},   {SDL_SCANCODE_N, 0x31},     {SDL_SCANCODE_SPACE, 0x39},
-               {SDL_SCANCODE_UP, 0xC8},       {SDL_SCANCODE_LEFT, 0xCB},  {SDL_SCANCODE_RIGHT, 0xCD},
-               {SDL_SCANCODE_DOWN, 0xD0},     {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_Q, 0x10},
-               {SDL_SCANCODE_A, 0x1E},        {SDL_SCANCODE_Z, 0x2C},     {SDL_SCANCODE_M, 0x32},
-               {SDL_SCANCODE_1, 0x02},        {SDL_SCANCODE_9, 0x0A},     {SDL_SCANCODE_0, 0x0B},
-               {SDL_SCANCODE_LCTRL, 0x1D},    {SDL_SCANCODE_RCTRL, 0x9D}, {SDL_SCANCODE_LALT, 0x38},
-               {SDL_SCANCODE_RALT, 0xB8},     {SDL_SCANCODE_LSHIFT, 0x2A}, {SDL_SCANCODE_F1, 0x3B},
-               {SDL_SCANCODE_F4, 0x3E},       {SDL_SCANCODE_F12, 0x58},   {SDL_SCANCODE_KP_ENTER, 0x9C},
-               {SDL_SCANCODE_TAB, 0x0F},      {SDL_SCANCODE_UNKNOWN, 0}};
+  } cases[] = {{SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_Y, 0x15},         {SDL_SCANCODE_P, 0x19},
+               {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_N, 0x31},         {SDL_SCANCODE_SPACE, 0x39},
+               {SDL_SCANCODE_UP, 0xC8},     {SDL_SCANCODE_LEFT, 0xCB},      {SDL_SCANCODE_RIGHT, 0xCD},
+               {SDL_SCANCODE_DOWN, 0xD0},   {SDL_SCANCODE_BACKSPACE, 0x0E}, {SDL_SCANCODE_Q, 0x10},
+               {SDL_SCANCODE_A, 0x1E},      {SDL_SCANCODE_Z, 0x2C},         {SDL_SCANCODE_M, 0x32},
+               {SDL_SCANCODE_1, 0x02},      {SDL_SCANCODE_9, 0x0A},         {SDL_SCANCODE_0, 0x0B},
+               {SDL_SCANCODE_LCTRL, 0x1D},  {SDL_SCANCODE_RCTRL, 0x9D},     {SDL_SCANCODE_LALT, 0x38},
+               {SDL_SCANCODE_RALT, 0xB8},   {SDL_SCANCODE_LSHIFT, 0x2A},    {SDL_SCANCODE_F1, 0x3B},
+               {SDL_SCANCODE_F4, 0x3E},     {SDL_SCANCODE_F12, 0x58},       {SDL_SCANCODE_KP_ENTER, 0x9C},
+               {SDL_SCANCODE_TAB, 0x0F},    {SDL_SCANCODE_UNKNOWN, 0}};
   for (const Case& c : cases) EXPECT_EQ(sdl::DikFromScancode(c.sc), c.scanCode) << int(c.sc);
 }
 
@@ -50,9 +50,12 @@ TEST(Letterbox, FrameFitsWithItsAspect) {
   struct Case {
     int32_t w, h;
     Rect fit;
-  } cases[] = {{800, 600, {0, 0, 800, 600}},         {1024, 768, {0, 0, 1024, 768}},
-               {1920, 1080, {240, 0, 1680, 1080}},   {1280, 1024, {0, 32, 1280, 992}},
-               {2560, 1440, {320, 0, 2240, 1440}},   {1366, 768, {171, 0, 1195, 768}},
+  } cases[] = {{800, 600, {0, 0, 800, 600}},
+               {1024, 768, {0, 0, 1024, 768}},
+               {1920, 1080, {240, 0, 1680, 1080}},
+               {1280, 1024, {0, 32, 1280, 992}},
+               {2560, 1440, {320, 0, 2240, 1440}},
+               {1366, 768, {171, 0, 1195, 768}},
                {0, 600, {0, 0, 0, 0}}};
   for (const Case& c : cases) EXPECT_EQ(sdl::FitFrame(c.w, c.h, 800, 600), c.fit) << c.w << "x" << c.h;
 }
@@ -62,7 +65,8 @@ TEST(Letterbox, PointerPositionsInFramePixels) {
   struct Case {
     int32_t x, y;
     Point frame;
-  } cases[] = {{240, 0, {0, 0}}, {1679, 1079, {799, 599}}, {960, 540, {400, 300}}, {239, 540, {-1, 300}}, {1680, 0, {800, 0}}};
+  } cases[] = {
+      {240, 0, {0, 0}}, {1679, 1079, {799, 599}}, {960, 540, {400, 300}}, {239, 540, {-1, 300}}, {1680, 0, {800, 0}}};
   for (const Case& c : cases) EXPECT_EQ(sdl::WindowToFrame(fit, 800, 600, c.x, c.y), c.frame) << c.x << "," << c.y;
   // A frame pixel sent to the window comes back as itself.
   for (const Rect& f : {fit, sdl::FitFrame(800, 600, 800, 600), sdl::FitFrame(1280, 1024, 800, 600)})
@@ -75,15 +79,15 @@ TEST(Letterbox, PointerPositionsInFramePixels) {
 TEST(IdleWake, WholeStepsAfterTheAnchor) {
   struct Case {
     int64_t anchor, now, wake;
-  } cases[] = {{0, 0, 1'000'000},                   // right after the frame: the first step
+  } cases[] = {{0, 0, 1'000'000},  // right after the frame: the first step
                {0, 1, 1'000'000},
                {0, 999'999, 1'000'000},
-               {0, 1'000'000, 2'000'000},           // on a step: the next one, never now
+               {0, 1'000'000, 2'000'000},  // on a step: the next one, never now
                {0, 5'999'999, 6'000'000},
-               {700'000, 5'700'001, 6'700'000},     // the anchor's phase, not the clock's
+               {700'000, 5'700'001, 6'700'000},  // the anchor's phase, not the clock's
                {700'000, 6'699'999, 6'700'000},
                {1'234'567'891, 1'240'000'000, 1'240'567'891},
-               {5'000'000, 4'999'000, 6'000'000},   // a clock read before the anchor
+               {5'000'000, 4'999'000, 6'000'000},  // a clock read before the anchor
                {-3'500'000, -1'000'000, -500'000}};
   for (const Case& c : cases)
     EXPECT_EQ(sdl::NextIdleWake(c.anchor, c.now), c.wake) << "anchor " << c.anchor << ", now " << c.now;
@@ -109,8 +113,8 @@ TEST(IdleWake, GateOpensSixMillisecondsAfterTheFrame) {
       // A lateness that carries a wake past the counter's next boundary would open at 5 ms;
       // the series itself never does.
       if (phase + late >= ms) continue;
-      EXPECT_EQ(start - end, 6 * ms + late) << "frame ended " << phase << " ns into its millisecond, woke "
-                                            << late << " ns late";
+      EXPECT_EQ(start - end, 6 * ms + late)
+          << "frame ended " << phase << " ns into its millisecond, woke " << late << " ns late";
     }
   }
 }

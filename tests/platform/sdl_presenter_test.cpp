@@ -49,7 +49,8 @@ class SdlPresenter : public ::testing::Test {
     SDL_Surface* s = SDL_GetWindowSurface(window);
     const std::string at = std::to_string(width) + "x" + std::to_string(height);
     if (!s || s->w != width || s->h != height) {
-      wrong.push_back(at + ": the window's surface is " + (s ? std::to_string(s->w) + "x" + std::to_string(s->h) : "missing"));
+      wrong.push_back(at + ": the window's surface is " +
+                      (s ? std::to_string(s->w) + "x" + std::to_string(s->h) : "missing"));
       return wrong;
     }
     const auto pixel = [s](int x, int y) {
@@ -122,9 +123,7 @@ TEST_F(SdlPresenter, AResizedWindowGetsTheNextFrameAtItsNewSize) {
     plat::sdl::Presenter presenter(window, kW, kH);
     ASSERT_TRUE(presenter.Valid()) << SDL_GetError();
     plat::Surface frame(kW, kH);
-    const struct {
-      int width, height;
-    } sizes[] = {{800, 600}, {1200, 500}, {640, 900}, {800, 600}};
+    const struct { int width, height; } sizes[] = {{800, 600}, {1200, 500}, {640, 900}, {800, 600}};
     uint32_t shade = 0x111111;
     for (const auto& size : sizes) {
       // Resized while the presenter is idle, as the window's events arrive between frames.

@@ -76,9 +76,8 @@ TEST(Surface, BlitRectClipsDestinationsAtEveryEdge) {
   struct Case {
     Rect dst;
     int32_t firstX, firstY;  // where the source's (0, 0) would land
-  } cases[] = {{{-2, 0, 2, 3}, -2, 0}, {{6, 1, 10, 4}, 6, 1},   {{1, -2, 5, 1}, 1, -2},
-               {{9, 0, 13, 3}, 9, 0},  {{-9, 0, -5, 3}, -9, 0}, {{0, 5, 4, 8}, 0, 5},
-               {{-4, -3, 0, 0}, -4, -3}};
+  } cases[] = {{{-2, 0, 2, 3}, -2, 0},  {{6, 1, 10, 4}, 6, 1}, {{1, -2, 5, 1}, 1, -2},  {{9, 0, 13, 3}, 9, 0},
+               {{-9, 0, -5, 3}, -9, 0}, {{0, 5, 4, 8}, 0, 5},  {{-4, -3, 0, 0}, -4, -3}};
   for (const Case& c : cases) {
     Surface src(4, 3), dst(8, 4);
     for (int y = 0; y < 3; ++y)
@@ -89,7 +88,8 @@ TEST(Surface, BlitRectClipsDestinationsAtEveryEdge) {
       for (int x = 0; x < 8; ++x) {
         const int sx = x - c.firstX, sy = y - c.firstY;
         const bool inside = sx >= 0 && sx < 4 && sy >= 0 && sy < 3;
-        EXPECT_EQ(dst.Pixel(x, y), inside ? src.Pixel(sx, sy) : 7u) << c.dst.left << "," << c.dst.top << " at " << x << "," << y;
+        EXPECT_EQ(dst.Pixel(x, y), inside ? src.Pixel(sx, sy) : 7u)
+            << c.dst.left << "," << c.dst.top << " at " << x << "," << y;
       }
   }
 }

@@ -45,7 +45,8 @@ void Generation(long g, Settings& settings, HighScoreTable& table) {
   settings.MusicOn = (g / 2) % 2 == 0;
   settings.SoundOn = (g / 4) % 2 == 0;
   for (int i = 0; i < brinwick::kHighScoreCount; ++i) {
-    table[i].Name = "G" + std::to_string(g) + "-" + std::string(static_cast<size_t>((g + i) % 11), static_cast<char>('A' + i));
+    table[i].Name =
+        "G" + std::to_string(g) + "-" + std::string(static_cast<size_t>((g + i) % 11), static_cast<char>('A' + i));
     table[i].Score = static_cast<int32_t>(g * 10 - i);
   }
 }
@@ -110,8 +111,7 @@ int Check(const std::filesystem::path& dir, const std::filesystem::path& log, lo
     return 1;
   }
   if (g != last && g != last + 1) {
-    std::cerr << "Config.cfg holds generation " << g << ", neither the last written (" << last
-              << ") nor the next\n";
+    std::cerr << "Config.cfg holds generation " << g << ", neither the last written (" << last << ") nor the next\n";
     return 1;
   }
   std::cout << g << "\n";

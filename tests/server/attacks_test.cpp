@@ -104,7 +104,8 @@ class SlowClients {
 class IdleClients {
  public:
   IdleClients(std::vector<std::string> from, int port, int count) {
-    for (int i = 0; i < count; ++i) fds_.push_back(ConnectFrom(from[static_cast<size_t>(i) % from.size()], port, false));
+    for (int i = 0; i < count; ++i)
+      fds_.push_back(ConnectFrom(from[static_cast<size_t>(i) % from.size()], port, false));
     thread_ = std::thread([this, from, port] {
       while (!stop_) {
         for (size_t i = 0; i < fds_.size() && !stop_; ++i) {
@@ -191,13 +192,15 @@ TEST_P(Attack, HugeBodiesAndHeadersDoNotGrowTheServer) {
     size_t bodyBytes;
     int status;
   } cases[] = {
-      {"POST of 256 MiB", "POST /cgi/version.pl HTTP/1.1\r\nHost: s\r\nContent-Length: 268435456\r\n\r\n", 256u << 20, 405},
+      {"POST of 256 MiB", "POST /cgi/version.pl HTTP/1.1\r\nHost: s\r\nContent-Length: 268435456\r\n\r\n", 256u << 20,
+       405},
       {"GET with 256 MiB", "GET / HTTP/1.1\r\nHost: s\r\nContent-Length: 268435456\r\n\r\n", 256u << 20, 413},
       {"chunked GET of 256 MiB", "GET / HTTP/1.1\r\nHost: s\r\nTransfer-Encoding: chunked\r\n\r\n", 256u << 20, 413},
       {"64 KiB of header lines", "", 0, 431},
   };
   std::string lines = "GET / HTTP/1.1\r\nHost: s\r\n";
-  for (int i = 0; lines.size() < (64u << 10); ++i) lines += "X-Filler-" + std::to_string(i) + ": " + std::string(40, 'f') + "\r\n";
+  for (int i = 0; lines.size() < (64u << 10); ++i)
+    lines += "X-Filler-" + std::to_string(i) + ": " + std::string(40, 'f') + "\r\n";
   cases[3].head = lines + "\r\n";
 
   for (const Case& c : cases) {
@@ -219,8 +222,8 @@ TEST_P(Attack, HugeBodiesAndHeadersDoNotGrowTheServer) {
       EXPECT_LT(sent.load(), c.bodyBytes / 2) << c.what << ": the server read the body";
     }
     const long now = ResidentKiB(server->pid());
-    std::printf("[%s] %s: answered %d, resident %ld KiB before, %ld KiB after\n", GetParam(), c.what, a.status,
-                before, now);
+    std::printf("[%s] %s: answered %d, resident %ld KiB before, %ld KiB after\n", GetParam(), c.what, a.status, before,
+                now);
     EXPECT_LT(now - before, 16 * 1024) << c.what;
   }
   EXPECT_EQ(Get(kPlayer, port, "/").status, 200);

@@ -62,12 +62,18 @@ TEST(ClientAddress, NetworksAreAddressesWithAPrefix) {
     const char* address;
     bool contains;
   } cases[] = {
-      {"192.0.2.0/24", "192.0.2.255", true},   {"192.0.2.0/24", "192.0.3.0", false},
-      {"192.0.2.128/25", "192.0.2.127", false}, {"192.0.2.1", "192.0.2.1", true},
-      {"192.0.2.1", "192.0.2.2", false},        {"0.0.0.0/0", "198.51.100.1", true},
-      {"0.0.0.0/0", "::1", false},              {"2001:db8::/32", "2001:db8:ffff::1", true},
-      {"2001:db8::/33", "2001:db8:8000::1", false}, {"::1", "::1", true},
-      {"10.0.0.0/13", "10.7.255.255", true},    {"10.0.0.0/13", "10.8.0.0", false},
+      {"192.0.2.0/24", "192.0.2.255", true},
+      {"192.0.2.0/24", "192.0.3.0", false},
+      {"192.0.2.128/25", "192.0.2.127", false},
+      {"192.0.2.1", "192.0.2.1", true},
+      {"192.0.2.1", "192.0.2.2", false},
+      {"0.0.0.0/0", "198.51.100.1", true},
+      {"0.0.0.0/0", "::1", false},
+      {"2001:db8::/32", "2001:db8:ffff::1", true},
+      {"2001:db8::/33", "2001:db8:8000::1", false},
+      {"::1", "::1", true},
+      {"10.0.0.0/13", "10.7.255.255", true},
+      {"10.0.0.0/13", "10.8.0.0", false},
   };
   for (const Case& c : cases) {
     const auto n = ParseNetwork(c.network);
@@ -75,7 +81,8 @@ TEST(ClientAddress, NetworksAreAddressesWithAPrefix) {
     ASSERT_TRUE(n && a) << c.network << " " << c.address;
     EXPECT_EQ(n->Contains(*a), c.contains) << c.network << " " << c.address;
   }
-  for (const char* bad : {"", "1.2.3", "1.2.3.4/33", "::1/129", "1.2.3.4/", "1.2.3.4/-1", "1.2.3.4/1x", "host.example", "1.2.3.4 "})
+  for (const char* bad :
+       {"", "1.2.3", "1.2.3.4/33", "::1/129", "1.2.3.4/", "1.2.3.4/-1", "1.2.3.4/1x", "host.example", "1.2.3.4 "})
     EXPECT_FALSE(ParseNetwork(bad).has_value()) << bad;
 }
 

@@ -95,18 +95,22 @@ TEST(DeadlinePool, AHangingJobIsAnsweredLateOnceAndTheJobsBehindItNeverRun) {
   std::atomic<int> ran{0};
   {
     DeadlinePool pool(1, 100ms, Answer(503));
-    pool.Run([&] {
-      ++ran;
-      gate.Wait();
-      return Answer(200);
-    }, answers.For(0));
+    pool.Run(
+        [&] {
+          ++ran;
+          gate.Wait();
+          return Answer(200);
+        },
+        answers.For(0));
     ASSERT_TRUE(gate.WaitForWaiting(1));
     // The only worker hangs: these wait for it, and their deadline answers them.
     for (int i = 1; i <= 3; ++i)
-      pool.Run([&] {
-        ++ran;
-        return Answer(200);
-      }, answers.For(i));
+      pool.Run(
+          [&] {
+            ++ran;
+            return Answer(200);
+          },
+          answers.For(i));
     const auto late = answers.Wait(4);
     ASSERT_EQ(late.size(), 4u);
     for (const auto& [job, status] : late) EXPECT_EQ(status, 503) << job;
@@ -124,10 +128,12 @@ TEST(DeadlinePool, ExpireAnswersEveryJobInHandLateAndThePoolGoesOn) {
   Gate gate;
   Answers answers;
   DeadlinePool pool(1, 3600s, Answer(503));
-  pool.Run([&] {
-    gate.Wait();
-    return Answer(200);
-  }, answers.For(0));
+  pool.Run(
+      [&] {
+        gate.Wait();
+        return Answer(200);
+      },
+      answers.For(0));
   ASSERT_TRUE(gate.WaitForWaiting(1));
   pool.Run([] { return Answer(201); }, answers.For(1));
   pool.Expire();
@@ -146,10 +152,12 @@ TEST(DeadlinePool, AFullQueueAndAStoppedPoolAnswerLateAtOnce) {
   Gate gate;
   Answers answers;
   DeadlinePool pool(1, 60s, Answer(503), 2);
-  pool.Run([&] {
-    gate.Wait();
-    return Answer(200);
-  }, answers.For(0));
+  pool.Run(
+      [&] {
+        gate.Wait();
+        return Answer(200);
+      },
+      answers.For(0));
   ASSERT_TRUE(gate.WaitForWaiting(1));
   pool.Run([] { return Answer(201); }, answers.For(1));
   pool.Run([] { return Answer(202); }, answers.For(2));

@@ -249,15 +249,15 @@ TEST(Limits, PastTheConnectionCapANewClientIsAnsweredAtOnce) {
   const auto taken = Clock::now() + std::chrono::minutes(1);
   while (OpenFiles(server->pid()) < files + 40 && Clock::now() < taken)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  ASSERT_GE(OpenFiles(server->pid()), files + 40) << "the server took " << OpenFiles(server->pid()) - files
-                                                   << " of the 40 connections in a minute";
+  ASSERT_GE(OpenFiles(server->pid()), files + 40)
+      << "the server took " << OpenFiles(server->pid()) - files << " of the 40 connections in a minute";
   // The server has taken them all once a probe is turned away; a minute for a loaded machine.
   RawAnswer probe;
   const auto until = Clock::now() + std::chrono::minutes(1);
   while ((probe = Raw(kPlayer, port, "GET / HTTP/1.1\r\nHost: s\r\n\r\n", 60)).status != 503 && Clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(probe.status, 503) << probe.head << "(the server has " << OpenFiles(server->pid()) - files
-                                << " connections open)";
+                               << " connections open)";
   EXPECT_EQ(probe.Header("Retry-After"), "1") << probe.head;
   std::printf("a probe past the cap of 40 connections: %d in %.1f ms\n", probe.status, probe.ms);
   // Spare places filled by idle connections too: a new one is still not left waiting (closed at

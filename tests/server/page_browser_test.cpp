@@ -17,9 +17,11 @@ namespace {
 std::string DumpDom(const std::string& url) {
   std::string profile = (std::filesystem::temp_directory_path() / "brinwick-chromium-XXXXXX").string();
   if (mkdtemp(profile.data()) == nullptr) return {};
-  std::string command = "chromium --headless --disable-gpu --disable-quic --no-first-run "
-                        "--disable-background-networking --disable-component-update --disable-sync "
-                        "--user-data-dir=" + profile;
+  std::string command =
+      "chromium --headless --disable-gpu --disable-quic --no-first-run "
+      "--disable-background-networking --disable-component-update --disable-sync "
+      "--user-data-dir=" +
+      profile;
   if (geteuid() == 0) command += " --no-sandbox";  // the sandbox refuses to start as root
   command += " --dump-dom '" + url + "' 2>/dev/null";
   std::string out;

@@ -20,7 +20,15 @@ TEST(HtmlText, EscapesMarkupAndShowsEveryByteAsACharacter) {
       // Single bytes as Latin-1: e-acute, y-diaeresis.
       {"\xe9\xff", "\xc3\xa9\xc3\xbf"},
       // Control bytes (C0, DEL, C1) and NUL become the replacement character.
-      {"a\x01" "b\x7f" "c\x85" "d\0e"s, "a\xef\xbf\xbd" "b\xef\xbf\xbd" "c\xef\xbf\xbd" "d\xef\xbf\xbd" "e"},
+      {"a\x01"
+       "b\x7f"
+       "c\x85"
+       "d\0e"s,
+       "a\xef\xbf\xbd"
+       "b\xef\xbf\xbd"
+       "c\xef\xbf\xbd"
+       "d\xef\xbf\xbd"
+       "e"},
   };
   for (const Case& c : cases) EXPECT_EQ(scores::HtmlText(c.bytes), c.html) << c.bytes;
 }

@@ -102,8 +102,8 @@ class PostgresInstance {
  private:
   // Runs one command of the script on this server's folder; its output goes beside the folder.
   bool Run(const char* command) {
-    const std::string cmd = std::string("sh '") + BRINWICK_THROWAWAY_POSTGRES + "' " + command + " '" + dir_ +
-                            "' >'" + dir_ + ".out' 2>&1";
+    const std::string cmd =
+        std::string("sh '") + BRINWICK_THROWAWAY_POSTGRES + "' " + command + " '" + dir_ + "' >'" + dir_ + ".out' 2>&1";
     return std::system(cmd.c_str()) == 0;
   }
   std::string Output() const {

@@ -51,7 +51,7 @@ inline bool SendAll(int fd, const std::string& data) {
 struct RawAnswer {
   int status = 0;  // 0 when no whole answer came
   std::string head, body;
-  double ms = 0;  // from the request's first byte to the answer's last
+  double ms = 0;        // from the request's first byte to the answer's last
   bool closed = false;  // the server closed the connection after it
   std::string Header(const std::string& name) const {
     const std::string key = "\r\n" + name + ": ";

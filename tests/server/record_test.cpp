@@ -36,8 +36,8 @@ TEST(DecodeRecord, RefusesTextTheEncoderNeverWrites) {
   };
   for (const Case& c : cases) {
     std::string record;
-    EXPECT_FALSE(scores::DecodeRecord(c.encoded, &record)) << c.why << ": " << c.encoded << " gave " << record.size()
-                                                          << " bytes";
+    EXPECT_FALSE(scores::DecodeRecord(c.encoded, &record))
+        << c.why << ": " << c.encoded << " gave " << record.size() << " bytes";
   }
 }
 

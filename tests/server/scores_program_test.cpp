@@ -36,8 +36,10 @@ TEST(ScoresProgram, TheGameSendsAScoreThePageListsItAndSigtermStopsCleanly) {
   EXPECT_TRUE(sent.sent) << sent.failure;
   const plat::HttpResult page = http->Get(server.base() + "/cgi/version.pl?prg=Brinwick&show&type=0");
   ASSERT_TRUE(page.ok()) << page.message;
-  EXPECT_NE(page.body.find("<td class=\"name\">Zed</td><td class=\"add\">&lt;i&gt;me&lt;/i&gt;</td><td class=\"score\">31337</td>"),
-            std::string::npos);
+  EXPECT_NE(
+      page.body.find(
+          "<td class=\"name\">Zed</td><td class=\"add\">&lt;i&gt;me&lt;/i&gt;</td><td class=\"score\">31337</td>"),
+      std::string::npos);
   const plat::HttpResult home = http->Get(server.base() + "/");
   EXPECT_TRUE(home.ok());
   EXPECT_EQ(http->Get(server.base() + "/cgi/version.pl?version&prg=Nobody").status, 404);
@@ -146,7 +148,8 @@ TEST(ScoresProgram, ControlCharactersOfARequestAreEscapedInTheLog) {
   const int fd = server_test::ConnectFrom("127.0.0.1", server.port());
   ASSERT_GE(fd, 0);
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(server_test::SendAll(fd, "GET /\x1b[2J\x1b]0;owned\x07\\x41\x7f HTTP/1.1\r\nHost: s\r\nConnection: close\r\n\r\n"));
+  ASSERT_TRUE(server_test::SendAll(
+      fd, "GET /\x1b[2J\x1b]0;owned\x07\\x41\x7f HTTP/1.1\r\nHost: s\r\nConnection: close\r\n\r\n"));
   EXPECT_EQ(server_test::ReadAnswer(fd, 60, start).status, 404);
   close(fd);
   server.Stop();

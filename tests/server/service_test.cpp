@@ -126,13 +126,20 @@ TEST_P(StoreTest, EveryRejectionStoresNothing) {
     std::function<std::string(const std::string&)> target;
     int status;
   };
-  auto record = [](std::string r) { return [r](const std::string& t) { return Submission(EncodeScoreRecord(Padded(r + t + "|add=x"))); }; };
+  auto record = [](std::string r) {
+    return [r](const std::string& t) { return Submission(EncodeScoreRecord(Padded(r + t + "|add=x"))); };
+  };
   const std::string head = "type=0|name=Abc|score=10|key=7|p=";
   const Case cases[] = {
       {"bad key", record("type=0|name=Abc|score=10|key=8|p="), 403},
       {"key of two characters", record("type=0|name=Abc|score=10|key=77|p="), 403},
-      {"unknown token", [](const std::string&) { return Submission(EncodeScoreRecord(BuildScoreRecord("Abc", 1, "0123456789abcdefghjk", ""))); }, 403},
-      {"no token", [](const std::string&) { return Submission(EncodeScoreRecord(BuildScoreRecord("Abc", 1, "", ""))); }, 403},
+      {"unknown token",
+       [](const std::string&) {
+         return Submission(EncodeScoreRecord(BuildScoreRecord("Abc", 1, "0123456789abcdefghjk", "")));
+       },
+       403},
+      {"no token", [](const std::string&) { return Submission(EncodeScoreRecord(BuildScoreRecord("Abc", 1, "", ""))); },
+       403},
       {"name with a digit", record("type=0|name=Abc1|score=10|key=7|p="), 400},
       {"name of eleven letters", record("type=0|name=Abcdefghijk|score=10|key=7|p="), 400},
       {"name with a space", record("type=0|name=A c|score=10|key=7|p="), 400},
@@ -144,40 +151,66 @@ TEST_P(StoreTest, EveryRejectionStoresNothing) {
       {"another type", record("type=1|name=Abc|score=10|key=7|p="), 400},
       {"fields out of order", record("type=0|score=10|name=Abc|key=7|p="), 400},
       {"an eighth field",
-       [&](const std::string& t) { return Submission(EncodeScoreRecord(Padded(head + t + "|add=x|score=999999"))); }, 400},
-      {"a field missing", [&](const std::string& t) { return Submission(EncodeScoreRecord(Padded("type=0|name=Abc|score=10|p=" + t + "|add=x"))); }, 400},
-      {"add of 256 bytes", [&](const std::string& t) { return Submission(EncodeScoreRecord(Padded(head + t + "|add=" + std::string(256, 'a')))); }, 400},
-      {"overlong record", [&](const std::string& t) { return Submission(EncodeScoreRecord(Padded(head + t + std::string(500, 'x') + "|add=" + std::string(255, 'a')))); }, 400},
-      {"padding of five zeros", [&](const std::string& t) {
+       [&](const std::string& t) { return Submission(EncodeScoreRecord(Padded(head + t + "|add=x|score=999999"))); },
+       400},
+      {"a field missing",
+       [&](const std::string& t) {
+         return Submission(EncodeScoreRecord(Padded("type=0|name=Abc|score=10|p=" + t + "|add=x")));
+       },
+       400},
+      {"add of 256 bytes",
+       [&](const std::string& t) {
+         return Submission(EncodeScoreRecord(Padded(head + t + "|add=" + std::string(256, 'a'))));
+       },
+       400},
+      {"overlong record",
+       [&](const std::string& t) {
+         return Submission(
+             EncodeScoreRecord(Padded(head + t + std::string(500, 'x') + "|add=" + std::string(255, 'a'))));
+       },
+       400},
+      {"padding of five zeros",
+       [&](const std::string& t) {
          std::string r = Padded(head + t + "|add=x");
          return Submission(EncodeScoreRecord(r + "00000"));
-       }, 400},
-      {"padding of other text", [&](const std::string& t) {
+       },
+       400},
+      {"padding of other text",
+       [&](const std::string& t) {
          std::string r = head + t + "|add=x|z=";
          while (r.size() % 5 != 0) r += 'a';
          return Submission(EncodeScoreRecord(r));
-       }, 400},
-      {"a character outside the table", [&](const std::string& t) {
+       },
+       400},
+      {"a character outside the table",
+       [&](const std::string& t) {
          std::string e = EncodeScoreRecord(BuildScoreRecord("Abc", 1, t, ""));
          e[3] = 'i';
          return Submission(e);
-       }, 400},
-      {"upper case code", [&](const std::string& t) {
+       },
+       400},
+      {"upper case code",
+       [&](const std::string& t) {
          std::string e = EncodeScoreRecord(BuildScoreRecord("Abc", 1, t, ""));
          for (char& c : e) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
          return Submission(e);
-       }, 400},
-      {"length not a multiple of 8", [&](const std::string& t) {
+       },
+       400},
+      {"length not a multiple of 8",
+       [&](const std::string& t) {
          std::string e = EncodeScoreRecord(BuildScoreRecord("Abc", 1, t, ""));
          e.pop_back();
          return Submission(e);
-       }, 400},
+       },
+       400},
       {"empty record", [](const std::string&) { return Submission(""); }, 400},
       {"no record", [](const std::string&) { return std::string("/cgi/version.pl?hs&prg=Brinwick"); }, 400},
-      {"record given twice", [&](const std::string& t) {
+      {"record given twice",
+       [&](const std::string& t) {
          const std::string e = EncodeScoreRecord(BuildScoreRecord("Abc", 1, t, ""));
          return Submission(e) + "&inf=" + e;
-       }, 400},
+       },
+       400},
   };
   for (const Case& c : cases) {
     const std::string token = Token();
@@ -221,8 +254,8 @@ TEST_P(StoreTest, ARepeatOfAStoredRecordIsAnsweredAsStoredAndNotStoredAgain) {
     const char* name;
     int score;
     const char* add;
-    int64_t later;    // seconds passed before it
-    bool newToken;    // a fresh token, else one never issued
+    int64_t later;  // seconds passed before it
+    bool newToken;  // a fresh token, else one never issued
     int status;
     int64_t entries;  // in the table after it
   } steps[] = {
@@ -259,7 +292,9 @@ TEST_P(StoreTest, ARepeatOfAStoredRecordIsAnsweredAsStoredAndNotStoredAgain) {
 
 TEST_P(StoreTest, QuotesSqlAndMarkupInAddAreStoredAsTheyCame) {
   const std::string adds[] = {
-      "'); DROP TABLE entries; --", "Robert\"; DELETE FROM tokens; --", "<script>alert(1)</script>",
+      "'); DROP TABLE entries; --",
+      "Robert\"; DELETE FROM tokens; --",
+      "<script>alert(1)</script>",
       std::string("\x01\xe9\xff\\%_\0x", 8),
   };
   for (const std::string& add : adds) EXPECT_EQ(Submit(BuildScoreRecord("Abc", 5, Token(), add)).status, 200) << add;
@@ -275,7 +310,8 @@ TEST_P(StoreTest, QuotesSqlAndMarkupInAddAreStoredAsTheyCame) {
 }
 
 TEST_P(StoreTest, PageListsTheBestHundredBestFirst) {
-  for (int i = 0; i < 105; ++i) ASSERT_EQ(Submit(BuildScoreRecord("P", i % 50, Token(nullptr, std::to_string(i)), std::to_string(i))).status, 200);
+  for (int i = 0; i < 105; ++i)
+    ASSERT_EQ(Submit(BuildScoreRecord("P", i % 50, Token(nullptr, std::to_string(i)), std::to_string(i))).status, 200);
   const auto top = *store_->Top(100);
   ASSERT_EQ(top.size(), 100u);
   for (size_t i = 1; i < top.size(); ++i) ASSERT_GE(top[i - 1].score, top[i].score);
@@ -378,7 +414,8 @@ TEST_P(StoreTest, RequestsThatAreNotForTheGame) {
       {"GET", "/cgi/version.pl?prg=Brinwick&show&type=0", 200},
       {"GET", "/cgi/version.pl?prg=Brinwick&show", 200},
   };
-  for (const Case& c : cases) EXPECT_EQ(service_->Handle({c.method, c.target, "::1"}).status, c.status) << c.method << " " << c.target;
+  for (const Case& c : cases)
+    EXPECT_EQ(service_->Handle({c.method, c.target, "::1"}).status, c.status) << c.method << " " << c.target;
   EXPECT_NE(Get("/").body.find("href=\"/cgi/version.pl?prg=Brinwick&amp;show&amp;type=0\""), std::string::npos);
 }
 

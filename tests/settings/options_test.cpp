@@ -71,7 +71,8 @@ struct OptionsTest : testing::Test {
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(info->test_suite_name()) + "." + info->name();
-    for (char& c : name) if (c == '/') c = '_';
+    for (char& c : name)
+      if (c == '/') c = '_';
     dir = fs::current_path() / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
@@ -95,7 +96,8 @@ TEST_F(OptionsTest, FirstStartWritesTheDefaultFileAndReadsItBack) {
     const size_t at = 4 + 14 * static_cast<size_t>(i);
     ASSERT_EQ(b[at], 9) << i;
     for (size_t c = 0; c < 9; ++c) EXPECT_EQ(b[at + 1 + c] ^ mask, static_cast<uint8_t>(anonymous[c])) << i;
-    const int32_t score = static_cast<int32_t>(b[at + 10] | b[at + 11] << 8 | b[at + 12] << 16 | static_cast<uint32_t>(b[at + 13]) << 24);
+    const int32_t score =
+        static_cast<int32_t>(b[at + 10] | b[at + 11] << 8 | b[at + 12] << 16 | static_cast<uint32_t>(b[at + 13]) << 24);
     EXPECT_EQ(score, 1000 - 100 * i);
   }
   EXPECT_EQ(table, DefaultTable());
@@ -136,7 +138,8 @@ TEST_P(Flags, OnlyOneIsTrueAndTheyAreWrittenBackAsZeroOrOne) {
 
 INSTANTIATE_TEST_SUITE_P(Options, Flags,
                          testing::Values(FlagCase{2, 1, 1, false, true, true}, FlagCase{1, 0, 1, true, false, true},
-                                         FlagCase{1, 1, 0, true, true, false}, FlagCase{0, 255, 2, false, false, false}));
+                                         FlagCase{1, 1, 0, true, true, false},
+                                         FlagCase{0, 255, 2, false, false, false}));
 
 TEST_F(OptionsTest, EverythingSurvivesAWriteAndARead) {
   std::string longName(300, 'Q');
@@ -185,9 +188,9 @@ Bytes Distinct() {
 struct DamageCase {
   const char* what;
   std::function<Bytes()> make;
-  int flagsWhole;     // 0..3, in file order
+  int flagsWhole;  // 0..3, in file order
   bool nameWhole;
-  int entriesWhole;   // ranks read whole, from rank 1
+  int entriesWhole;  // ranks read whole, from rank 1
 };
 
 class Damaged : public OptionsTest, public testing::WithParamInterface<DamageCase> {};
@@ -235,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                     DamageCase{"entry length past the end", [] { return WithByte(9 + 7 * 5, 255); }, 3, true, 5}),
     [](const testing::TestParamInfo<DamageCase>& i) {
       std::string n = i.param.what;
-      for (char& ch : n) if (ch == ' ') ch = '_';
+      for (char& ch : n)
+        if (ch == ' ') ch = '_';
       return n;
     });
 
@@ -268,7 +272,8 @@ TEST_F(OptionsTest, CutFileGivesATableInOrder) {
     for (size_t i = 0; i < c.kept.size(); ++i) {
       const std::string name = Numbered("P", static_cast<int>(i));
       int at = -1;
-      for (int k = 0; k < 10; ++k) if (read[k].Name == name) at = k;
+      for (int k = 0; k < 10; ++k)
+        if (read[k].Name == name) at = k;
       ASSERT_GE(at, 0) << c.what << " " << name;
       EXPECT_EQ(read[at].Score, c.kept[i]) << c.what;
       for (int k = 0; k < at; ++k)

@@ -168,11 +168,17 @@ const CommandCase kCommandCases[] = {
     {"exit without Hot", ScreenExitConfirm, YesNo(true, false), ScreenExitConfirm, 0,
      [](ShellProgram& p) { EXPECT_FALSE(p.backend.app().Terminated()); }},
     {"clear ok", ScreenClearScores,
-     Both(OkCancel(true), [](ShellProgram& p) { p.state.HighScores[3] = {"Ace", 700}; }), ScreenHighScores, 1,
-     [](ShellProgram& p) { EXPECT_EQ(p.state.HighScores[3].Name, "Anonymous"); }},
+     Both(OkCancel(true),
+          [](ShellProgram& p) {
+            p.state.HighScores[3] = {"Ace", 700};
+          }),
+     ScreenHighScores, 1, [](ShellProgram& p) { EXPECT_EQ(p.state.HighScores[3].Name, "Anonymous"); }},
     {"clear cancel", ScreenClearScores,
-     Both(OkCancel(false), [](ShellProgram& p) { p.state.HighScores[3] = {"Ace", 700}; }), ScreenHighScores, 1,
-     [](ShellProgram& p) { EXPECT_EQ(p.state.HighScores[3].Name, "Ace"); }},
+     Both(OkCancel(false),
+          [](ShellProgram& p) {
+            p.state.HighScores[3] = {"Ace", 700};
+          }),
+     ScreenHighScores, 1, [](ShellProgram& p) { EXPECT_EQ(p.state.HighScores[3].Name, "Ace"); }},
     {"name ok enters the score and writes the file", ScreenNameEntry,
      Both(Both(FinishedWith5000, OkCancel(true)), [](ShellProgram& p) { p.W().NameField->SetText("ANN"); }),
      ScreenSendScore, 1,
@@ -298,7 +304,7 @@ TEST(MousePresses, APressRunsWhatLiesUnderThePointerNotWhatTheKeysChose) {
   // On the options screen a press on "music off" switches the music, not the display.
   ShellProgram o(ScreenOptions, false, ".options");
   o.backend.MouseMove(260, 305);
-  o.Keys({plat::kScanUp});  // the keys move the focus away (to the name field)
+  o.Keys({plat::kScanUp});                                // the keys move the focus away (to the name field)
   o.Keys({plat::kScanUp, plat::kScanUp, plat::kScanUp});  // ... and on to the display row
   ASSERT_LE(o.W().OptionsGroup->Position, OptFullScreen);
   o.backend.MouseDown(260, 305);
@@ -328,11 +334,16 @@ TEST(MousePresses, MissesAndScreensWithoutGroups) {
     int32_t next;
     int clicks;
   } cases[] = {
-      {ScreenMenu, 700, 100, ScreenMenu, 0},          {ScreenOptions, 700, 100, ScreenOptions, 1},
-      {ScreenHighScores, 700, 100, ScreenHighScores, 0}, {ScreenIntro, 5, 5, ScreenMenu, 0},
-      {ScreenIntroSlide, 200, 190, ScreenIntroSlide, 0}, {ScreenExitConfirm, 400, 360, ScreenExitConfirm, 0},
-      {ScreenExitConfirm, 485, 360, ScreenMenu, 1},    {ScreenClearScores, 300, 360, ScreenHighScores, 1},
-      {ScreenHelp1, 500, 520, ScreenHelp2, 1},         {ScreenHighScores, 80, 570, ScreenMenu, 1},
+      {ScreenMenu, 700, 100, ScreenMenu, 0},
+      {ScreenOptions, 700, 100, ScreenOptions, 1},
+      {ScreenHighScores, 700, 100, ScreenHighScores, 0},
+      {ScreenIntro, 5, 5, ScreenMenu, 0},
+      {ScreenIntroSlide, 200, 190, ScreenIntroSlide, 0},
+      {ScreenExitConfirm, 400, 360, ScreenExitConfirm, 0},
+      {ScreenExitConfirm, 485, 360, ScreenMenu, 1},
+      {ScreenClearScores, 300, 360, ScreenHighScores, 1},
+      {ScreenHelp1, 500, 520, ScreenHelp2, 1},
+      {ScreenHighScores, 80, 570, ScreenMenu, 1},
   };
   int i = 0;
   for (const Case& c : cases) {

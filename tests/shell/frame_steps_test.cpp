@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/sound_device.h"
 #include "platform/music.h"
+#include "platform/sound_device.h"
 #include "shell/shell_program.h"
 #include "sound/tiny_xm.h"
 
@@ -19,12 +19,13 @@ namespace {
 struct WatchedFrame : plat::Surface {
   WatchedFrame() : plat::Surface(800, 600) {}
   plat::StatusCode BlitRect(const plat::Rect* dst, plat::Surface* src, const plat::Rect* srcRect, uint32_t flags,
-                    uint32_t fillColor) override {
+                            uint32_t fillColor) override {
     const plat::StatusCode r = plat::Surface::BlitRect(dst, src, srcRect, flags, fillColor);
     Note(dst == nullptr && (flags & plat::kBlitFill) != 0);
     return r;
   }
-  plat::StatusCode BlitAt(int32_t x, int32_t y, plat::Surface* src, const plat::Rect* srcRect, uint32_t flags) override {
+  plat::StatusCode BlitAt(int32_t x, int32_t y, plat::Surface* src, const plat::Rect* srcRect,
+                          uint32_t flags) override {
     const plat::StatusCode r = plat::Surface::BlitAt(x, y, src, srcRect, flags);
     Note(false);
     return r;

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "shell/game_folder.h"
 #include "platform/headless/headless.h"
+#include "shell/game_folder.h"
 #include "shell/main_window.h"
 
 namespace {
 
-using brinwick::ProgramState;
 using brinwick::MainWindow;
+using brinwick::ProgramState;
 using plat::headless::Backend;
 
 // A folder of its own for each program (CTest runs the cases of a suite at once) holding a pack
@@ -106,9 +106,8 @@ TEST(MainWindow, PacingOnUnsignedTickDifferences) {
     uint32_t lastFrame, now;
     bool draws;
   } cases[] = {
-      {1000, 1005, false},        {1000, 1006, true},       {1000, 1000, false},
-      {0xFFFFFFFEu, 3, false},    {0xFFFFFFFEu, 4, true},   {0xFFFFFFFFu, 5, true},
-      {10, 9, true},  // the clock went back: the difference is huge
+      {1000, 1005, false},    {1000, 1006, true},     {1000, 1000, false}, {0xFFFFFFFEu, 3, false},
+      {0xFFFFFFFEu, 4, true}, {0xFFFFFFFFu, 5, true}, {10, 9, true},  // the clock went back: the difference is huge
   };
   for (const Case& c : cases) {
     Program p;
@@ -142,11 +141,11 @@ TEST(MainWindow, FrameRateIsTheSameAcrossTheTickWrap) {
 TEST(MainWindow, CloseQueryOverEveryScreen) {
   const int32_t blocked[] = {brinwick::ScreenIntro, brinwick::ScreenGame, brinwick::ScreenPause,
                              brinwick::ScreenNameEntry, brinwick::ScreenSendScore};
-  const int32_t others[] = {brinwick::ScreenMenu,        brinwick::ScreenOptions,      brinwick::ScreenHighScores,
-                            brinwick::ScreenHelp1,       brinwick::ScreenHelp2,        brinwick::ScreenHelp3,
-                            brinwick::ScreenHelp4,       brinwick::ScreenHelp5,        brinwick::ScreenHelp6,
-                            brinwick::ScreenExitConfirm, brinwick::ScreenClearScores,  brinwick::ScreenQuitGame,
-                            brinwick::ScreenConnectFailed, brinwick::ScreenPleaseWait, brinwick::ScreenIntroSlide};
+  const int32_t others[] = {brinwick::ScreenMenu,          brinwick::ScreenOptions,     brinwick::ScreenHighScores,
+                            brinwick::ScreenHelp1,         brinwick::ScreenHelp2,       brinwick::ScreenHelp3,
+                            brinwick::ScreenHelp4,         brinwick::ScreenHelp5,       brinwick::ScreenHelp6,
+                            brinwick::ScreenExitConfirm,   brinwick::ScreenClearScores, brinwick::ScreenQuitGame,
+                            brinwick::ScreenConnectFailed, brinwick::ScreenPleaseWait,  brinwick::ScreenIntroSlide};
   for (bool confirmed : {false, true}) {
     for (int32_t screen : blocked) {
       Program p;
@@ -244,7 +243,8 @@ TEST(MainWindow, WindowedRestorePutsTheWindowBack) {
 TEST(MainWindow, WindowPlacementForDesktopSizes) {
   struct Case {
     int32_t w, h, left, top;
-  } cases[] = {{1024, 768, 112, 84}, {1920, 1080, 560, 240}, {1366, 768, 283, 84}, {801, 601, 0, 0}, {640, 480, -80, -60}};
+  } cases[] = {
+      {1024, 768, 112, 84}, {1920, 1080, 560, 240}, {1366, 768, 283, 84}, {801, 601, 0, 0}, {640, 480, -80, -60}};
   for (const Case& c : cases) {
     plat::headless::Options o;
     o.desktopWidth = c.w;

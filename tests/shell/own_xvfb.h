@@ -91,7 +91,7 @@ class Xvfb {
       int status = 0;
       const bool exited = waitpid(pid_, &status, WNOHANG) == pid_;
       if (exited) pid_ = -1;
-      why_ = exited ? "it ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1)
+      why_ = exited  ? "it ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1)
              : ended ? "it closed its display pipe without a number"
                      : "it gave no display number within two minutes";
     }

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "common/web_address.h"
-#include "platform/sound_device.h"
 #include "platform/headless/headless.h"
+#include "platform/sound_device.h"
 #include "shell/game_folder.h"
-#include "shell/main_window.h"
 #include "shell/headless_run.h"
+#include "shell/main_window.h"
 #include "sound/sound_effects.h"
 #include "sound/tiny_xm.h"
 
@@ -185,8 +185,8 @@ TEST(ScoreServer, SettingsOverrideTheBuildAndYieldToTheEnvironmentAndTheRunner) 
   const std::string keep = saved ? saved : "";
   struct Case {
     const char* settings;
-    const char* env;      // null: unset
-    const char* given;    // the runner's --web-host address, or null
+    const char* env;       // null: unset
+    const char* given;     // the runner's --web-host address, or null
     std::string expected;  // empty: the build's
   };
   unsetenv("BRINWICK_SCORE_SERVER");
@@ -245,11 +245,11 @@ fs::path RunnerFolder(const std::string& name, const std::string& settings) {
 
 TEST(PlayerKeys, AGameWithOtherKeysIsTheGameOfTheDefaultOnes) {
   const std::map<std::string, std::string> defaults = {
-      {"left", "Left"}, {"right", "Right"}, {"aim_up", "Up"}, {"aim_down", "Down"},
+      {"left", "Left"},  {"right", "Right"},       {"aim_up", "Up"}, {"aim_down", "Down"},
       {"fire", "LCtrl"}, {"next_weapon", "Space"}, {"pause", "P"}};
-  const std::map<std::string, std::string> remapped = {
-      {"left", "A"}, {"right", "D"}, {"aim_up", "W"}, {"aim_down", "S"},
-      {"fire", "J"}, {"next_weapon", "K"}, {"pause", "Q"}};
+  const std::map<std::string, std::string> remapped = {{"left", "A"},     {"right", "D"}, {"aim_up", "W"},
+                                                       {"aim_down", "S"}, {"fire", "J"},  {"next_weapon", "K"},
+                                                       {"pause", "Q"}};
   const std::string bindings = "left = A\nright = D\naim_up = W\naim_down = S\nfire = J\nnext_weapon = K\npause = Q\n";
   const auto a = shell_test::RunHeadless(BRINWICK_HEADLESS, RunnerFolder("keys.default", ""), GameScript(defaults),
                                          fs::current_path() / "keys.default");

@@ -74,7 +74,8 @@ TEST(ReplayPlayback, KeepsThePaceIsPausedByPAndEndsByEscapeWithoutATrace) {
   p.backend.RunFor(2000);
   ASSERT_EQ(p.state.CurrentGame->Phase, brinwick::PhaseBanner);
   const uint32_t played = p.state.CurrentGame->Now - start;
-  EXPECT_NEAR(static_cast<double>(played), 2000.0, 30.0) << "two seconds of virtual time played " << played << " ms of the game";
+  EXPECT_NEAR(static_cast<double>(played), 2000.0, 30.0)
+      << "two seconds of virtual time played " << played << " ms of the game";
 
   // Paused: the game stands still however long; then it goes on from there.
   Key(p.backend, plat::kScanP);

@@ -87,8 +87,9 @@ const fs::path& Recorded() {
     const std::string name = std::string("recorded.") + testing::UnitTest::GetInstance()->current_test_info()->name();
     const fs::path dir = GameFolder(name);
     std::ofstream(fs::current_path() / (name + ".script")) << Script();
-    const RunResult r = Runner("-C '" + dir.string() + "' --record '" + (fs::current_path() / (name + ".script")).string() + "'",
-                               fs::current_path() / name);
+    const RunResult r =
+        Runner("-C '" + dir.string() + "' --record '" + (fs::current_path() / (name + ".script")).string() + "'",
+               fs::current_path() / name);
     EXPECT_EQ(r.status, 0) << r.err;
     const std::vector<fs::path> found = Replays(dir);
     EXPECT_EQ(found.size(), 1u) << r.err;
@@ -136,7 +137,8 @@ TEST(Replays, AScriptedGameRecordedByTheRunnerVerifiesAndLeavesTheTableAsItWas) 
   EXPECT_GT(h.score, 1);
   EXPECT_GT(h.frames, 2000u);
   // The file is named by its date, time and score, and marked as one that made the table.
-  EXPECT_NE(replay.filename().string().find("_" + std::to_string(h.score) + "_top.replay"), std::string::npos) << replay;
+  EXPECT_NE(replay.filename().string().find("_" + std::to_string(h.score) + "_top.replay"), std::string::npos)
+      << replay;
 
   const fs::path dir = GameFolder("verify");
   const std::string config = ReadFile(dir / "Config.cfg");
@@ -188,8 +190,9 @@ TEST(Replays, NumbersThatAreNotTheGamesAreNamed) {
       {Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.score += 1; }), 1,
        "the final score is " + std::to_string(h.score) + ", the replay recorded " + std::to_string(h.score + 1)},
       // The game ends where it ended; frames recorded after it are not its own.
-      {Rewritten(bytes, [](brinwick::ReplayHeader&) {}, 25), 1,
-       "the game ran " + std::to_string(h.frames) + " frames, the replay recorded " + std::to_string(h.frames + 25)},
+      {Rewritten(
+           bytes, [](brinwick::ReplayHeader&) {}, 25),
+       1, "the game ran " + std::to_string(h.frames) + " frames, the replay recorded " + std::to_string(h.frames + 25)},
       // The rules decide, not the program's version; a file from before the rules were numbered
       // is still held to the program's version.
       {Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.version = "0.1.0"; }), 0, ""},
@@ -227,7 +230,8 @@ TEST(Replays, TheRulesSteppedAloneEndAsTheDrawnPlaybackDoes) {
   const std::string files[] = {
       bytes,
       Rewritten(bytes, [](brinwick::ReplayHeader& x) { x.score += 1; }),
-      Rewritten(bytes, [](brinwick::ReplayHeader&) {}, 25),
+      Rewritten(
+          bytes, [](brinwick::ReplayHeader&) {}, 25),
   };
   int n = 0;
   for (const std::string& bytesOfCase : files) {

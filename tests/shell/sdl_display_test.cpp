@@ -13,11 +13,11 @@
 
 #include "platform/app.h"
 #include "platform/loaded_libraries.h"
+#include "settings/options.h"
 #include "shell/game_folder.h"
 #include "shell/main_window.h"
 #include "shell/sdl_program.h"
 #include "shell/sdl_window.h"
-#include "settings/options.h"
 
 extern "C" const char* __lsan_default_suppressions() { return sdl_test::kSystemLeakSuppressions; }
 

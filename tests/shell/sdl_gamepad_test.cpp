@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "platform/app.h"
+#include "platform/virtual_pad.h"
 #include "shell/game_folder.h"
 #include "shell/main_window.h"
 #include "shell/sdl_program.h"
-#include "platform/virtual_pad.h"
 
 // The session bus library keeps a buffer for the life of the process; not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
@@ -41,7 +41,8 @@ constexpr Uint32 kStepLimitMs = 60000;
 // Passes every window event on to the main window, and runs the steps from its idle turns.
 class Driver final : public plat::WindowEvents {
  public:
-  Driver(MainWindow& form, plat::App& app, std::vector<Step> steps) : form_(form), app_(app), steps_(std::move(steps)) {}
+  Driver(MainWindow& form, plat::App& app, std::vector<Step> steps)
+      : form_(form), app_(app), steps_(std::move(steps)) {}
 
   void OnCreate() override { form_.OnCreate(); }
   void OnIdle(bool& done) override {
@@ -156,7 +157,8 @@ TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
            // The session has its own phases; this one is put straight into play.
            if (state.CurrentGame) state.CurrentGame->Phase = PhasePlaying;
          }},
-        {"stick left and fire", [&] {
+        {"stick left and fire",
+         [&] {
            pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, -30000);
            pad.Button(SDL_CONTROLLER_BUTTON_A, true);
          },
@@ -179,15 +181,14 @@ TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
            ASSERT_NE(state.CurrentGame, nullptr);
            EXPECT_EQ(state.CurrentGame->Phase, PhasePlaying);
          }},
-        {"plug in again", [&] { ASSERT_TRUE(pad.Plug()) << SDL_GetError(); },
-         [&] { return pad.OpenedAsController(); }, nullptr},
+        {"plug in again", [&] { ASSERT_TRUE(pad.Plug()) << SDL_GetError(); }, [&] { return pad.OpenedAsController(); },
+         nullptr},
         {"Start resumes", [&] { pad.Button(SDL_CONTROLLER_BUTTON_START, true); }, screenIs(ScreenGame), nullptr},
         {"Start up", [&] { pad.Button(SDL_CONTROLLER_BUTTON_START, false); }, [&] { return !sees(plat::kScanP); },
          nullptr},
         {"D-pad right", [&] { pad.Button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true); },
          [&] { return sees(plat::kScanRight); }, [&] { EXPECT_EQ(state.ScreenState, ScreenGame); }},
-        {"Back asks to quit", [&] { pad.Button(SDL_CONTROLLER_BUTTON_BACK, true); }, screenIs(ScreenQuitGame),
-         nullptr},
+        {"Back asks to quit", [&] { pad.Button(SDL_CONTROLLER_BUTTON_BACK, true); }, screenIs(ScreenQuitGame), nullptr},
     };
     const size_t total = steps.size();
     Driver driver(form, platform.app, std::move(steps));

@@ -34,7 +34,8 @@ constexpr Uint32 kStepLimitMs = 60000;
 
 class Driver final : public plat::WindowEvents {
  public:
-  Driver(MainWindow& form, plat::App& app, std::vector<Step> steps) : form_(form), app_(app), steps_(std::move(steps)) {}
+  Driver(MainWindow& form, plat::App& app, std::vector<Step> steps)
+      : form_(form), app_(app), steps_(std::move(steps)) {}
 
   void OnCreate() override { form_.OnCreate(); }
   void OnIdle(bool& done) override {

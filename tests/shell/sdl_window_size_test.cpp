@@ -108,7 +108,8 @@ Shown ReadWindow(SDL_Window* window) {
   s.height = attrs.height;
   s.pixels.resize(static_cast<size_t>(s.width) * s.height);
   for (int y = 0; y < s.height; ++y)
-    for (int x = 0; x < s.width; ++x) s.pixels[static_cast<size_t>(y) * s.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    for (int x = 0; x < s.width; ++x)
+      s.pixels[static_cast<size_t>(y) * s.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
   XDestroyImage(image);
   return s;
 }
@@ -144,7 +145,8 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
     // The window sizes a window manager might give, each followed by a move.
     struct Size {
       int width, height, x, y;
-    } sizes[] = {{800, 600, 240, 212}, {1000, 700, 100, 80}, {600, 400, 50, 60}, {1200, 500, 30, 300}, {500, 900, 400, 20}};
+    } sizes[] = {
+        {800, 600, 240, 212}, {1000, 700, 100, 80}, {600, 400, 50, 60}, {1200, 500, 30, 300}, {500, 900, 400, 20}};
     size_t next = 0;
     int phase = 0;
     uint32_t until = 0;
@@ -174,8 +176,10 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
         }
       }
       // The bars beside or above and below the frame are black.
-      const plat::Point bars[] = {{fit.left / 2, size.height / 2}, {(fit.right + size.width) / 2, size.height / 2},
-                                  {size.width / 2, fit.top / 2}, {size.width / 2, (fit.bottom + size.height) / 2}};
+      const plat::Point bars[] = {{fit.left / 2, size.height / 2},
+                                  {(fit.right + size.width) / 2, size.height / 2},
+                                  {size.width / 2, fit.top / 2},
+                                  {size.width / 2, (fit.bottom + size.height) / 2}};
       for (const plat::Point& b : bars) {
         const bool inside = b.x >= 0 && b.y >= 0 && b.x < size.width && b.y < size.height;
         const bool onBar = b.x < fit.left || b.x >= fit.right || b.y < fit.top || b.y >= fit.bottom;
@@ -221,7 +225,8 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
         until = SDL_GetTicks() + kEventLimitMs;
       } else if (phase == 1) {
         // Until the program has been asked about the new size (no question when it is the same).
-        if (!waited(w == size.width && h == size.height && (seenResizes < 0 || driver.resizes > seenResizes), "the resize"))
+        if (!waited(w == size.width && h == size.height && (seenResizes < 0 || driver.resizes > seenResizes),
+                    "the resize"))
           return true;
         form.WindowActive = true;
         seenMoves = (x == size.x && y == size.y) ? -1 : driver.moves;
@@ -237,7 +242,8 @@ TEST(SdlWindowSize, AnyWindowSizeShowsTheWholeFrameScaled) {
         presents = primary ? primary->Presents() : 0;
         form.PresentFrame();
         if (!primary || primary->Presents() != presents + 1)
-          failures.push_back(std::to_string(size.width) + "x" + std::to_string(size.height) + ": the frame was not presented");
+          failures.push_back(std::to_string(size.width) + "x" + std::to_string(size.height) +
+                             ": the frame was not presented");
         check(size, shade);
         phase = 0;
         ++next;

@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "shell/game_folder.h"
 #include "platform/headless/headless.h"
 #include "settings/options.h"
+#include "shell/game_folder.h"
 #include "shell/main_window.h"
 #include "sound/tiny_xm.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using brinwick::ProgramState;
 using brinwick::MainWindow;
+using brinwick::ProgramState;
 
 // A game folder of the current case's own: a pack of 70 small pictures, and the menu track
 // when asked for.
@@ -31,8 +31,8 @@ fs::path GameFolder(bool withMenuTrack = false) {
   if (withMenuTrack) {
     fs::create_directories(dir / "sound");
     const std::vector<uint8_t> xm = testing_xm::TinyXm();
-    std::ofstream(dir / "sound/2.xm", std::ios::binary).write(reinterpret_cast<const char*>(xm.data()),
-                                                             static_cast<std::streamsize>(xm.size()));
+    std::ofstream(dir / "sound/2.xm", std::ios::binary)
+        .write(reinterpret_cast<const char*>(xm.data()), static_cast<std::streamsize>(xm.size()));
   }
   return dir;
 }
@@ -43,8 +43,8 @@ std::vector<uint8_t> ReadBytes(const fs::path& p) {
 }
 
 void WriteBytes(const fs::path& p, const std::vector<uint8_t>& bytes) {
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                           static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Program {

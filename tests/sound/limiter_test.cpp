@@ -32,7 +32,8 @@ float Sine(double hz, double amplitude, uint32_t f) {
 int Limit(plat::Limiter& limiter, std::vector<float>& x, uint32_t block = 512) {
   int changed = 0;
   const auto frames = static_cast<uint32_t>(x.size() / 2);
-  for (uint32_t f = 0; f < frames; f += block) changed += limiter.Process(x.data() + 2 * f, std::min(block, frames - f));
+  for (uint32_t f = 0; f < frames; f += block)
+    changed += limiter.Process(x.data() + 2 * f, std::min(block, frames - f));
   return changed;
 }
 
@@ -51,15 +52,27 @@ struct PassCase {
 TEST(Limiter, SignalsUnderTheThresholdPassUnchanged) {
   const float t = kDefaults.threshold;
   const PassCase cases[] = {
-      {"silence", [](uint32_t) { return std::pair{0.0f, 0.0f}; }},
-      {"a 60 Hz thump at the threshold", [&](uint32_t f) { return std::pair{Sine(60, t, f), Sine(60, t, f)}; }},
-      {"a 2 kHz crack hard left", [&](uint32_t f) { return std::pair{Sine(2000, 0.99 * t, f), 0.0f}; }},
+      {"silence",
+       [](uint32_t) {
+         return std::pair{0.0f, 0.0f};
+       }},
+      {"a 60 Hz thump at the threshold",
+       [&](uint32_t f) {
+         return std::pair{Sine(60, t, f), Sine(60, t, f)};
+       }},
+      {"a 2 kHz crack hard left",
+       [&](uint32_t f) {
+         return std::pair{Sine(2000, 0.99 * t, f), 0.0f};
+       }},
       {"an 8-bit recording at its limits, mixed at the headroom gain",
        [](uint32_t f) {
          const float v = (f / 40) % 2 ? 127.0f * 256.0f : -128.0f * 256.0f;
          return std::pair{0.70794578f * v, 0.70794578f * v};
        }},
-      {"a burst that starts at full level", [&](uint32_t f) { return std::pair{f < 200 ? t : 0.0f, f < 200 ? -t : 0.0f}; }},
+      {"a burst that starts at full level",
+       [&](uint32_t f) {
+         return std::pair{f < 200 ? t : 0.0f, f < 200 ? -t : 0.0f};
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -97,7 +110,10 @@ TEST(Limiter, PileUpsNeverReachFullScale) {
          const float v = (f / 50) % 2 ? 655360.0f : -655360.0f;
          return std::pair{v, -v};
        }},
-      {"a single sample spike", 0.1, [](uint32_t f) { return std::pair{f == 100 ? 1e6f : 0.0f, f == 100 ? -1e6f : 0.0f}; }},
+      {"a single sample spike", 0.1,
+       [](uint32_t f) {
+         return std::pair{f == 100 ? 1e6f : 0.0f, f == 100 ? -1e6f : 0.0f};
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sound_device.h"
 #include "platform/music.h"
+#include "platform/sound_device.h"
 #include "sound/music.h"
 #include "tiny_xm.h"
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/sound_device.h"
 #include "platform/music.h"
+#include "platform/sound_device.h"
 #include "sound/tiny_xm.h"
 
 namespace {

@@ -93,18 +93,16 @@ TEST_P(Item, RecordingAndCopyLimit) {
   EXPECT_EQ(Playing(c.index), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(SoundEffects, Item,
-                         testing::Values(ItemCase{effect::MenuClick, "CheckMenu", 8000, 25.0 / 8000, 0},
-                                         ItemCase{effect::Win, "Win", 11025, 0.84, 1},
-                                         ItemCase{effect::Lose, "Loose", 8000, 1.74, 0},
-                                         ItemCase{effect::Shot, "Shot", 8000, 0.11, 2},
-                                         ItemCase{effect::ShellShot, "Snarad", 11025, 0.48, 0},
-                                         ItemCase{effect::BombDrop, "Bomba", 11025, 0.48, 0},
-                                         ItemCase{effect::Explosion, "Expl", 8000, 1.40, 0},
-                                         ItemCase{effect::Rotor, "Vert", 8000, 1.00, 1},
-                                         ItemCase{effect::Hit, "Hit", 8000, 0.78, 0},
-                                         ItemCase{effect::Bonus, "Bonus", 11025, 0.27, 0}),
-                         [](const testing::TestParamInfo<ItemCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    SoundEffects, Item,
+    testing::Values(ItemCase{effect::MenuClick, "CheckMenu", 8000, 25.0 / 8000, 0},
+                    ItemCase{effect::Win, "Win", 11025, 0.84, 1}, ItemCase{effect::Lose, "Loose", 8000, 1.74, 0},
+                    ItemCase{effect::Shot, "Shot", 8000, 0.11, 2},
+                    ItemCase{effect::ShellShot, "Snarad", 11025, 0.48, 0},
+                    ItemCase{effect::BombDrop, "Bomba", 11025, 0.48, 0},
+                    ItemCase{effect::Explosion, "Expl", 8000, 1.40, 0}, ItemCase{effect::Rotor, "Vert", 8000, 1.00, 1},
+                    ItemCase{effect::Hit, "Hit", 8000, 0.78, 0}, ItemCase{effect::Bonus, "Bonus", 11025, 0.27, 0}),
+    [](const testing::TestParamInfo<ItemCase>& i) { return std::string(i.param.name); });
 
 TEST_F(SoundEffectsTest, ShellShotAndBombDropShareOneRecording) {
   const EffectRecording &a = kEffectRecordings[effect::ShellShot], &b = kEffectRecordings[effect::BombDrop];
@@ -223,10 +221,12 @@ TEST_F(SoundEffectsTest, LoneEffectsPassUnlimitedAndPileUpsStayUnderFullScale) {
     std::vector<int> effects;
   };
   const Pile piles[] = {
-      {"six clicks at once", {effect::MenuClick, effect::MenuClick, effect::MenuClick, effect::MenuClick,
-                              effect::MenuClick, effect::MenuClick}},
-      {"a fight", {effect::Explosion, effect::Explosion, effect::Explosion, effect::ShellShot, effect::BombDrop, effect::Shot, effect::Hit,
-                   effect::Bonus}},
+      {"six clicks at once",
+       {effect::MenuClick, effect::MenuClick, effect::MenuClick, effect::MenuClick, effect::MenuClick,
+        effect::MenuClick}},
+      {"a fight",
+       {effect::Explosion, effect::Explosion, effect::Explosion, effect::ShellShot, effect::BombDrop, effect::Shot,
+        effect::Hit, effect::Bonus}},
   };
   for (const auto& pile : piles) {
     SCOPED_TRACE(pile.name);
@@ -271,7 +271,8 @@ TEST_F(SoundEffectsTest, EffectsChangeWhileAnotherThreadMixes) {
   mixer.join();
   EXPECT_FALSE(soundOn);  // switched off last, at i = 1500
   EXPECT_GT(peak, 0);
-  for (int i = 0; i < kEffectCount; ++i) EXPECT_LE(device->PlayingCopies(effects.DeviceItem(i)), plat::kMaxCopiesPerItem);
+  for (int i = 0; i < kEffectCount; ++i)
+    EXPECT_LE(device->PlayingCopies(effects.DeviceItem(i)), plat::kMaxCopiesPerItem);
   EXPECT_LE(Playing(effect::Shot), 2);
   EXPECT_LE(Playing(effect::Rotor), 1);
 }

@@ -58,8 +58,8 @@ inline std::vector<uint8_t> TinyXm(int orders = 4, int rows = 8) {
   PutText(b, "square", 22);
   b.push_back(0);
   Put16(b, 1);
-  Put32(b, 40);                               // sample header size
-  for (int i = 0; i < 96; ++i) b.push_back(0);  // every note plays sample 0
+  Put32(b, 40);                                   // sample header size
+  for (int i = 0; i < 96; ++i) b.push_back(0);    // every note plays sample 0
   while (b.size() < start + 263) b.push_back(0);  // no envelopes, no vibrato, no fadeout
 
   constexpr uint32_t kLength = 32;

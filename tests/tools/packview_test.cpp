@@ -40,7 +40,8 @@ TEST_F(PackView, DrawsEveryRecordAtFullSizeWithMagentaAsACheckerboard) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) px[static_cast<size_t>(y) * 20 + x] = 0x00FF00FF;
   px[9] = 0x00ABCDEF;
-  gfx_test::WritePack("small.pp", {gfx_test::MakeBmp(20, 10, px), {'B', 'M', 1, 2, 3},
+  gfx_test::WritePack("small.pp", {gfx_test::MakeBmp(20, 10, px),
+                                   {'B', 'M', 1, 2, 3},
                                    gfx_test::MakeBmp(3, 3, std::vector<uint32_t>(9, 0x0000FF00))});
   std::string cmd = PACKVIEW_PATH;
   cmd.append(" small.pp sheet.png > out.txt");

@@ -8,9 +8,9 @@
 #include "platform/headless/headless.h"
 #include "runner.h"
 #include "screen_names.h"
-#include "shell/screen_table.h"
 #include "shell/main_window.h"
 #include "shell/program_state.h"
+#include "shell/screen_table.h"
 
 namespace {
 

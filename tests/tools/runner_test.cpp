@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "shell/game_folder.h"
-#include "shell/headless_run.h"
 #include "runner.h"
 #include "settings/options.h"
+#include "shell/game_folder.h"
+#include "shell/headless_run.h"
 
 namespace {
 
@@ -46,9 +46,7 @@ TEST(Runner, OneSecondInAFreshGameFolderDraws166Or167Frames) {
   const Result r = RunScript("key Space\nstate\nwait 1000\nstate\n", copy);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::string second = r.out.substr(r.out.find('\n') + 1);
-  const auto frames = [](const std::string& line) {
-    return std::stoi(line.substr(line.find(" frames=") + 8));
-  };
+  const auto frames = [](const std::string& line) { return std::stoi(line.substr(line.find(" frames=") + 8)); };
   const int drawn = frames(second) - frames(r.out);
   EXPECT_TRUE(drawn == 166 || drawn == 167) << r.out;
   EXPECT_EQ(second.rfind("screen=1 ", 0), 0u) << r.out;
@@ -143,7 +141,8 @@ TEST(Runner, AScriptThatGoesOnAfterTheProgramEndedFails) {
       {"", 0, ""},
       {"# the end\n\n   \n", 0, ""},
       {"expect screen 1\n", 1, "line 8: the program ended (status 0) after line 7, with 1 script line left unread"},
-      {"wait 100\n# then\nstate\nexpect screen 7\n", 1, "line 8: the program ended (status 0) after line 7, with 3 script lines left"},
+      {"wait 100\n# then\nstate\nexpect screen 7\n", 1,
+       "line 8: the program ended (status 0) after line 7, with 3 script lines left"},
   };
   for (const Case& c : cases) {
     const Result r = RunScript(leave + c.after);
@@ -174,12 +173,11 @@ TEST(Runner, KeyNames) {
   struct Case {
     const char* name;
     int code;  // -1: unknown
-  } cases[] = {{"Escape", 0x01}, {"Enter", 0x1C}, {"Space", 0x39}, {"Up", 0xC8},    {"Down", 0xD0},
-               {"Left", 0xCB},   {"Right", 0xCD}, {"Backspace", 0x0E}, {"LCtrl", 0x1D}, {"RCtrl", 0x9D},
-               {"Q", 0x10},      {"P", 0x19},     {"A", 0x1E},     {"L", 0x26},     {"Z", 0x2C},
-               {"M", 0x32},      {"Y", 0x15},     {"N", 0x31},     {"1", 0x02},     {"9", 0x0A},
-               {"0", 0x0B},      {"0x39", 0x39},  {"0xC8", 0xC8},  {"a", -1},       {"0x", -1},
-               {"0x100", -1},    {"0x00", -1},    {"Foo", -1},     {"", -1}};
+  } cases[] = {{"Escape", 0x01}, {"Enter", 0x1C},     {"Space", 0x39}, {"Up", 0xC8},    {"Down", 0xD0}, {"Left", 0xCB},
+               {"Right", 0xCD},  {"Backspace", 0x0E}, {"LCtrl", 0x1D}, {"RCtrl", 0x9D}, {"Q", 0x10},    {"P", 0x19},
+               {"A", 0x1E},      {"L", 0x26},         {"Z", 0x2C},     {"M", 0x32},     {"Y", 0x15},    {"N", 0x31},
+               {"1", 0x02},      {"9", 0x0A},         {"0", 0x0B},     {"0x39", 0x39},  {"0xC8", 0xC8}, {"a", -1},
+               {"0x", -1},       {"0x100", -1},       {"0x00", -1},    {"Foo", -1},     {"", -1}};
   for (const Case& c : cases) {
     uint8_t code = 0;
     const bool known = brinwick::runner::KeyCodeFromName(c.name, &code);
@@ -261,8 +259,8 @@ TEST(Runner, PadLines) {
       "pad hold Start\nwait 5\nexpect screen 33\npad unplug\nwait 5\npad release Start\n"
       "pad Start\nexpect screen 2\n");
   EXPECT_EQ(r.status, 0) << r.err;
-  for (const char* bad : {"pad Z\n", "pad\n", "pad stick 1\n", "pad stick 40000 0\n", "pad hold\n",
-                          "pad press A\n", "pad unplug now\n"}) {
+  for (const char* bad : {"pad Z\n", "pad\n", "pad stick 1\n", "pad stick 40000 0\n", "pad hold\n", "pad press A\n",
+                          "pad unplug now\n"}) {
     const Result e = RunScript(std::string("wait 5\n") + bad);
     EXPECT_EQ(e.status, 2) << bad;
     EXPECT_NE(e.err.find("line 2"), std::string::npos) << bad << e.err;
@@ -306,7 +304,8 @@ TEST_P(RunnerScoreServer, NameEntryAndWebButtons) {
       // Left at once: over, then the name entry.
       "key Escape\nwait 100\nkey Y\nwait 5000\nexpect screen 34\n"
       "key Z\nkey O\nkey E\nwait 20\nkey Enter\nwait 100\n"
-      "expect screen " + std::to_string(c.afterName) + "\n";
+      "expect screen " +
+      std::to_string(c.afterName) + "\n";
   // On the table: "World high scores" stays on it.
   if (c.afterName == 4) script += "move 400 570\nwait 20\nclick 400 570\nwait 20\nexpect screen 4\n";
   script += "state\n";

@@ -62,8 +62,8 @@ TEST(Menus, SelectionWrapsAndAlwaysClicks) {
     int index;
     int expected;
   } cases[] = {
-      {2, Set, 6, 0},  {2, Set, -1, 5},   {5, Next, 0, 0}, {0, Previous, 0, 5},
-      {3, Set, 3, 3},  {1, Next, 0, 2},   {1, Previous, 0, 0},
+      {2, Set, 6, 0}, {2, Set, -1, 5}, {5, Next, 0, 0},     {0, Previous, 0, 5},
+      {3, Set, 3, 3}, {1, Next, 0, 2}, {1, Previous, 0, 0},
   };
   for (const Case& c : cases) {
     Widgets w;
@@ -85,8 +85,8 @@ TEST(Menus, EdgePixelsAreOutside) {
   struct Case {
     int x, y;
     bool hot;
-  } cases[] = {{184, 190, false}, {185, 190, true},  {546, 190, true}, {547, 190, false},
-               {300, 171, false}, {300, 172, true},  {300, 208, true}, {300, 209, false},
+  } cases[] = {{184, 190, false}, {185, 190, true}, {546, 190, true}, {547, 190, false},
+               {300, 171, false}, {300, 172, true}, {300, 208, true}, {300, 209, false},
                {600, 100, false}, {185, 229, true}};  // the last one is on "Options"
   for (const Case& c : cases) {
     Widgets w;
@@ -188,8 +188,11 @@ TEST(TextPairs, HotAndThePressOnEitherCaption) {
   struct Case {
     int x, y;
     bool hot, choice;
-  } cases[] = {{300, 360, true, true},  {280, 360, false, false}, {470, 350, true, false},
-               {510, 350, false, false}, {400, 360, false, false}};
+  } cases[] = {{300, 360, true, true},
+               {280, 360, false, false},
+               {470, 350, true, false},
+               {510, 350, false, false},
+               {400, 360, false, false}};
   for (const Case& c : cases) {
     Widgets w;
     auto& pair = *w.set.YesNoButtons;

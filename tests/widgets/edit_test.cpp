@@ -28,9 +28,14 @@ TEST(NameField, DisplayCase) {
   struct Case {
     const char* in;
     const char* out;
-  } cases[] = {{"JOHN", "John"}, {"john", "John"}, {"mCdONALD", "Mcdonald"}, {"", ""},
+  } cases[] = {{"JOHN", "John"},
+               {"john", "John"},
+               {"mCdONALD", "Mcdonald"},
+               {"", ""},
                // Only A-Z are touched: other bytes (from a damaged file) stay as they are.
-               {"\xC9LAN", "\xC9lan"}, {"7UP", "7up"}, {"A\xFF", "A\xFF"}};
+               {"\xC9LAN", "\xC9lan"},
+               {"7UP", "7up"},
+               {"A\xFF", "A\xFF"}};
   for (const Case& c : cases) EXPECT_EQ(brinwick::NameDisplayCase(c.in), c.out) << c.in;
 }
 
@@ -108,8 +113,11 @@ TEST(NameField, FrameAndCaretFollowFocusEditingAndTheBlink) {
     bool focused, editing;
     uint32_t now;  // 301 ms after the last blink change turns the caret on
     bool frame, caret;
-  } cases[] = {{true, true, 301, true, true},   {true, true, 300, true, false}, {true, false, 301, true, false},
-               {false, true, 301, false, false}, {false, false, 301, false, false}};
+  } cases[] = {{true, true, 301, true, true},
+               {true, true, 300, true, false},
+               {true, false, 301, true, false},
+               {false, true, 301, false, false},
+               {false, false, 301, false, false}};
   for (const Case& c : cases) {
     Field f;
     f.edit.Focused = c.focused;

@@ -51,12 +51,12 @@ TEST(OptionsGroup, UpAndDownWalkTheRowsOntoTheirChoiceInForce) {
     bool windowed, music, sound;
     int to;
   } cases[] = {
-      {7, true, true, true, true, 0},    {7, true, false, true, true, 1},   {0, true, true, false, true, 3},
-      {1, true, true, true, true, 2},    {2, true, true, true, false, 5},   {3, true, true, true, true, 4},
-      {4, true, true, true, true, 6},    {5, true, true, true, true, 6},    {6, true, true, true, true, 7},
-      {0, false, true, true, true, 7},   {1, false, true, true, true, 7},   {2, false, false, true, true, 1},
-      {3, false, true, true, true, 0},   {4, false, true, false, true, 3},  {5, false, true, true, true, 2},
-      {6, false, true, true, false, 5},  {6, false, true, true, true, 4},   {7, false, true, true, true, 6},
+      {7, true, true, true, true, 0},   {7, true, false, true, true, 1},  {0, true, true, false, true, 3},
+      {1, true, true, true, true, 2},   {2, true, true, true, false, 5},  {3, true, true, true, true, 4},
+      {4, true, true, true, true, 6},   {5, true, true, true, true, 6},   {6, true, true, true, true, 7},
+      {0, false, true, true, true, 7},  {1, false, true, true, true, 7},  {2, false, false, true, true, 1},
+      {3, false, true, true, true, 0},  {4, false, true, false, true, 3}, {5, false, true, true, true, 2},
+      {6, false, true, true, false, 5}, {6, false, true, true, true, 4},  {7, false, true, true, true, 6},
   };
   for (const Case& c : cases) {
     Group w;
@@ -129,8 +129,8 @@ TEST(OptionsGroup, APressTakesTheItemUnderThePointer) {
     int x, y;
     bool hot;
     int position;  // after the press; 0 where nothing was hit (it stays)
-  } cases[] = {{250, 236, true, 0}, {400, 235, true, 1}, {200, 305, true, 2}, {260, 305, true, 3},
-               {200, 375, true, 4}, {270, 375, true, 5}, {400, 440, true, 6}, {60, 570, true, 7},
+  } cases[] = {{250, 236, true, 0},  {400, 235, true, 1},  {200, 305, true, 2}, {260, 305, true, 3},
+               {200, 375, true, 4},  {270, 375, true, 5},  {400, 440, true, 6}, {60, 570, true, 7},
                {201, 236, false, 0}, {700, 300, false, 0}, {230, 305, false, 0}};
   for (const Case& c : cases) {
     Group w;

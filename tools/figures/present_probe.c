@@ -49,12 +49,26 @@ static atomic_int eventThreadKnown;
 static SDL_Window* lastWindow;
 
 /* The timed calls. */
-enum Call { kLockTexture, kUnlockTexture, kUpdateTexture, kRenderClear, kRenderCopy, kRenderPresent,
-            kUpdateWindowSurface, kPollEvent, kWaitEvent, kWaitEventTimeout, kDelay, kCondSignal, kClockNanosleep, kCallCount };
+enum Call {
+  kLockTexture,
+  kUnlockTexture,
+  kUpdateTexture,
+  kRenderClear,
+  kRenderCopy,
+  kRenderPresent,
+  kUpdateWindowSurface,
+  kPollEvent,
+  kWaitEvent,
+  kWaitEventTimeout,
+  kDelay,
+  kCondSignal,
+  kClockNanosleep,
+  kCallCount
+};
 static const char* const kCallNames[kCallCount] = {
-    "SDL_LockTexture", "SDL_UnlockTexture", "SDL_UpdateTexture", "SDL_RenderClear", "SDL_RenderCopy",
-    "SDL_RenderPresent", "SDL_UpdateWindowSurface", "SDL_PollEvent", "SDL_WaitEvent",
-    "SDL_WaitEventTimeout", "SDL_Delay", "SDL_CondSignal", "clock_nanosleep"};
+    "SDL_LockTexture",   "SDL_UnlockTexture",       "SDL_UpdateTexture", "SDL_RenderClear", "SDL_RenderCopy",
+    "SDL_RenderPresent", "SDL_UpdateWindowSurface", "SDL_PollEvent",     "SDL_WaitEvent",   "SDL_WaitEventTimeout",
+    "SDL_Delay",         "SDL_CondSignal",          "clock_nanosleep"};
 static atomic_llong callCount[kCallCount], callNs[kCallCount];
 static long long cpuAt[kMaxCpu], cpuNs[kMaxCpu];
 static int cpuCount;
@@ -108,8 +122,7 @@ static void Finish(void) {
   FILE* f = out ? fopen(out, "w") : NULL;
   if (f) {
     const int n = atomic_load(&presentCount);
-    for (int i = 0; i < n; ++i)
-      fprintf(f, "%lld %lld %c %d\n", presents[i], durations[i], kinds[i], onEventThread[i]);
+    for (int i = 0; i < n; ++i) fprintf(f, "%lld %lld %c %d\n", presents[i], durations[i], kinds[i], onEventThread[i]);
     fclose(f);
   }
   const char* calls = getenv("PROBE_CALLS");
@@ -144,9 +157,7 @@ static void Feed(long long sinceFirstMs) {
   }
 }
 
-static int OnEventThread(void) {
-  return atomic_load(&eventThreadKnown) && pthread_equal(eventThread, pthread_self());
-}
+static int OnEventThread(void) { return atomic_load(&eventThreadKnown) && pthread_equal(eventThread, pthread_self()); }
 
 static long long FirstPresent(void) {
   pthread_mutex_lock(&presentLock);

@@ -20,8 +20,7 @@ uint32_t Lighten(uint32_t c, double t) { return Mix(c, 0xFFFFFF, t); }
 uint32_t Darken(uint32_t c, double t) { return Mix(c, 0x000000, t); }
 
 void SetColor(cairo_t* cr, uint32_t rgb, double alpha) {
-  cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0,
-                        alpha);
+  cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha);
 }
 
 static void AddStops(cairo_pattern_t* p, std::initializer_list<uint32_t> colours) {
@@ -29,8 +28,7 @@ static void AddStops(cairo_pattern_t* p, std::initializer_list<uint32_t> colours
   size_t i = 0;
   for (uint32_t c : colours) {
     double off = n > 1 ? static_cast<double>(i) / static_cast<double>(n - 1) : 0.0;
-    cairo_pattern_add_color_stop_rgb(p, off, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0,
-                                     (c & 0xFF) / 255.0);
+    cairo_pattern_add_color_stop_rgb(p, off, ((c >> 16) & 0xFF) / 255.0, ((c >> 8) & 0xFF) / 255.0, (c & 0xFF) / 255.0);
     ++i;
   }
 }

@@ -36,11 +36,11 @@ constexpr uint32_t kSandDark = 0xC9AE6E;
 constexpr uint32_t kGrass = 0x6DBA45;
 constexpr uint32_t kGrassDark = 0x3E8A34;
 constexpr uint32_t kFoam = 0xEAF8FA;
-constexpr uint32_t kWater = 0x1FA5B8;      // a bright harbour blue: the desktop icon's sea (the game's sea tile is deeper)
+constexpr uint32_t kWater = 0x1FA5B8;  // a bright harbour blue: the desktop icon's sea (the game's sea tile is deeper)
 
 uint32_t Mix(uint32_t a, uint32_t b, double t);  // t = 0 gives a
-uint32_t Lighten(uint32_t c, double t);         // towards white
-uint32_t Darken(uint32_t c, double t);          // towards black
+uint32_t Lighten(uint32_t c, double t);          // towards white
+uint32_t Darken(uint32_t c, double t);           // towards black
 
 void SetColor(cairo_t* cr, uint32_t rgb, double alpha = 1.0);
 
@@ -109,8 +109,7 @@ double Hash(int x, int y, int seed);
 // Draws a strip of `frames` cells of cellW x cellH side by side: each call of draw(cr, frame)
 // paints one cell in its own coordinates, clipped to the cell. Alpha is thresholded as in
 // ImageFromCairo.
-Image Strip(int frames, int cellW, int cellH, const std::function<void(cairo_t*, int)>& draw,
-            bool vertical = false);
+Image Strip(int frames, int cellW, int cellH, const std::function<void(cairo_t*, int)>& draw, bool vertical = false);
 // One picture of w x h drawn by draw(cr).
 Image Single(int w, int h, const std::function<void(cairo_t*)>& draw);
 

@@ -25,7 +25,8 @@ std::vector<double> Click(size_t n, double rate) {
   for (size_t i = 0; i < n; ++i) {
     double t = static_cast<double>(i) / rate;
     double w = std::sin(kPi * (static_cast<double>(i) + 0.5) / static_cast<double>(n));
-    x[i] = w * Expo(t, 0.0011) * (std::sin(kTwoPi * 1900 * t) + 0.35 * std::sin(kTwoPi * 3100 * t) + 0.15 * rng.Bipolar());
+    x[i] =
+        w * Expo(t, 0.0011) * (std::sin(kTwoPi * 1900 * t) + 0.35 * std::sin(kTwoPi * 3100 * t) + 0.15 * rng.Bipolar());
   }
   return x;
 }
@@ -265,8 +266,10 @@ std::vector<double> Impact(size_t n, double rate) {
     phase += (70 + 110 * Expo(t, 0.025)) / rate;
     double thump = std::sin(kTwoPi * phase) * Expo(t, 0.09);
     double clang = 0;
-    for (int k = 0; k < 5; ++k) clang += amps[k] * std::sin(kTwoPi * partials[k] * t * (1 + 0.002 * Expo(t, 0.05))) * Expo(t, decays[k]);
-    x[i] = std::min(1.0, t / 0.0015) * (0.55 * thump + 1.0 * clang + 1.1 * (dust.low + 0.5 * dust.band) * Expo(t, 0.08));
+    for (int k = 0; k < 5; ++k)
+      clang += amps[k] * std::sin(kTwoPi * partials[k] * t * (1 + 0.002 * Expo(t, 0.05))) * Expo(t, decays[k]);
+    x[i] =
+        std::min(1.0, t / 0.0015) * (0.55 * thump + 1.0 * clang + 1.1 * (dust.low + 0.5 * dust.band) * Expo(t, 0.08));
     x[i] = Drive(x[i], 1.8);
   }
   return x;

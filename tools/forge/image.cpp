@@ -9,8 +9,7 @@
 
 namespace forge {
 
-Image::Image(int w, int h, uint32_t fill)
-    : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
+Image::Image(int w, int h, uint32_t fill) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
 
 bool IsNearMagenta(uint32_t rgb) {
   if (rgb == kMagenta) return false;
@@ -38,7 +37,8 @@ Image ImageFromCairo(cairo_surface_t* surface, int threshold) {
       g = std::min(g, 255);
       b = std::min(b, 255);
       uint32_t rgb = (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8) | b;
-      if (rgb == kMagenta || IsNearMagenta(rgb)) rgb = (static_cast<uint32_t>(std::min(r, 190)) << 16) | (80u << 8) | std::min(b, 190);
+      if (rgb == kMagenta || IsNearMagenta(rgb))
+        rgb = (static_cast<uint32_t>(std::min(r, 190)) << 16) | (80u << 8) | std::min(b, 190);
       out.At(x, y) = rgb;
     }
   }

@@ -8,8 +8,14 @@ const std::vector<LandPiece>& LandPieces() {
       {12, 0, 1, {{0, 0}, {800, 0}, {800, 141}, {752, 161}, {588, 220}, {522, 220}, {271, 147}, {97, 157}, {0, 148}}},
       {13, 1, 0, {{0, 0}, {191, 83}, {205, 102}, {187, 125}, {95, 150}, {0, 168}}},
       {14, 1, 1, {{0, 0}, {25, 16}, {58, 68}, {68, 126}, {66, 141}, {61, 146}, {49, 148}, {29, 146}, {0, 105}}},
-      {15, 2, 0, {{28, 4}, {50, 3}, {109, 21}, {155, 57}, {167, 72}, {167, 85}, {146, 95}, {122, 95}, {29, 71}, {20, 14}}},
-      {16, 2, 1, {{0, 35}, {17, 20}, {89, 0}, {104, 0}, {186, 48}, {197, 63}, {188, 77}, {122, 103}, {94, 102}, {0, 42}}},
+      {15,
+       2,
+       0,
+       {{28, 4}, {50, 3}, {109, 21}, {155, 57}, {167, 72}, {167, 85}, {146, 95}, {122, 95}, {29, 71}, {20, 14}}},
+      {16,
+       2,
+       1,
+       {{0, 35}, {17, 20}, {89, 0}, {104, 0}, {186, 48}, {197, 63}, {188, 77}, {122, 103}, {94, 102}, {0, 42}}},
       {17, 3, 0, {{0, 45}, {9, 25}, {65, 2}, {95, 0}, {207, 44}, {207, 145}, {127, 156}, {99, 156}, {46, 136}}},
       {18, 3, 1, {{38, 35}, {106, 4}, {106, 112}, {89, 129}, {32, 150}, {8, 151}, {0, 142}, {0, 130}}},
   };
@@ -48,7 +54,9 @@ std::vector<std::string> CheckLandPicture(const LandPiece& piece, const Image& i
       if (first.empty()) first = " (first at " + std::to_string(x) + ", " + std::to_string(y) + ")";
     }
   if (holes) problems.push_back(std::to_string(holes) + " land pixels are transparent" + first);
-  if (spill) problems.push_back(std::to_string(spill) + " pixels outside the outline are not transparent" + (holes ? "" : first));
+  if (spill)
+    problems.push_back(std::to_string(spill) + " pixels outside the outline are not transparent" +
+                       (holes ? "" : first));
   return problems;
 }
 

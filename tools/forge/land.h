@@ -14,9 +14,9 @@ struct Corner {
 };
 
 struct LandPiece {
-  int record = 0;              // pack record of the picture
-  int piece = 0;               // playfield piece number 0-3
-  int variant = 0;             // 0 or 1
+  int record = 0;               // pack record of the picture
+  int piece = 0;                // playfield piece number 0-3
+  int variant = 0;              // 0 or 1
   std::vector<Corner> corners;  // outline relative to the picture's top-left corner
 };
 
@@ -28,9 +28,7 @@ const LandPiece* LandPieceForRecord(int record);
 // Even-odd test of the point against the closed polygon through the corners.
 bool InsideOutline(const std::vector<Corner>& corners, double x, double y);
 // Whether pixel (x, y) belongs to the land: its centre lies inside the outline.
-inline bool IsLandPixel(const LandPiece& piece, int x, int y) {
-  return InsideOutline(piece.corners, x + 0.5, y + 0.5);
-}
+inline bool IsLandPixel(const LandPiece& piece, int x, int y) { return InsideOutline(piece.corners, x + 0.5, y + 0.5); }
 
 // Problems of a land picture: a land pixel that is magenta, or a pixel outside the outline that
 // is not magenta. Empty when the picture's opaque pixels are exactly the outline.

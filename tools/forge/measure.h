@@ -8,8 +8,7 @@
 namespace forge::measure {
 
 // 8-bit unsigned samples (128 is silence) as signed values, full scale 1.
-std::vector<double> FromPcm8(const std::vector<uint8_t>& samples, std::size_t from = 0,
-                             std::size_t count = SIZE_MAX);
+std::vector<double> FromPcm8(const std::vector<uint8_t>& samples, std::size_t from = 0, std::size_t count = SIZE_MAX);
 
 // Mean square of the loudest window of `seconds` (of the whole when it is shorter).
 double LoudestPower(const std::vector<double>& x, double rate, double seconds);

@@ -81,7 +81,8 @@ struct Parser {
 
   static int NoteNumber(const std::string& s) {
     static const int kOffsets[7] = {9, 11, 0, 2, 4, 5, 7};
-    if (s.size() != 3 || s[0] < 'A' || s[0] > 'G' || (s[1] != '-' && s[1] != '#') || !std::isdigit(static_cast<unsigned char>(s[2])))
+    if (s.size() != 3 || s[0] < 'A' || s[0] > 'G' || (s[1] != '-' && s[1] != '#') ||
+        !std::isdigit(static_cast<unsigned char>(s[2])))
       return -1;
     int n = kOffsets[s[0] - 'A'] + (s[1] == '#') + 12 * (s[2] - '0') + 1;
     return n >= 1 && n <= 96 ? n : -1;
@@ -180,8 +181,8 @@ struct Parser {
       for (const auto& [ch, cells] : patternChannels)
         if (cells.size() != rows)
           Fail("pattern " + patternName + ": channel " + channels[static_cast<size_t>(ch)] + " has " +
-               std::to_string(cells.size()) + " rows, " + channels[static_cast<size_t>(patternChannels.begin()->first)] +
-               " has " + std::to_string(rows));
+               std::to_string(cells.size()) + " rows, " +
+               channels[static_cast<size_t>(patternChannels.begin()->first)] + " has " + std::to_string(rows));
       if (rows < 1 || rows > 256) Fail("pattern " + patternName + " must have 1..256 rows");
       xm::Pattern p;
       p.rows = static_cast<int>(rows);
@@ -203,8 +204,10 @@ struct Parser {
     auto need = [&](size_t n) {
       if (words.size() < n) Fail(key + " needs " + std::to_string(n - 1) + " argument(s)");
     };
-    static const char* kKeys[] = {"title", "speed", "bpm", "channels", "restart", "master", "instrument", "alias", "track", "pattern", "order"};
-    bool directive = std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) != std::end(kKeys);
+    static const char* kKeys[] = {"title",      "speed", "bpm",   "channels", "restart", "master",
+                                  "instrument", "alias", "track", "pattern",  "order"};
+    bool directive =
+        std::find_if(std::begin(kKeys), std::end(kKeys), [&](const char* k) { return key == k; }) != std::end(kKeys);
     if (!directive) {
       if (block == Block::Track) return TrackLine(words);
       if (block == Block::Pattern) return PatternLine(words);
@@ -252,7 +255,8 @@ struct Parser {
       instruments[words[1]] = static_cast<int>(module.instruments.size());
     } else if (key == "alias") {
       if (words.size() != 4 || words[2] != "=") Fail("alias NAME = CELL");
-      if (NoteNumber(words[1]) > 0 || words[1].find_first_of("@'!*.^") != std::string::npos) Fail("bad alias name " + words[1]);
+      if (NoteNumber(words[1]) > 0 || words[1].find_first_of("@'!*.^") != std::string::npos)
+        Fail("bad alias name " + words[1]);
       aliases[words[1]] = words[3];
       currentInstrument = 0;
       ParseCell(words[3]);  // report a bad alias where it is written

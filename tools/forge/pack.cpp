@@ -24,7 +24,8 @@ std::vector<PackEntry> ReadPackList(const std::filesystem::path& file) {
     if (!(ls >> e.record >> e.source >> e.width >> e.height) || e.width <= 0 || e.height <= 0)
       throw std::runtime_error(file.string() + ":" + std::to_string(lineNo) + ": malformed line");
     if (e.record != static_cast<int>(entries.size()))
-      throw std::runtime_error(file.string() + ":" + std::to_string(lineNo) + ": records must be listed in order from 0");
+      throw std::runtime_error(file.string() + ":" + std::to_string(lineNo) +
+                               ": records must be listed in order from 0");
     entries.push_back(e);
   }
   if (entries.size() != 70) throw std::runtime_error(file.string() + ": expected 70 records");

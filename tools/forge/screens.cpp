@@ -27,8 +27,7 @@ Image LitPanelButton(Panel panel, Lit lit, const Rect& r, Sprites& sprites) {
 }
 
 Image LitMenuButton(int button, Sprites& sprites) {
-  return CropScene(screens::kMainButtons[button],
-                   [&](cairo_t* cr) { screens::PaintMenuScene(cr, button, sprites); });
+  return CropScene(screens::kMainButtons[button], [&](cairo_t* cr) { screens::PaintMenuScene(cr, button, sprites); });
 }
 
 Image HelpPage(int page, Sprites& sprites) {
@@ -45,7 +44,9 @@ Image RenderScreenRecord(const PackEntry& entry, const std::filesystem::path& as
   Sprites sprites(assets);
   const std::map<std::string, Painter> painters = {
       {"code:menu-background",
-       [&] { return CropScene({0, 0, 800, 600}, [&](cairo_t* cr) { screens::PaintMenuScene(cr, -1, sprites); }); }},
+       [&] {
+         return CropScene({0, 0, 800, 600}, [&](cairo_t* cr) { screens::PaintMenuScene(cr, -1, sprites); });
+       }},
       {"code:menu-lit-start", [&] { return LitMenuButton(0, sprites); }},
       {"code:menu-lit-options", [&] { return LitMenuButton(1, sprites); }},
       {"code:menu-lit-scores", [&] { return LitMenuButton(2, sprites); }},
@@ -58,11 +59,14 @@ Image RenderScreenRecord(const PackEntry& entry, const std::filesystem::path& as
       {"code:mark-on", [&] { return screens::RenderMark(screens::kMusicOn, "On", sprites); }},
       {"code:mark-off", [&] { return screens::RenderMark(screens::kMusicOff, "Off", sprites); }},
       {"code:mark-window", [&] { return screens::RenderMark(screens::kWindowChoice, "Window", sprites); }},
-      {"code:mark-full-screen", [&] { return screens::RenderMark(screens::kFullScreenChoice, "Full screen", sprites); }},
+      {"code:mark-full-screen",
+       [&] { return screens::RenderMark(screens::kFullScreenChoice, "Full screen", sprites); }},
       {"code:lit-clear", [&] { return LitPanelButton(Panel::Scores, Lit::Clear, screens::kClearButton, sprites); }},
-      {"code:lit-world-scores", [&] { return LitPanelButton(Panel::Scores, Lit::World, screens::kWorldButton, sprites); }},
+      {"code:lit-world-scores",
+       [&] { return LitPanelButton(Panel::Scores, Lit::World, screens::kWorldButton, sprites); }},
       {"code:lit-back", [&] { return LitPanelButton(Panel::Options, Lit::Back, screens::kBackButton, sprites); }},
-      {"code:lit-previous", [&] { return LitPanelButton(Panel::Help, Lit::Previous, screens::kPreviousButton, sprites); }},
+      {"code:lit-previous",
+       [&] { return LitPanelButton(Panel::Help, Lit::Previous, screens::kPreviousButton, sprites); }},
       {"code:lit-next", [&] { return LitPanelButton(Panel::Help, Lit::Next, screens::kNextButton, sprites); }},
       {"code:dialog-box", [&] { return screens::RenderDialogBox(entry.width, entry.height); }},
       {"code:spare-0", [&] { return screens::RenderSpare(entry.width, entry.height, 0); }},
@@ -83,4 +87,3 @@ Image RenderScreenRecord(const PackEntry& entry, const std::filesystem::path& as
 }
 
 }  // namespace forge
-

@@ -140,8 +140,7 @@ void Page4(cairo_t* cr, Sprites& sprites) {
     DrawText(cr, 100, y + 16, land[i].name, kName);
     DrawText(cr, 100, y + 36, land[i].text, kSmall);
   }
-  DrawParagraph(cr, 44, 446, 300, 19,
-                "They crawl over the shores and islands and shoot from there.", kSmall);
+  DrawParagraph(cr, 44, 446, 300, 19, "They crawl over the shores and islands and shoot from there.", kSmall);
   const Unit air[] = {{7, 66, "Bomber", "10 points. Dives fast from the top and drops bombs."},
                       {8, 62, "Helicopter", "25 points. Comes down slowly and fires heavy shells."}};
   for (int i = 0; i < 2; ++i) {
@@ -162,10 +161,14 @@ void Page5(cairo_t* cr, Sprites& sprites) {
                 "8 seconds to take it.",
                 kSmall);
   const char* const crates[][2] = {
-      {"Heavy shells", "+10 heavy shells"},   {"Shells", "+10 shells"},
-      {"Triple heavy", "+10 triple shots"},   {"Double shells", "+10 double shots"},
-      {"Repair", "+50 energy"},               {"Freeze", "enemies stop for 8 s"},
-      {"Points", "+100 points"},              {"Ally", "a friendly bomber"},
+      {"Heavy shells", "+10 heavy shells"},
+      {"Shells", "+10 shells"},
+      {"Triple heavy", "+10 triple shots"},
+      {"Double shells", "+10 double shots"},
+      {"Repair", "+50 energy"},
+      {"Freeze", "enemies stop for 8 s"},
+      {"Points", "+100 points"},
+      {"Ally", "a friendly bomber"},
   };
   for (int i = 0; i < 8; ++i) {
     const double x = 268 + 248 * (i % 2), y = 240 + 64 * (i / 2);

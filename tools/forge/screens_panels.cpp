@@ -113,7 +113,8 @@ void ButtonsOf(cairo_t* cr, Panel panel, Lit lit) {
 // The rectangle a choice's pill takes: the two choices of a row (whose hit rectangles differ by
 // a few pixels) share one pill height, the rows both rectangles cover.
 Rect PillRect(const Rect& r) {
-  static constexpr Rect kPairs[][2] = {{kWindowChoice, kFullScreenChoice}, {kMusicOn, kMusicOff}, {kSoundOn, kSoundOff}};
+  static constexpr Rect kPairs[][2] = {
+      {kWindowChoice, kFullScreenChoice}, {kMusicOn, kMusicOff}, {kSoundOn, kSoundOff}};
   auto same = [](const Rect& a, const Rect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
   };
@@ -336,10 +337,8 @@ void PaintPlaque(cairo_t* cr, const Rect& r, const std::string& caption, bool li
   SetColor(cr, 0x000000, 0.3);
   cairo_fill(cr);
   RoundedRectPath(cr, x + 1, y + 1, w - 3, h - 3, 6);
-  if (lit)
-    SetGradient(cr, 0, y, 0, y + h, 0x3A6CC0, kNavy);
-  else
-    SetGradient(cr, 0, y, 0, y + h, 0xFBEBC4, 0xDDBA82);
+  if (lit) SetGradient(cr, 0, y, 0, y + h, 0x3A6CC0, kNavy);
+  else SetGradient(cr, 0, y, 0, y + h, 0xFBEBC4, 0xDDBA82);
   cairo_fill_preserve(cr);
   SetColor(cr, kOutline);
   cairo_set_line_width(cr, 1.8);
@@ -456,7 +455,8 @@ Image RenderDialogBox(int width, int height) {
   SetColor(cr, kOutline);
   cairo_fill(cr);
   cairo_rectangle(cr, sx, sy, sw, sh);
-  cairo_pattern_t* p = cairo_pattern_create_radial(width / 2.0, height / 2.0, 30, width / 2.0, height / 2.0, width * 0.7);
+  cairo_pattern_t* p =
+      cairo_pattern_create_radial(width / 2.0, height / 2.0, 30, width / 2.0, height / 2.0, width * 0.7);
   cairo_pattern_add_color_stop_rgb(p, 0, 0.99, 0.96, 0.87);
   cairo_pattern_add_color_stop_rgb(p, 1, 0.93, 0.86, 0.69);
   cairo_set_source(cr, p);

@@ -86,8 +86,8 @@ void Sparks(cairo_t* cr, double cx, double cy, double t, int count, double reach
 }
 
 // A cloud of smoke puffs that grows, rises and thins out; `thin` in 0..1 removes puffs.
-void SmokeCloud(cairo_t* cr, double cx, double cy, double radius, double thin, int count, int seed,
-                uint32_t light, uint32_t dark) {
+void SmokeCloud(cairo_t* cr, double cx, double cy, double radius, double thin, int count, int seed, uint32_t light,
+                uint32_t dark) {
   Rng rng(static_cast<uint32_t>(seed));
   Cloud cloud;
   for (int i = 0; i < count; ++i) {
@@ -104,7 +104,8 @@ void SmokeCloud(cairo_t* cr, double cx, double cy, double radius, double thin, i
 
 void BulletHit(cairo_t* cr, int f) {
   const double t = f / double(kFrames - 1);
-  if (f >= 3) SmokeCloud(cr, 32, 32 - t * 8, 5 + 12 * t, std::max(0.0, t * 1.2 - 0.2), 7, 260 + f % 2, Smoke(0.9), Smoke(0.4));
+  if (f >= 3)
+    SmokeCloud(cr, 32, 32 - t * 8, 5 + 12 * t, std::max(0.0, t * 1.2 - 0.2), 7, 260 + f % 2, Smoke(0.9), Smoke(0.4));
   Sparks(cr, 32, 32, t, 14, 22, 26);
   if (f < 5) Flash(cr, 32, 32, 13 - f * 2.2, 4 + f % 2, f * 0.4);
 }
@@ -129,7 +130,8 @@ void HeavyHit(cairo_t* cr, int f) {
     Cloud fire;
     for (int i = 0; i < 8; ++i) {
       double a = rng.Uniform(0, 2 * M_PI), d = rng.Uniform(0, 6 + f);
-      fire.Add(32 + std::cos(a) * d, 32 + std::sin(a) * d, (6 + f * 0.9) * (1 - f / 11.0), Fire(heat + 0.2), Fire(heat - 0.2));
+      fire.Add(32 + std::cos(a) * d, 32 + std::sin(a) * d, (6 + f * 0.9) * (1 - f / 11.0), Fire(heat + 0.2),
+               Fire(heat - 0.2));
     }
     fire.Draw(cr, Fire(heat - 0.6));
   }
@@ -309,7 +311,10 @@ void LargeExplosion(cairo_t* cr, int f) {
     const double x = cx + std::cos(a) * d, y = cy + std::sin(a) * d;
     const double tail = std::min(6.0, d - 4);
     Line(cr, x - std::cos(a) * tail, y - std::sin(a) * tail, x, y, Fire(0.75 - t), 1.4);
-    Polygon(cr, {{x - size, y - size * 0.6}, {x + size, y - size}, {x + size * 0.7, y + size}, {x - size * 0.7, y + size * 0.6}});
+    Polygon(cr, {{x - size, y - size * 0.6},
+                 {x + size, y - size},
+                 {x + size * 0.7, y + size},
+                 {x - size * 0.7, y + size * 0.6}});
     SetColor(cr, 0x202024);
     cairo_fill(cr);
   }

@@ -13,20 +13,20 @@ using namespace art;
 
 struct BarrelShape {
   int w, h;
-  double px, py;       // the turning point
-  double dome;         // turret radius around the turning point
-  double bore;         // barrel width
-  double muzzleY;      // top of the barrel
-  bool twin;           // two barrels side by side
-  double rear;         // length of a turret body behind the pivot, 0 for a round turret
-  bool land;           // painted like the land vehicles
+  double px, py;   // the turning point
+  double dome;     // turret radius around the turning point
+  double bore;     // barrel width
+  double muzzleY;  // top of the barrel
+  bool twin;       // two barrels side by side
+  double rear;     // length of a turret body behind the pivot, 0 for a round turret
+  bool land;       // painted like the land vehicles
 };
 
 // Small dark hubs (the ships are only 29 to 52 px high) under slim tubes.
 const BarrelShape kBarrels[6] = {
-    {16, 32, 8, 25, 4.5, 2.6, 1, false, 0, false}, {26, 47, 12, 34, 6.5, 2.8, 1, true, 0, false},
+    {16, 32, 8, 25, 4.5, 2.6, 1, false, 0, false},  {26, 47, 12, 34, 6.5, 2.8, 1, true, 0, false},
     {26, 35, 13, 22, 7.5, 4.2, 1, false, 0, false}, {9, 22, 4, 17, 3.2, 2.0, 1, false, 0, true},
-    {11, 28, 5, 22, 3.6, 2.2, 1, false, 0, true},  {20, 51, 10, 25, 6.0, 3.0, 0.5, false, 17, true},
+    {11, 28, 5, 22, 3.6, 2.2, 1, false, 0, true},   {20, 51, 10, 25, 6.0, 3.0, 0.5, false, 17, true},
 };
 
 // A tube from its muzzle (top) down to `bottom`, dark steel shaded across, tapering from a
@@ -143,7 +143,9 @@ void ShellBody(cairo_t* cr, double cx, double top, double len, double width, uin
 void Bomb(cairo_t* cr, double cx, double top, double len, double width) {
   const double hw = width / 2;
   // Tail fins.
-  Polygon(cr, {{cx - hw, top + len}, {cx + hw, top + len}, {cx + hw * 0.7, top + len * 0.72},
+  Polygon(cr, {{cx - hw, top + len},
+               {cx + hw, top + len},
+               {cx + hw * 0.7, top + len * 0.72},
                {cx - hw * 0.7, top + len * 0.72}});
   SetColor(cr, 0x4A5630);
   FillOutline(cr, kNavyLine, 0.9);
@@ -151,8 +153,7 @@ void Bomb(cairo_t* cr, double cx, double top, double len, double width) {
   cairo_curve_to(cr, cx + hw * 0.6, top, cx + hw, top + len * 0.12, cx + hw, top + len * 0.3);
   cairo_curve_to(cr, cx + hw, top + len * 0.4, cx + hw * 0.95, top + len * 0.45, cx + hw * 0.9, top + len * 0.5);
   cairo_curve_to(cr, cx + hw * 0.8, top + len * 0.65, cx + hw * 0.4, top + len * 0.78, cx, top + len * 0.8);
-  cairo_curve_to(cr, cx - hw * 0.4, top + len * 0.78, cx - hw * 0.8, top + len * 0.65, cx - hw * 0.9,
-                 top + len * 0.5);
+  cairo_curve_to(cr, cx - hw * 0.4, top + len * 0.78, cx - hw * 0.8, top + len * 0.65, cx - hw * 0.9, top + len * 0.5);
   cairo_curve_to(cr, cx - hw * 0.95, top + len * 0.45, cx - hw, top + len * 0.4, cx - hw, top + len * 0.3);
   cairo_curve_to(cr, cx - hw, top + len * 0.12, cx - hw * 0.6, top, cx, top);
   cairo_close_path(cr);
@@ -240,18 +241,41 @@ void Hundred(cairo_t* cr, double cx, double cy) {
 }
 
 void PlaneIcon(cairo_t* cr, double cx, double cy) {
-  Polygon(cr, {{cx, cy - 8}, {cx + 1.5, cy - 5}, {cx + 1.5, cy - 2}, {cx + 8.5, cy + 1}, {cx + 8.5, cy + 3},
-               {cx + 1.5, cy + 2}, {cx + 1.2, cy + 5}, {cx + 4, cy + 7}, {cx + 4, cy + 8.5}, {cx, cy + 7.5},
-               {cx - 4, cy + 8.5}, {cx - 4, cy + 7}, {cx - 1.2, cy + 5}, {cx - 1.5, cy + 2}, {cx - 8.5, cy + 3},
-               {cx - 8.5, cy + 1}, {cx - 1.5, cy - 2}, {cx - 1.5, cy - 5}});
+  Polygon(cr, {{cx, cy - 8},
+               {cx + 1.5, cy - 5},
+               {cx + 1.5, cy - 2},
+               {cx + 8.5, cy + 1},
+               {cx + 8.5, cy + 3},
+               {cx + 1.5, cy + 2},
+               {cx + 1.2, cy + 5},
+               {cx + 4, cy + 7},
+               {cx + 4, cy + 8.5},
+               {cx, cy + 7.5},
+               {cx - 4, cy + 8.5},
+               {cx - 4, cy + 7},
+               {cx - 1.2, cy + 5},
+               {cx - 1.5, cy + 2},
+               {cx - 8.5, cy + 3},
+               {cx - 8.5, cy + 1},
+               {cx - 1.5, cy - 2},
+               {cx - 1.5, cy - 5}});
   SetColor(cr, kWhite);
   FillOutline(cr, kNavyLine, 0.9);
 }
 
 void Cross(cairo_t* cr, double cx, double cy) {
-  Polygon(cr, {{cx - 2.5, cy - 7.5}, {cx + 2.5, cy - 7.5}, {cx + 2.5, cy - 2.5}, {cx + 7.5, cy - 2.5},
-               {cx + 7.5, cy + 2.5}, {cx + 2.5, cy + 2.5}, {cx + 2.5, cy + 7.5}, {cx - 2.5, cy + 7.5},
-               {cx - 2.5, cy + 2.5}, {cx - 7.5, cy + 2.5}, {cx - 7.5, cy - 2.5}, {cx - 2.5, cy - 2.5}});
+  Polygon(cr, {{cx - 2.5, cy - 7.5},
+               {cx + 2.5, cy - 7.5},
+               {cx + 2.5, cy - 2.5},
+               {cx + 7.5, cy - 2.5},
+               {cx + 7.5, cy + 2.5},
+               {cx + 2.5, cy + 2.5},
+               {cx + 2.5, cy + 7.5},
+               {cx - 2.5, cy + 7.5},
+               {cx - 2.5, cy + 2.5},
+               {cx - 7.5, cy + 2.5},
+               {cx - 7.5, cy - 2.5},
+               {cx - 2.5, cy - 2.5}});
   SetColor(cr, kWhite);
   FillOutline(cr, kNavyLine, 1.0);
 }
@@ -273,7 +297,8 @@ void BonusCell(cairo_t* cr, int kind) {
       break;
     case 2:  // triple heavy shells
       Badge(cr, 0xC8402A);
-      for (int i = -1; i <= 1; ++i) ShellBody(cr, 20 + i * 6, 10 + std::abs(i) * 2, 17, 4.6, kHeavyBody, kRed, 0.3, true);
+      for (int i = -1; i <= 1; ++i)
+        ShellBody(cr, 20 + i * 6, 10 + std::abs(i) * 2, 17, 4.6, kHeavyBody, kRed, 0.3, true);
       break;
     case 3:  // double shells
       Badge(cr, 0xE8742A);
@@ -312,16 +337,12 @@ void WeaponCell(cairo_t* cr, int weapon) {
         Line(cr, cx - 3.2, 34.5 - (i == 2) * 2, cx + 3.2, 34.5 - (i == 2) * 2, 0x8A6418, 1.0);
       }
       break;
-    case 1:
-      ShellBody(cr, 16, 4, 38, 11, kBrass, kCopper, 0.35, true);
-      break;
+    case 1: ShellBody(cr, 16, 4, 38, 11, kBrass, kCopper, 0.35, true); break;
     case 2:
       ShellBody(cr, 10.5, 5, 35, 9, kBrass, kCopper, 0.35, true);
       ShellBody(cr, 22.5, 5, 32, 9, kBrass, kCopper, 0.35, true);
       break;
-    case 3:
-      ShellBody(cr, 16, 2, 40, 11, kHeavyBody, kRed, 0.28, true);
-      break;
+    case 3: ShellBody(cr, 16, 2, 40, 11, kHeavyBody, kRed, 0.28, true); break;
     default:
       ShellBody(cr, 7.5, 8, 32, 7.5, kHeavyBody, kRed, 0.28, true);
       ShellBody(cr, 25.5, 8, 28, 7.5, kHeavyBody, kRed, 0.28, true);

@@ -18,24 +18,56 @@ struct Seg {
 // The colours of a piece: the sunny islands and shores, or the storm coast (dark, grey-green
 // grass, wet sand darkened by the rain, heavy surf).
 struct LandLook {
-  uint32_t meadow[3];                 // gradient from the top left
-  uint32_t patchDark, patchLight;     // patches in the meadow
-  uint32_t tuftDark, tuftLight;       // grass tufts
+  uint32_t meadow[3];              // gradient from the top left
+  uint32_t patchDark, patchLight;  // patches in the meadow
+  uint32_t tuftDark, tuftLight;    // grass tufts
   uint32_t rim, rimLight, sand, sandWet, sandDark, surfShade;
   uint32_t pebbleDark, pebbleLight;
   uint32_t bush[3], crown[3], crownLight, pine[2], pineInner[2];
-  double surfWidth;                   // foam from the water's edge inwards, px
+  double surfWidth;  // foam from the water's edge inwards, px
   bool flowers;
 };
 
-const LandLook kSunny = {{0x86C850, kGrass, 0x5AA43E}, 0x4E9A36, 0x9AD460, 0x4A9232, 0xB4E47A,
-                         0x3F7E2C, 0xA8B870, kSand, 0xE4C98A, kSandDark, 0x9FD4D4, 0xC8AA6A, 0xFFF0C4,
-                         {0x9AD85A, 0x4E9A34, 0x2E6A26}, {0xA6DC5E, 0x58A83C, 0x2C7030}, 0xC4EC80,
-                         {0x3E8A44, 0x1E5A2E}, {0x6CB050, 0x2E7A3A}, 2.6, true};
-const LandLook kStorm = {{0x5E7456, 0x4C6246, 0x3C5038}, 0x34462F, 0x6E8262, 0x2E3E2A, 0x7A8C6C,
-                         0x2A3826, 0x626850, 0x968A6C, 0x7A7058, 0x625A48, 0x7E9AA2, 0x6E6450, 0xBCB096,
-                         {0x6E8660, 0x44583C, 0x2A3A26}, {0x70885E, 0x46603E, 0x28402A}, 0x8EA07C,
-                         {0x3A5440, 0x1E3424}, {0x566E52, 0x2C4430}, 8.0, false};
+const LandLook kSunny = {{0x86C850, kGrass, 0x5AA43E},
+                         0x4E9A36,
+                         0x9AD460,
+                         0x4A9232,
+                         0xB4E47A,
+                         0x3F7E2C,
+                         0xA8B870,
+                         kSand,
+                         0xE4C98A,
+                         kSandDark,
+                         0x9FD4D4,
+                         0xC8AA6A,
+                         0xFFF0C4,
+                         {0x9AD85A, 0x4E9A34, 0x2E6A26},
+                         {0xA6DC5E, 0x58A83C, 0x2C7030},
+                         0xC4EC80,
+                         {0x3E8A44, 0x1E5A2E},
+                         {0x6CB050, 0x2E7A3A},
+                         2.6,
+                         true};
+const LandLook kStorm = {{0x5E7456, 0x4C6246, 0x3C5038},
+                         0x34462F,
+                         0x6E8262,
+                         0x2E3E2A,
+                         0x7A8C6C,
+                         0x2A3826,
+                         0x626850,
+                         0x968A6C,
+                         0x7A7058,
+                         0x625A48,
+                         0x7E9AA2,
+                         0x6E6450,
+                         0xBCB096,
+                         {0x6E8660, 0x44583C, 0x2A3A26},
+                         {0x70885E, 0x46603E, 0x28402A},
+                         0x8EA07C,
+                         {0x3A5440, 0x1E3424},
+                         {0x566E52, 0x2C4430},
+                         8.0,
+                         false};
 
 double DistToSeg(const Seg& s, double x, double y) {
   const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
@@ -188,7 +220,9 @@ void Tree(cairo_t* cr, double x, double y, double r, Rng& rng, bool pine, const 
     double a = 2 * M_PI * i / lobes + rng.Uniform(0, 0.5);
     double lx = x + std::cos(a) * r * 0.45, ly = y + std::sin(a) * r * 0.45;
     double lr = r * rng.Uniform(0.55, 0.65);
-    if (wind > 0) lx += wind * r * 0.55 * (std::cos(a) + 1), ly -= wind * r * 0.1 * (std::cos(a) + 1), lr *= 1 - wind * 0.2 * (1 - std::cos(a));
+    if (wind > 0)
+      lx += wind * r * 0.55 * (std::cos(a) + 1), ly -= wind * r * 0.1 * (std::cos(a) + 1),
+          lr *= 1 - wind * 0.2 * (1 - std::cos(a));
     Ellipse(cr, lx, ly, lr * (1 + wind * 0.35), lr * (1 - wind * 0.15));
   }
   Circle(cr, x, y, r * 0.6);
@@ -263,7 +297,7 @@ Image Land(const LandPiece& piece) {
   const Shore shore = FindShore(piece);
   const bool island = shore.water.size() == piece.corners.size();
   const double beach = piece.piece == 0 ? 14 : 10;  // sand width from the water's edge
-  const bool storm = piece.piece == 0;  // the shore piece is shown on storm levels only
+  const bool storm = piece.piece == 0;              // the shore piece is shown on storm levels only
   const LandLook& look = storm ? kStorm : kSunny;
   const double wind = storm ? 1.0 : 0.0;
 
@@ -283,7 +317,8 @@ Image Land(const LandPiece& piece) {
   for (int i = 0; i < w * h / 40; ++i) {
     double x = rng.Uniform(0, w), y = rng.Uniform(0, h);
     // In the storm the grass lies flat in the wind, blown to the right.
-    const double dx = storm ? rng.Uniform(2.5, 4.5) : rng.Uniform(-1.5, 1.5), dy = storm ? -rng.Uniform(0.3, 1.2) : -rng.Uniform(1.5, 3);
+    const double dx = storm ? rng.Uniform(2.5, 4.5) : rng.Uniform(-1.5, 1.5),
+                 dy = storm ? -rng.Uniform(0.3, 1.2) : -rng.Uniform(1.5, 3);
     Line(cr, x, y, x + dx, y + dy, rng.Int(3) ? look.tuftDark : look.tuftLight, 0.8);
   }
 
@@ -294,8 +329,8 @@ Image Land(const LandPiece& piece) {
     double half;
     uint32_t colour;
   };
-  const Band bands[] = {{beach + 3, look.rim}, {beach + 1.5, look.rimLight}, {beach, look.sand}, {6.5, look.sandWet},
-                        {4.5, look.sandDark}, {look.surfWidth + 1, look.surfShade}};
+  const Band bands[] = {{beach + 3, look.rim}, {beach + 1.5, look.rimLight}, {beach, look.sand},
+                        {6.5, look.sandWet},   {4.5, look.sandDark},         {look.surfWidth + 1, look.surfShade}};
   // Bays of sand that make the beach's inner edge irregular.
   struct Blob {
     double x, y, r;
@@ -308,7 +343,8 @@ Image Land(const LandPiece& piece) {
     if (!InsideOutline(piece.corners, mx + nx * 3, my + ny * 3)) nx = -nx, ny = -ny;
     for (double t = rng.Uniform(0, 20); t < len - 6; t += rng.Uniform(14, 34)) {
       double r = beach * rng.Uniform(0.5, 0.95);
-      blobs.push_back({s.x0 + (s.x1 - s.x0) * t / len + nx * beach * 0.8, s.y0 + (s.y1 - s.y0) * t / len + ny * beach * 0.8, r});
+      blobs.push_back(
+          {s.x0 + (s.x1 - s.x0) * t / len + nx * beach * 0.8, s.y0 + (s.y1 - s.y0) * t / len + ny * beach * 0.8, r});
     }
   }
   for (const auto& b : bands) {

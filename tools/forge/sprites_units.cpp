@@ -18,7 +18,7 @@ struct HullStyle {
   uint32_t top, bottom;  // side colours from the sheer line to the waterline
   uint32_t boot;         // band at the waterline
   uint32_t deck;
-  uint32_t stripe;       // a band below the sheer line, 0 for none
+  uint32_t stripe;  // a band below the sheer line, 0 for none
 };
 
 const HullStyle kEnemyHull = {0xA8B2BE, 0x626C7C, kRust, 0xB6AE9A, 0};
@@ -28,8 +28,11 @@ const HullStyle kPlayerHull = {kWhite, 0xAEBCCC, kRed, kDeck, kBlue};
 void Wake(cairo_t* cr, double w, double waterY, double bowX, int phase, double scale) {
   Rng rng(static_cast<uint32_t>(phase * 31 + static_cast<int>(w)));
   // Bow wave pushed up at the front.
-  Polygon(cr, {{bowX - 2, waterY - 1}, {bowX + w * 0.12, waterY - 1.5 * scale}, {bowX + w * 0.22, waterY + 1},
-               {bowX + 4, waterY + 2.5 * scale}, {bowX - 5, waterY + 1.5}});
+  Polygon(cr, {{bowX - 2, waterY - 1},
+               {bowX + w * 0.12, waterY - 1.5 * scale},
+               {bowX + w * 0.22, waterY + 1},
+               {bowX + 4, waterY + 2.5 * scale},
+               {bowX - 5, waterY + 1.5}});
   SetColor(cr, kFoam);
   FillOutline(cr, 0x8CC8D8, 0.8);
   // Streaks along the hull and a wash behind the stern.
@@ -106,8 +109,8 @@ void Hull(cairo_t* cr, double w, double sheerY, double waterY, double rise, doub
   cairo_path_destroy(side);
   // The deck seen from a little above, with a railing along its far edge.
   cairo_move_to(cr, bowX, sheerY - rise);
-  cairo_curve_to(cr, bowX + w * 0.2, sheerY - rise * 0.2 - deckDepth, bowX + w * 0.4, sheerY - deckDepth,
-                 sternX, sheerY - deckDepth);
+  cairo_curve_to(cr, bowX + w * 0.2, sheerY - rise * 0.2 - deckDepth, bowX + w * 0.4, sheerY - deckDepth, sternX,
+                 sheerY - deckDepth);
   cairo_line_to(cr, sternX, sheerY);
   cairo_curve_to(cr, bowX + w * 0.4, sheerY, bowX + w * 0.2, sheerY - rise * 0.2, bowX, sheerY - rise);
   cairo_close_path(cr);
@@ -294,8 +297,8 @@ void Camo(cairo_t* cr, double x, double y, double w, double h, int seed) {
 
 // A land unit's hull on the current path (which is consumed): a top-to-bottom gradient from y0
 // to y1, camouflage patches in the box (x, y, w, h), and the brown outline over both.
-void CamoHull(cairo_t* cr, double y0, double y1, std::initializer_list<uint32_t> colours, double x, double y,
-              double w, double h, int seed) {
+void CamoHull(cairo_t* cr, double y0, double y1, std::initializer_list<uint32_t> colours, double x, double y, double w,
+              double h, int seed) {
   SetGradient(cr, 0, y0, 0, y1, colours);
   cairo_path_t* body = cairo_copy_path(cr);
   cairo_fill_preserve(cr);
@@ -370,7 +373,7 @@ void LandUnit(cairo_t* cr) {
   SetColor(cr, 0x7A6840);
   FillOutline(cr, kBrownLine, 0.9);
   Line(cr, 10, 11.5, 14, 9.5, 0xE2D4A0, 0.9);  // light on the glacis edge
-  Circle(cr, 35, 13, 1.4);  // rear hatch
+  Circle(cr, 35, 13, 1.4);                     // rear hatch
   SetColor(cr, 0x7A6840);
   FillOutline(cr, kBrownLine, 0.7);
   TurretSeat(cr, 20, 10, 6, 0x7A6840);
@@ -383,7 +386,7 @@ void HeavyLandUnit(cairo_t* cr) {
   Polygon(cr, {{3, 21}, {8, 12}, {12, 9}, {26, 9}, {28, 12.5}, {35, 12.5}, {37.5, 21}});
   CamoHull(cr, 9, 21, {0xA0945A, 0x7A6E3C, 0x54482A}, 3, 9, 35, 12, 6);
   for (double x = 29.5; x <= 35; x += 2.5) Line(cr, x, 14, x + 0.6, 19, 0x54482A, 1.0);  // engine grille
-  Polygon(cr, {{2, 21.5}, {4.5, 19.5}, {36.5, 19.5}, {38, 21.5}});  // mudguard
+  Polygon(cr, {{2, 21.5}, {4.5, 19.5}, {36.5, 19.5}, {38, 21.5}});                       // mudguard
   SetColor(cr, 0x54482A);
   FillOutline(cr, kBrownLine, 0.9);
   Line(cr, 8.8, 12.5, 12.5, 10, 0xC8BC84, 0.9);  // light on the casemate's front edge
@@ -579,10 +582,12 @@ Image Unit(int kind) {
     case 4: return Single(40, 32, LightLandUnit);
     case 5: return Single(44, 27, LandUnit);
     case 6: return Single(39, 30, HeavyLandUnit);
-    case 7: return Single(66, 76, [](cairo_t* cr) { Bomber(cr, true, {0x7C8A4A, 0x6A7A40, 0x4A5630, 0x202020, kYellow}); });
+    case 7:
+      return Single(66, 76, [](cairo_t* cr) { Bomber(cr, true, {0x7C8A4A, 0x6A7A40, 0x4A5630, 0x202020, kYellow}); });
     case 8: return Strip(4, 62, 74, Helicopter);
     case 9: return Single(99, 96, Carrier);
-    case 10: return Single(66, 76, [](cairo_t* cr) { Bomber(cr, false, {0xA8B8CC, 0x8CA0BA, 0x5A6C86, kRed, kWhite}); });
+    case 10:
+      return Single(66, 76, [](cairo_t* cr) { Bomber(cr, false, {0xA8B8CC, 0x8CA0BA, 0x5A6C86, kRed, kWhite}); });
     default: return Image(1, 1);
   }
 }
@@ -609,8 +614,7 @@ void DrawPlayerShip(cairo_t* cr, int frame) {
     cairo_fill(cr);
   }
   Cloud wash;
-  for (int i = 0; i < 7; ++i)
-    wash.Add(154 + rng.Uniform(0, 10), 66 + rng.Uniform(0, 12), rng.Uniform(2.5, 4.5));
+  for (int i = 0; i < 7; ++i) wash.Add(154 + rng.Uniform(0, 10), 66 + rng.Uniform(0, 12), rng.Uniform(2.5, 4.5));
   wash.Draw(cr);
   Polygon(cr, {{0, 70}, {6, 62 + frame}, {14, 66}, {30, 71}, {34, 76 + frame}, {10, 79}, {0, 76}});
   SetColor(cr, kFoam);

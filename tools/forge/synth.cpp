@@ -28,8 +28,8 @@ double NoteHz(double semitonesFromA4) { return 440.0 * std::pow(2.0, semitonesFr
 
 double NoteHz(const std::string& name) {
   static const int kOffsets[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G from C
-  if (name.size() != 3 || name[0] < 'A' || name[0] > 'G' || (name[1] != '-' && name[1] != '#') ||
-      name[2] < '0' || name[2] > '9')
+  if (name.size() != 3 || name[0] < 'A' || name[0] > 'G' || (name[1] != '-' && name[1] != '#') || name[2] < '0' ||
+      name[2] > '9')
     throw std::invalid_argument("bad note name " + name);
   int semis = kOffsets[name[0] - 'A'] + (name[1] == '#' ? 1 : 0) + 12 * (name[2] - '0');
   return NoteHz(static_cast<double>(semis - (9 + 12 * 4)));

@@ -64,8 +64,8 @@ double NoteHz(const std::string& name);
 // amp(k) / k^tilt, only below 0.45 * rate. freq and gain are evaluated per sample (seconds
 // from the tone's start) so pitch slides, vibrato and envelopes come for free.
 template <class Freq, class Gain>
-void AddTone(std::vector<double>& out, size_t start, size_t len, double rate, double tilt, int maxHarmonics,
-             Freq freq, Gain gain, double oddOnly = 0.0);
+void AddTone(std::vector<double>& out, size_t start, size_t len, double rate, double tilt, int maxHarmonics, Freq freq,
+             Gain gain, double oddOnly = 0.0);
 
 // Scales to the given peak (in dBFS), fades the first and last fadeMs milliseconds with a
 // raised cosine and converts to 8-bit unsigned PCM (128 is silence).

@@ -6,8 +6,8 @@
 namespace forge::synth {
 
 template <class Freq, class Gain>
-void AddTone(std::vector<double>& out, size_t start, size_t len, double rate, double tilt, int maxHarmonics,
-             Freq freq, Gain gain, double oddOnly) {
+void AddTone(std::vector<double>& out, size_t start, size_t len, double rate, double tilt, int maxHarmonics, Freq freq,
+             Gain gain, double oddOnly) {
   double base = 0;
   for (size_t i = 0; i < len && start + i < out.size(); ++i) {
     double t = static_cast<double>(i) / rate;

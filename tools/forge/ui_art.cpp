@@ -75,8 +75,7 @@ double FitSize(cairo_t* cr, const std::string& text, double size, double width) 
   return size;
 }
 
-double DrawText(cairo_t* cr, double x, double baseline, const std::string& text, const TextStyle& style,
-                Align align) {
+double DrawText(cairo_t* cr, double x, double baseline, const std::string& text, const TextStyle& style, Align align) {
   cairo_save(cr);
   SelectFont(cr, style.size);
   cairo_text_extents_t ext;
@@ -109,8 +108,8 @@ double DrawText(cairo_t* cr, double x, double baseline, const std::string& text,
   return ext.x_advance;
 }
 
-void DrawTextInBox(cairo_t* cr, double x, double y, double w, double h, const std::string& text,
-                   const TextStyle& style, Align align) {
+void DrawTextInBox(cairo_t* cr, double x, double y, double w, double h, const std::string& text, const TextStyle& style,
+                   Align align) {
   SelectFont(cr, style.size);
   cairo_text_extents_t cap;
   cairo_text_extents(cr, "H", &cap);
@@ -119,8 +118,8 @@ void DrawTextInBox(cairo_t* cr, double x, double y, double w, double h, const st
   DrawText(cr, ax, baseline, text, style, align);
 }
 
-double DrawParagraph(cairo_t* cr, double x, double baseline, double width, double lineHeight,
-                     const std::string& text, const TextStyle& style) {
+double DrawParagraph(cairo_t* cr, double x, double baseline, double width, double lineHeight, const std::string& text,
+                     const TextStyle& style) {
   std::istringstream lines(text);
   std::string para;
   while (std::getline(lines, para)) {

@@ -14,7 +14,7 @@ namespace forge::ui {
 // The shared palette (0xRRGGBB). Menu texts use the two fixed text colours of the game.
 constexpr uint32_t kTextBlue = 0x003399;
 constexpr uint32_t kTextOrange = 0xFF9900;
-constexpr uint32_t kOutline = 0x2A1A10;     // dark outline of every shape
+constexpr uint32_t kOutline = 0x2A1A10;  // dark outline of every shape
 constexpr uint32_t kNavy = 0x0E2A5C;
 constexpr uint32_t kParchment = 0xFBF1D6;
 constexpr uint32_t kParchmentEdge = 0xEAD6A8;
@@ -43,11 +43,11 @@ double Hash(int x, int y, int seed);
 enum class Align { Left, Center, Right };
 
 struct TextStyle {
-  double size = 20;            // font size in pixels
+  double size = 20;  // font size in pixels
   uint32_t fill = kTextBlue;
-  double outline = 0;          // stroke width drawn under the fill, 0 for none
+  double outline = 0;  // stroke width drawn under the fill, 0 for none
   uint32_t outlineColor = kOutline;
-  double shadow = 0;           // offset of a soft drop shadow down-right, 0 for none
+  double shadow = 0;  // offset of a soft drop shadow down-right, 0 for none
   uint32_t shadowColor = 0x000000;
   double shadowAlpha = 0.35;
 };
@@ -56,14 +56,14 @@ struct TextStyle {
 double DrawText(cairo_t* cr, double x, double baseline, const std::string& text, const TextStyle& style,
                 Align align = Align::Left);
 // Text centred vertically (by its ink) in a box and aligned horizontally inside it.
-void DrawTextInBox(cairo_t* cr, double x, double y, double w, double h, const std::string& text,
-                   const TextStyle& style, Align align = Align::Center);
+void DrawTextInBox(cairo_t* cr, double x, double y, double w, double h, const std::string& text, const TextStyle& style,
+                   Align align = Align::Center);
 double TextWidth(cairo_t* cr, const std::string& text, double size);
 // Largest size not above `size` at which the text fits `width`.
 double FitSize(cairo_t* cr, const std::string& text, double size, double width);
 // Word-wrapped paragraph from (x, baseline of the first line); returns the baseline after the last line.
-double DrawParagraph(cairo_t* cr, double x, double baseline, double width, double lineHeight,
-                     const std::string& text, const TextStyle& style);
+double DrawParagraph(cairo_t* cr, double x, double baseline, double width, double lineHeight, const std::string& text,
+                     const TextStyle& style);
 
 // Wooden planks filling the rectangle, grain running along x; `plank` is the plank height.
 void WoodPlanks(cairo_t* cr, double x, double y, double w, double h, double plank, uint32_t base, int seed);

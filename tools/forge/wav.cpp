@@ -119,9 +119,12 @@ int WriteEffectWavs(const std::filesystem::path& dir) {
     // (what it loses), and above 1 kHz within the first 10 ms (the attack).
     const auto x = measure::FromPcm8(e.samples);
     const auto head = measure::FromPcm8(e.samples, 0, e.rate / 100);
-    std::printf("    loudest 50 ms %6.1f dBFS  200 ms %6.1f dBFS  above 1 kHz %3.0f %%  below 200 Hz %3.0f %%  first 10 ms above 1 kHz %3.0f %%\n",
-                measure::Db(measure::LoudestPower(x, e.rate, 0.05)), measure::Db(measure::LoudestPower(x, e.rate, 0.2)), 100 * measure::BandShare(x, e.rate, 1000, 1e9),
-                100 * measure::BandShare(x, e.rate, 0, 200), 100 * measure::BandShare(head, e.rate, 1000, 1e9));
+    std::printf(
+        "    loudest 50 ms %6.1f dBFS  200 ms %6.1f dBFS  above 1 kHz %3.0f %%  below 200 Hz %3.0f %%  first 10 ms "
+        "above 1 kHz %3.0f %%\n",
+        measure::Db(measure::LoudestPower(x, e.rate, 0.05)), measure::Db(measure::LoudestPower(x, e.rate, 0.2)),
+        100 * measure::BandShare(x, e.rate, 1000, 1e9), 100 * measure::BandShare(x, e.rate, 0, 200),
+        100 * measure::BandShare(head, e.rate, 1000, 1e9));
   }
   return 0;
 }

@@ -18,10 +18,10 @@ bool WriteWav16Stereo(const std::filesystem::path& out, const std::vector<int16_
 // reports about the module.
 struct Rendering {
   std::vector<int16_t> frames;
-  int channels = 0;      // channels of the module
-  int totalTimeMs = 0;   // length of one pass through the order list
-  int orders = 0;        // entries of the order list
-  std::string error;     // empty when the module loaded and played
+  int channels = 0;     // channels of the module
+  int totalTimeMs = 0;  // length of one pass through the order list
+  int orders = 0;       // entries of the order list
+  std::string error;    // empty when the module loaded and played
 };
 
 // Loads `module` with libxmp and renders `seconds` of it (repeating as the player does).

@@ -94,7 +94,9 @@ std::vector<uint8_t> Encode(const Module& m) {
     Check(p.cells.size() == static_cast<size_t>(p.rows * m.channels), "pattern cell count");
     Writer data;
     for (const Cell& c : p.cells) {
-      Check(c.note <= kKeyOff && c.instrument <= m.instruments.size() && (c.volume == 0 || (c.volume >= 0x10 && c.volume <= 0x50) || c.volume >= 0x60), "bad cell");
+      Check(c.note <= kKeyOff && c.instrument <= m.instruments.size() &&
+                (c.volume == 0 || (c.volume >= 0x10 && c.volume <= 0x50) || c.volume >= 0x60),
+            "bad cell");
       PackCell(data, c);
     }
     Check(data.out.size() <= 0xFFFF, "pattern too large");
@@ -108,13 +110,14 @@ std::vector<uint8_t> Encode(const Module& m) {
   for (const Instrument& in : m.instruments) {
     const Sample& s = in.sample;
     Check(in.volume.points.size() <= 12, "at most 12 envelope points");
-    Check(!s.loop || (s.loopLength > 0 && s.loopStart + s.loopLength <= s.data.size()), "sample loop outside the sample");
+    Check(!s.loop || (s.loopLength > 0 && s.loopStart + s.loopLength <= s.data.size()),
+          "sample loop outside the sample");
     size_t start = w.out.size();
     w.U32(263);  // instrument header size
     w.Text(in.name, 22);
     w.U8(0);
-    w.U16(1);   // one sample
-    w.U32(40);  // sample header size
+    w.U16(1);     // one sample
+    w.U32(40);    // sample header size
     w.Zeros(96);  // every note plays sample 0
     for (size_t i = 0; i < 12; ++i) {
       bool has = i < in.volume.points.size();

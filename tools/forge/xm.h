@@ -47,9 +47,9 @@ struct Sample {
 struct Instrument {
   std::string name;
   Sample sample;
-  Envelope volume;            // no points: no envelope
-  uint16_t fadeout = 0;       // volume fall per tick after a key off (0..0xFFF)
-  uint8_t vibratoType = 0;    // auto-vibrato: 0 sine
+  Envelope volume;          // no points: no envelope
+  uint16_t fadeout = 0;     // volume fall per tick after a key off (0..0xFFF)
+  uint8_t vibratoType = 0;  // auto-vibrato: 0 sine
   uint8_t vibratoSweep = 0;
   uint8_t vibratoDepth = 0;
   uint8_t vibratoRate = 0;
@@ -58,9 +58,9 @@ struct Instrument {
 struct Module {
   std::string name;
   int channels = 4;
-  int speed = 6;   // ticks per row
-  int bpm = 125;   // a tick lasts 2.5 / bpm seconds
-  int restart = 0; // order index the song continues from after its last order
+  int speed = 6;    // ticks per row
+  int bpm = 125;    // a tick lasts 2.5 / bpm seconds
+  int restart = 0;  // order index the song continues from after its last order
   std::vector<uint8_t> orders;
   std::vector<Pattern> patterns;
   std::vector<Instrument> instruments;

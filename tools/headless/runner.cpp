@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "common/web_address.h"
-#include "platform/input_devices.h"
 #include "platform/headless/headless.h"
+#include "platform/input_devices.h"
 #include "png_writer.h"
 #include "screen_names.h"
 #include "settings/settings_file.h"
@@ -92,9 +92,9 @@ std::string StateLine(const Context& context) {
 
 bool KeyCodeFromName(const std::string& name, uint8_t* code) {
   static const std::map<std::string, uint8_t> named = {
-      {"Escape", plat::kScanEscape}, {"Enter", plat::kScanEnter}, {"Space", plat::kScanSpace},
-      {"Up", plat::kScanUp},         {"Down", plat::kScanDown},    {"Left", plat::kScanLeft},
-      {"Right", plat::kScanRight},   {"Backspace", plat::kScanBackspace}, {"LCtrl", plat::kScanLeftCtrl},
+      {"Escape", plat::kScanEscape},   {"Enter", plat::kScanEnter},         {"Space", plat::kScanSpace},
+      {"Up", plat::kScanUp},           {"Down", plat::kScanDown},           {"Left", plat::kScanLeft},
+      {"Right", plat::kScanRight},     {"Backspace", plat::kScanBackspace}, {"LCtrl", plat::kScanLeftCtrl},
       {"RCtrl", plat::kScanRightCtrl},
   };
   if (auto it = named.find(name); it != named.end()) {
@@ -106,12 +106,18 @@ bool KeyCodeFromName(const std::string& name, uint8_t* code) {
 
 bool PadButtonFromName(const std::string& name, plat::PadButton* button) {
   static const std::map<std::string, plat::PadButton> named = {
-      {"A", plat::PadButton::A},         {"B", plat::PadButton::B},
-      {"X", plat::PadButton::X},         {"Y", plat::PadButton::Y},
-      {"Back", plat::PadButton::Back},   {"Start", plat::PadButton::Start},
-      {"LB", plat::PadButton::LeftShoulder}, {"RB", plat::PadButton::RightShoulder},
-      {"Up", plat::PadButton::DpadUp},   {"Down", plat::PadButton::DpadDown},
-      {"Left", plat::PadButton::DpadLeft}, {"Right", plat::PadButton::DpadRight},
+      {"A", plat::PadButton::A},
+      {"B", plat::PadButton::B},
+      {"X", plat::PadButton::X},
+      {"Y", plat::PadButton::Y},
+      {"Back", plat::PadButton::Back},
+      {"Start", plat::PadButton::Start},
+      {"LB", plat::PadButton::LeftShoulder},
+      {"RB", plat::PadButton::RightShoulder},
+      {"Up", plat::PadButton::DpadUp},
+      {"Down", plat::PadButton::DpadDown},
+      {"Left", plat::PadButton::DpadLeft},
+      {"Right", plat::PadButton::DpadRight},
   };
   const auto it = named.find(name);
   if (it == named.end()) return false;
@@ -136,7 +142,8 @@ bool ParseInt(const std::string& s, long long min, long long max, long long* out
 
 class Session {
  public:
-  explicit Session(const Options& options) : state_(), form_(std::make_unique<MainWindow>(backend_.platform(), state_)) {
+  explicit Session(const Options& options)
+      : state_(), form_(std::make_unique<MainWindow>(backend_.platform(), state_)) {
     if (!options.webHost.empty()) {
       state_.WebBase = WebBaseFromHost(options.webHost);
       state_.WebBaseGiven = true;
@@ -431,8 +438,8 @@ int RunScript(std::istream& script, const Options& options, std::ostream& out, s
   }
   const int status = session.Status();
   if (left == 0) return status;
-  err << "line " << first << ": the program ended (status " << status << ") after line " << number << ", with "
-      << left << " script line" << (left == 1 ? "" : "s") << " left unread\n";
+  err << "line " << first << ": the program ended (status " << status << ") after line " << number << ", with " << left
+      << " script line" << (left == 1 ? "" : "s") << " left unread\n";
   return status != 0 ? status : 1;
 }
 

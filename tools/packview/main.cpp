@@ -23,14 +23,10 @@ constexpr uint32_t kSheetBack = 0x00283038;
 
 std::string SlotName(int record) {
   char line[64];
-  if (record >= 40 && record < 70)
-    std::snprintf(line, sizeof line, "ScreenPics %d", record - 40);
-  else if (record < 12)
-    std::snprintf(line, sizeof line, "SpritePics/MirroredPics %d", record);
-  else if (record < 40)
-    std::snprintf(line, sizeof line, "SpritePics %d", record);
-  else
-    std::snprintf(line, sizeof line, "not loaded");
+  if (record >= 40 && record < 70) std::snprintf(line, sizeof line, "ScreenPics %d", record - 40);
+  else if (record < 12) std::snprintf(line, sizeof line, "SpritePics/MirroredPics %d", record);
+  else if (record < 40) std::snprintf(line, sizeof line, "SpritePics %d", record);
+  else std::snprintf(line, sizeof line, "not loaded");
   return line;
 }
 
@@ -74,10 +70,8 @@ plat::Font LabelFont() { return plat::Font({"DejaVu Sans", 14, 0, plat::kWeightB
 
 std::string SizeLine(const Entry& e) {
   char line[96];
-  if (e.problem.empty())
-    std::snprintf(line, sizeof line, "#%d  %d x %d", e.record, e.bitmap.width, e.bitmap.height);
-  else
-    std::snprintf(line, sizeof line, "#%d  %s", e.record, e.problem.c_str());
+  if (e.problem.empty()) std::snprintf(line, sizeof line, "#%d  %d x %d", e.record, e.bitmap.width, e.bitmap.height);
+  else std::snprintf(line, sizeof line, "#%d  %s", e.record, e.problem.c_str());
   return line;
 }
 
@@ -174,8 +168,9 @@ int main(int argc, char** argv) {
   if (entries.size() < 70) std::printf(" (the game needs 70)");
   std::error_code ec;
   const auto size = std::filesystem::file_size(pack, ec);
-  if (!ec && size != consumed) std::printf("; %llu bytes after the last whole record: %s",
-                                           static_cast<unsigned long long>(size - consumed), stop.c_str());
+  if (!ec && size != consumed)
+    std::printf("; %llu bytes after the last whole record: %s", static_cast<unsigned long long>(size - consumed),
+                stop.c_str());
   std::printf("\n");
   return 0;
 }

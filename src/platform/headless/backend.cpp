@@ -2,11 +2,11 @@
 // recording every call a test may want to check.
 #include <cstdio>
 
-#include "platform/sound_device.h"
 #include "platform/headless/headless.h"
 #include "platform/http.h"
 #include "platform/music.h"
 #include "platform/screen_surface.h"
+#include "platform/sound_device.h"
 
 namespace plat::headless {
 
@@ -60,7 +60,7 @@ struct Backend::State {
   uint64_t presents = 0;
   int nextId = 1;
   int32_t cursorCount = 0;
-  Point pointer;  // last pointer position in frame pixels
+  Point pointer;          // last pointer position in frame pixels
   bool urlOpener = true;  // whether addresses can be handed to a browser
 
   std::unique_ptr<App> app;
@@ -94,7 +94,8 @@ class Recorded final : public Base, public Tracked {
     s_.Log("surface.Release #" + std::to_string(id));
     if (s_.primary == static_cast<Surface*>(this)) s_.primary = nullptr;
   }
-  StatusCode BlitRect(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags, uint32_t fillColor = 0) override {
+  StatusCode BlitRect(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags,
+                      uint32_t fillColor = 0) override {
     if ((flags & kBlitFill) && failFills > 0) {
       --failFills;
       return kSurfaceLost;

@@ -11,9 +11,9 @@
 
 #include "platform/app.h"
 #include "platform/display.h"
-#include "platform/input_devices.h"
 #include "platform/gamepad.h"
 #include "platform/http.h"
+#include "platform/input_devices.h"
 #include "platform/platform.h"
 #include "platform/system.h"
 

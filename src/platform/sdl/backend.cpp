@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/input_devices.h"
-#include "platform/sound_device.h"
 #include "platform/http.h"
+#include "platform/input_devices.h"
 #include "platform/music.h"
 #include "platform/screen_surface.h"
 #include "platform/sdl/gamepad.h"
@@ -20,6 +19,7 @@
 #include "platform/sdl/open_url.h"
 #include "platform/sdl/presenter.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/sound_device.h"
 #include "platform/system.h"
 
 namespace plat::sdl {

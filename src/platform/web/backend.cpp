@@ -10,12 +10,12 @@
 #include <cstdio>
 #include <thread>
 
-#include "platform/input_devices.h"
-#include "platform/sound_device.h"
 #include "platform/http.h"
+#include "platform/input_devices.h"
 #include "platform/music.h"
 #include "platform/screen_surface.h"
 #include "platform/sdl/idle_wait.h"
+#include "platform/sound_device.h"
 #include "platform/system.h"
 #include "platform/web/page_link.h"
 #include "platform/web/web_backend.h"
@@ -268,9 +268,7 @@ class WebHttp final : public Http {
   }
 
  private:
-  static bool IsHttp(const std::string& url) {
-    return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
-  }
+  static bool IsHttp(const std::string& url) { return url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0; }
   static HttpResult NotHttp() {
     HttpResult r;
     r.error = HttpError::BadAddress;

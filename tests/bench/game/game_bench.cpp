@@ -1,15 +1,15 @@
 // The busiest game frame the rules allow, built directly and rebuilt before every iteration:
-// level 15 (the long shore, all ten unit slots, every kind in its mix), ten units firing with barrels, bars and muzzle flashes, every
-// gun's 21 projectile slots full, all 20 hit effects playing, five allies, four bonuses and the
-// whole heads-up display, drawn on the headless backend with the built game's pictures. The
-// frame's clear and present runs in the same program as the yardstick.
+// level 15 (the long shore, all ten unit slots, every kind in its mix), ten units firing with barrels, bars and muzzle
+// flashes, every gun's 21 projectile slots full, all 20 hit effects playing, five allies, four bonuses and the whole
+// heads-up display, drawn on the headless backend with the built game's pictures. The frame's clear and present runs in
+// the same program as the yardstick.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "game/busiest.h"
 #include "platform/headless/headless.h"

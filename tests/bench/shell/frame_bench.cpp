@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/sdl/presenter.h"
@@ -243,7 +243,11 @@ void BM_SdlPresenter(benchmark::State& st) {
   }
   st.SetLabel(wait ? "hand over and show" : "hand over");
 }
-BENCHMARK(BM_SdlPresenter)->Args({0, 800, 600})->Args({1, 800, 600})->Args({1, 1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SdlPresenter)
+    ->Args({0, 800, 600})
+    ->Args({1, 800, 600})
+    ->Args({1, 1920, 1080})
+    ->Unit(benchmark::kMicrosecond);
 
 // The presenter's own work per present: the frame into an output rectangle of the window's
 // pixel format, 1:1 (800 x 600) and scaled to full screen (1440 x 1080 of a 1920 x 1080 display,

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/sound_device.h"
 #include "platform/music.h"
+#include "platform/sound_device.h"
 #include "sound/effect_recordings.h"
 #include "sound/sound_effects.h"
 #include "sound/tiny_xm.h"
@@ -38,10 +38,10 @@ void BM_MixOneSecond(benchmark::State& state) {
   // The game track when BRINWICK_GAME_DIR names a built game folder, else a tiny module.
   // The tiny module goes to the temporary folder, not into whatever folder the bench runs in.
   std::string module = (std::filesystem::temp_directory_path() / "brinwick_mixer_bench.xm").string();
-  if (const char* game = std::getenv("BRINWICK_GAME_DIR"); game && std::filesystem::exists(std::filesystem::path(game) / "sound/1.xm"))
+  if (const char* game = std::getenv("BRINWICK_GAME_DIR");
+      game && std::filesystem::exists(std::filesystem::path(game) / "sound/1.xm"))
     module = (std::filesystem::path(game) / "sound/1.xm").string();
-  else
-    testing_xm::WriteFile(module, testing_xm::TinyXm(16, 64));
+  else testing_xm::WriteFile(module, testing_xm::TinyXm(16, 64));
   state.SetLabel(std::filesystem::path(module).filename().string());
   const plat::SongHandle song = player->SongLoadFromFile(module.c_str());
   std::error_code ignored;
