@@ -6,8 +6,8 @@
 
 namespace scores {
 
-// From now on the bytes received on `fd` (a connection's socket, all of whose bytes are
-// request headers: no request body is ever read) are checked.
+// From now on the header bytes received on `fd` (a connection's socket) are checked; a body of
+// the length its header gives is passed over.
 void WatchHeaderBytes(int fd);
 // The socket is closed; its number may come back for another.
 void UnwatchHeaderBytes(int fd);

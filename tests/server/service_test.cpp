@@ -327,7 +327,9 @@ TEST_P(StoreTest, PageListsTheBestHundredBestFirst) {
 TEST_P(StoreTest, ThePageIsMadeOncePerChangeAndServedFromMemoryWithItsTag) {
   const std::string world = "/cgi/version.pl?prg=Brinwick&show&type=0";
   auto fromMemory = [this](const std::string& target, const std::string& ifNoneMatch = {}) {
-    return service_->FromMemory(Request{"GET", target, "127.0.0.1", ifNoneMatch});
+    Request request{"GET", target, "127.0.0.1"};
+    request.ifNoneMatch = ifNoneMatch;
+    return service_->FromMemory(request);
   };
   auto header = [](const Response& r, const std::string& name) {
     for (const auto& [n, v] : r.headers)
