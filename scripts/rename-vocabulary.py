@@ -32,7 +32,7 @@ SELF = os.path.relpath(os.path.abspath(__file__), ROOT)
 LEFT_ALONE = {SELF, "tests/tools/rename_vocabulary_test.sh"}
 
 # Folders and top-level files whose text names code.
-TREES = ["src", "tests", "tools", "server", "scripts", "docs", "packaging", ".ci"]
+TREES = ["src", "tests", "tools", "server", "scripts", "docs", "packaging", ".ci", "web", "debian"]
 TOP_FILES = ["CMakeLists.txt", "README.md", "test", "play"]
 TEXT_SUFFIXES = {".h", ".hpp", ".c", ".cc", ".cpp", ".inl", ".txt", ".cmake", ".sh", ".py", ".md", ".in",
                  ".js", ".ts", ".json", ".html", ".css", ".service", ".default"}

@@ -14,7 +14,7 @@
 #include "platform/app.h"
 #include "platform/system.h"
 #include "platform/web/web_backend.h"
-#include "shell/main_form.h"
+#include "shell/main_window.h"
 #include "shell/program_state.h"
 
 namespace {
@@ -75,15 +75,15 @@ int main(int argc, char** argv) {
   brinwick::ProgramState state;
   state.SeedRandom(options.seeded ? options.seed
                                   : static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^
-                                        platform.system.GetTickCount());
+                                        platform.system.TickCount());
   state.RecordReplays = true;
   state.StartWindowed = true;
   state.ReplayFile = options.replay;
   int status = 0;
   {
-    brinwick::TForm1 form(platform, state);
+    brinwick::MainWindow form(platform, state);
     backend->SetStatusSource([&] { return plat::web::Status{state.ScreenState, form.FramesDrawn()}; });
-    platform.app.CreateForm(form);
+    platform.app.AttachWindow(form);
     status = platform.app.Run();
   }
   std::fprintf(stderr, "brinwick: the program ended with status %d\n", status);
