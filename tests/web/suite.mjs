@@ -16,6 +16,12 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 // puppeteer-core from the folder scripts/web.sh test-deps installed it into (never the source tree).
 const modules = path.resolve(process.env.BRINWICK_NODE_MODULES || path.dirname(fileURLToPath(import.meta.url)));
+// Without the suite's modules (the registry could not be reached when the page was built) the
+// suite is skipped, and says why.
+if (fs.existsSync(path.join(modules, 'unavailable'))) {
+  process.stdout.write(fs.readFileSync(path.join(modules, 'unavailable'), 'utf8'));
+  process.exit(77);
+}
 const puppeteer = (await import(pathToFileURL(createRequire(path.join(modules, 'package.json')).resolve('puppeteer-core')).href)).default;
 
 const env = (name) => {
