@@ -1,7 +1,8 @@
 // Scores proven by their replays, on the real programs: a game played through the headless runner
 // against a score server of its own is sent and uploaded by the game itself and comes out proven;
-// forged, repeated, oversized, endless and everlasting replays never prove anything; a flood of
-// uploads keeps the queue, the verifiers and the memory within their limits.
+// forged, repeated, oversized, endless and everlasting replays never prove anything; a replay
+// queued when the server stops is judged when it starts again; a flood of uploads keeps the
+// queue, the verifiers and the memory within their limits.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -446,6 +447,54 @@ TEST(ReplayProof, TheVerifierIsHeldToItsCpuAndClockLimitsAndHasNoNetwork) {
                                                      Count(genuineServer.Output(), "POST ") +
                                                      Count(genuineServer.Output(), " replay ") + 1)
       << genuineServer.Output();
+}
+
+// A replay of `frames` empty frames that says it scored `score`.
+std::string SmallReplay(int32_t score, uint64_t frames) {
+  brinwick::ReplayWriter w;
+  for (uint64_t i = 0; i < frames; ++i) {
+    w.AddTick(static_cast<uint32_t>(1000 + 7 * i));
+    w.EndFrame(brinwick::KeySnapshot{}, plat::MouseState{});
+  }
+  brinwick::ReplayHeader h;
+  h.version = brinwick::ProgramVersion();
+  h.date = "2026-12-19 10:00:00";
+  h.score = score;
+  h.end = "name";
+  return w.Finish(h);
+}
+
+TEST(ReplayProof, AReplayQueuedWhenTheServerStopsIsJudgedWhenItStartsAgain) {
+  const fs::path dir = Fresh("restart");
+  const fs::path game = GameFolder("restart-game");
+  auto withVerifier = [&](const std::string& name, const std::string& script) {
+    std::vector<std::string> args = ServerArgs(dir, game);
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == "--verifier") args[i + 1] = FakeVerifier(dir, name, script).string();
+    return args;
+  };
+  const fs::path started = dir / "started";
+  {
+    // Its verifier is still at work when the server is stopped.
+    ScoresServer server(BRINWICK_SCORES, withVerifier("stuck", "touch '" + started.string() + "'\nexec sleep 600"));
+    ASSERT_FALSE(server.base().empty()) << server.Output();
+    const std::string token = StoreRecord(server, "Queued", 10);
+    ASSERT_EQ(PostReplay(server.port(), token, SmallReplay(10, 50)).status, 202);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(started); })) << server.Output();
+    const int status = server.Stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << server.Output();
+    EXPECT_EQ(server.Output().find("replay 1 failed"), std::string::npos) << server.Output();
+  }
+  EXPECT_TRUE(fs::exists(dir / "kept" / "queue" / "1.replay"));
+  const std::string proof = "echo 'replay frames=50 recorded_frames=50 score=10 recorded_score=10 rules=" +
+                            std::to_string(brinwick::kRulesVersion) + " digest=00000000000000bb'";
+  ScoresServer again(BRINWICK_SCORES, withVerifier("proves", proof));
+  ASSERT_FALSE(again.base().empty()) << again.Output();
+  EXPECT_TRUE(WaitFor([&] { return Count(Fetch(again, "/scores.json"), "\"proven\":true") == 1; })) << again.Output();
+  EXPECT_TRUE(WaitFor([&] { return again.Output().find("replay 1 proven: played to 10") != std::string::npos; }))
+      << again.Output();
+  EXPECT_TRUE(fs::exists(dir / "kept" / "proven" / "1.replay"));
+  EXPECT_FALSE(fs::exists(dir / "kept" / "queue" / "1.replay"));
 }
 
 // Processes whose parent is `pid`.
