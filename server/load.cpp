@@ -7,7 +7,10 @@
 // must hold is that every accepted entry is stored once and that refusals are 503s. With
 // --seconds the submissions go on for that long instead of to a count. With --latency N each
 // client then asks for the world page N times on one kept-alive connection and N times on a
-// new connection each, and the median and 99th percentile of each are printed.
+// new connection each, and the median and 99th percentile of each are printed. With --timeout S
+// each request may take S seconds in place of the game's own limits (for a loaded machine,
+// where a slow answer is not a refusal); the first refusals that are not 503s are printed with
+// their reason.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -148,7 +152,7 @@ int main(int argc, char** argv) {
   std::string database;
   std::string tag = "load";
   bool faults = false;
-  int clients = 16, submissions = 10000, latency = 0, seconds = 0;
+  int clients = 16, submissions = 10000, latency = 0, seconds = 0, timeout = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--faults") {
@@ -164,11 +168,13 @@ int main(int argc, char** argv) {
     else if (a == "--submissions") submissions = std::atoi(v.c_str());
     else if (a == "--latency") latency = std::atoi(v.c_str());
     else if (a == "--seconds") seconds = std::atoi(v.c_str());
+    else if (a == "--timeout") timeout = std::atoi(v.c_str());
   }
   if (bases.empty() || database.empty() || clients < 1 || submissions < 1) {
     std::fprintf(stderr,
                  "usage: brinwick-scores-load --server URL [--server URL2] --database URL "
-                 "[--clients 16] [--submissions 10000 | --seconds S] [--latency N] [--tag load] [--faults]\n");
+                 "[--clients 16] [--submissions 10000 | --seconds S] [--latency N] [--tag load] [--timeout S] "
+                 "[--faults]\n");
     return 2;
   }
 
@@ -178,10 +184,17 @@ int main(int argc, char** argv) {
   const auto until = start + std::chrono::seconds(seconds);
   if (seconds > 0) submissions = 1 << 30;
   std::atomic<int> made{0};
+  plat::HttpLimits limits;
+  if (timeout > 0) {
+    limits.connectMs = static_cast<uint32_t>(timeout) * 1000;
+    limits.totalMs = static_cast<uint32_t>(timeout) * 1000;
+  }
+  std::mutex reasonsMutex;
+  std::vector<std::string> reasons;
   std::vector<std::thread> threads;
   for (int c = 0; c < clients; ++c)
     threads.emplace_back([&, c] {
-      auto http = plat::CreateCurlHttp();
+      auto http = plat::CreateCurlHttp(limits);
       for (int n; (n = next++) < submissions;) {
         if (seconds > 0 && std::chrono::steady_clock::now() >= until) break;
         ++made;
@@ -198,7 +211,14 @@ int main(int argc, char** argv) {
           acceptedBy[c].push_back(n);
         } else {
           ++refused;
-          if (answer.status == 503) ++unavailable;
+          if (answer.status == 503) {
+            ++unavailable;
+          } else {
+            std::lock_guard<std::mutex> lock(reasonsMutex);
+            if (reasons.size() < 5)
+              reasons.push_back("submission " + std::to_string(n) + ": status " + std::to_string(answer.status) + ": " +
+                                answer.message);
+          }
         }
       }
     });
@@ -234,6 +254,7 @@ int main(int argc, char** argv) {
     }
   std::printf("servers %zu, clients %d, submissions %d: accepted %d, refused %d (%d of them 503) in %.2f s\n",
               bases.size(), clients, submissions, accepted.load(), refused.load(), unavailable.load(), took);
+  for (const std::string& r : reasons) std::printf("  refused, not 503: %s\n", r.c_str());
   std::printf("  %.0f submissions/s, %.0f requests/s\n", submissions / took, 2 * submissions / took);
   std::printf("  stored %ld, accepted but missing %d, stored more than once %d\n", stored, missing, doubled);
   bool good = missing == 0 && doubled == 0;

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "common/replay_file.h"
@@ -153,6 +154,7 @@ ReplayProver::ReplayProver(Store& store, ProofOptions options, Log log)
   std::error_code ec;
   for (const char* sub : {"proven", "failed", "queue"}) std::filesystem::create_directories(options_.folder / sub, ec);
   if (options_.verifier.empty()) return;
+  Resume();
   for (int i = 0; i < std::max(1, options_.workers); ++i) threads_.emplace_back([this] { Work(); });
 }
 
@@ -243,6 +245,44 @@ Response ReplayProver::Upload(const std::string& token, const std::string& body)
   return Text(202, "queued");
 }
 
+void ReplayProver::Resume() {
+  // What the last run left in the queue: replays waiting, and those whose check was cut short
+  // when it stopped. The ones still queued in the store are checked again, oldest entry first.
+  std::vector<Job> found;
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(options_.folder / "queue", ec)) {
+    const std::filesystem::path file = e.path();
+    const std::string stem = file.stem().string();
+    std::error_code fileEc;
+    if (file.extension() != ".replay" || !e.is_regular_file(fileEc) || stem.empty() ||
+        stem.find_first_not_of("0123456789") != std::string::npos || stem.size() > 18) {
+      // A write cut short (NAME.replay.tmp) or something that is not the queue's.
+      if (file.extension() == ".tmp") std::filesystem::remove(file, fileEc);
+      continue;
+    }
+    const int64_t id = std::stoll(stem);
+    const std::optional<Entry> entry = store_.EntryById(id);
+    if (!entry) {
+      // No such entry, or the database did not answer: the file stays for the next start.
+      log_("replay " + stem + " left in the queue: no entry for it now");
+      continue;
+    }
+    if (entry->proof != ProofQueued) {
+      // Judged already (the last run stopped after storing the outcome): kept with the failures
+      // for inspection, and dropped with them.
+      const std::filesystem::path failed = options_.folder / "failed" / file.filename();
+      std::filesystem::rename(file, failed, fileEc);
+      std::filesystem::last_write_time(failed, std::filesystem::file_time_type::clock::now(), fileEc);
+      continue;
+    }
+    found.push_back(Job{id, entry->score, file});
+  }
+  std::sort(found.begin(), found.end(), [](const Job& a, const Job& b) { return a.id < b.id; });
+  if (!found.empty()) log_(std::to_string(found.size()) + " replays queued by the last run are checked again");
+  std::lock_guard<std::mutex> lock(mutex_);
+  jobs_.insert(jobs_.end(), found.begin(), found.end());
+}
+
 void ReplayProver::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   auto lastSweep = std::chrono::steady_clock::now() - std::chrono::hours(1);
@@ -264,7 +304,12 @@ void ReplayProver::Work() {
     ++running_;
     lock.unlock();
     const ProofVerdict v = Verify(job.file, job.score);
-    Finish(job, v);
+    lock.lock();
+    // A check cut short by the stop says nothing of the replay: it stays queued, for the next
+    // start.
+    const bool cut = stopping_;
+    lock.unlock();
+    if (!cut) Finish(job, v);
     lock.lock();
     --running_;
   }

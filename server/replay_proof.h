@@ -64,7 +64,8 @@ class ReplayProver {
  public:
   using Log = std::function<void(const std::string&)>;
   ReplayProver(Store& store, ProofOptions options, Log log);
-  // Ends the running verifiers; replays still queued stay queued in the store.
+  // Ends the running verifiers; replays still queued, and those whose check it cut short, stay
+  // queued in the store and in queue/, and are checked when a prover starts on the same folder.
   ~ReplayProver();
   ReplayProver(const ReplayProver&) = delete;
   ReplayProver& operator=(const ReplayProver&) = delete;
@@ -89,6 +90,7 @@ class ReplayProver {
     int32_t score;
     std::filesystem::path file;
   };
+  void Resume();
   void Work();
   void Finish(const Job& job, const ProofVerdict& v);
 

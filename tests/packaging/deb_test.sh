@@ -3,10 +3,22 @@
 # match scripts/packages-build.txt and packages-server.txt, each holds its own files, lintian --pedantic finds no error
 # or warning, the service unit passes systemd-analyze verify, and the three install into a
 # scratch dpkg root, answer from there and purge without leaving a file.
-# Usage: deb_test.sh SOURCE_DIR
+# Usage: deb_test.sh SOURCE_DIR [WORK_DIR]
+# With WORK_DIR (the build tree's folder for this test) the packages are built there, always at
+# the same path, and the compiler's output is kept in WORK_DIR/ccache by ccache: a run after the
+# first compiles only what changed, and the packages come out the same.
 set -u
 source=$(cd "$1" && pwd)
-work=$(mktemp -d)
+if [ $# -ge 2 ]; then
+  mkdir -p "$2"
+  keep=$(cd "$2" && pwd)
+  work=$keep/build
+  rm -rf "$work"
+  mkdir "$work"
+else
+  keep=
+  work=$(mktemp -d)
+fi
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() {
@@ -34,8 +46,17 @@ diff "$work/packages-build" "$work/build-depends" >"$work/deps.diff" ||
 mkdir "$work/src"
 (cd "$source" && tar -cf - --exclude=./.git --exclude='./build*' --exclude='./obj-*' --exclude=./debian/.debhelper .) |
   (cd "$work/src" && tar -xf -)
+if [ -n "$keep" ] && command -v ccache >/dev/null 2>&1; then
+  # CMake takes the compiler launcher from the environment; the cache is this test's alone.
+  export CCACHE_DIR="$keep/ccache" CCACHE_MAXSIZE=1G CMAKE_C_COMPILER_LAUNCHER=ccache CMAKE_CXX_COMPILER_LAUNCHER=ccache
+  ccache --zero-stats >/dev/null 2>&1
+fi
 (cd "$work/src" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1 ||
   { tail -40 "$work/build.log" >&2; echo "FAIL: dpkg-buildpackage" >&2; exit 1; }
+if [ -n "${CCACHE_DIR:-}" ]; then
+  echo "== the compiler's cache (ccache) in this build"
+  ccache --print-stats 2>/dev/null | grep -E '^(direct_cache_hit|preprocessed_cache_hit|cache_miss)\b' | tr '\t' ' '
+fi
 arch=$(dpkg --print-architecture)
 game=$work/brinwick_${version}_$arch.deb
 data=$work/brinwick-data_${version}_all.deb

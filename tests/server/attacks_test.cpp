@@ -27,12 +27,26 @@ constexpr const char* kPlayer = "127.0.0.2";
 // Always answered by the database (the world page may come from memory).
 constexpr const char* kVersion = "/cgi/version.pl?version&prg=Brinwick";
 
+// The suite's PostgreSQL server, started by the first case that needs it (a run of the SQLite
+// cases alone starts none) and stopped after the last case.
 class PostgresEnvironment : public testing::Environment {
  public:
-  void SetUp() override { error = pg.Start(); }
-  void TearDown() override { pg.Stop(); }
+  void TearDown() override {
+    if (started_) pg.Stop();
+  }
+  // Starts the server the first time; the reason when it did not start.
+  const std::string& Start() {
+    if (!started_) {
+      started_ = true;
+      error = pg.Start();
+    }
+    return error;
+  }
   PostgresInstance pg;
   std::string error;
+
+ private:
+  bool started_ = false;
 };
 PostgresEnvironment* const postgres =
     static_cast<PostgresEnvironment*>(testing::AddGlobalTestEnvironment(new PostgresEnvironment));
@@ -50,7 +64,7 @@ class Attack : public testing::TestWithParam<const char*> {
       for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file.string() + suffix);
       database_ = "sqlite:" + file.string();
     } else {
-      ASSERT_TRUE(postgres->error.empty()) << postgres->error;
+      ASSERT_TRUE(postgres->Start().empty()) << postgres->error;
       database_ = postgres->pg.NewDatabase();
       ASSERT_FALSE(database_.empty());
     }

@@ -198,8 +198,10 @@ TEST(Limits, SixteenPlayersBehindOneAddressAreAllServed) {
   auto server = Start({"--tokens-per-minute", "0", "--database-timeout", "4000"});
   ASSERT_FALSE(server->base().empty());
   const auto file = std::filesystem::current_path() / "SixteenPlayersBehindOneAddressAreAllServed.db";
+  // Each request may take a minute: on a loaded machine an answer later than the game's ten
+  // seconds is slow, not turned away.
   const std::string run = std::string(BRINWICK_SCORES_LOAD) + " --server " + server->base() +
-                          " --database sqlite:" + file.string() + " --clients 16 --submissions 3000 2>&1";
+                          " --database sqlite:" + file.string() + " --clients 16 --submissions 3000 --timeout 60 2>&1";
   FILE* pipe = popen(run.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
   std::string out;

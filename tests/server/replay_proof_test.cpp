@@ -1,7 +1,8 @@
 // Scores proven by their replays, on the real programs: a game played through the headless runner
 // against a score server of its own is sent and uploaded by the game itself and comes out proven;
-// forged, repeated, oversized, endless and everlasting replays never prove anything; a flood of
-// uploads keeps the queue, the verifiers and the memory within their limits.
+// forged, repeated, oversized, endless and everlasting replays never prove anything; a replay
+// queued when the server stops is judged when it starts again; a flood of uploads keeps the
+// queue, the verifiers and the memory within their limits.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "common/replay_file.h"
@@ -257,15 +259,17 @@ TEST(ReplayProof, ForgedRepeatedOversizedAndEndlessReplaysProveNothing) {
   const fs::path game = GameFolder("forged-game");
   ScoresServer server(BRINWICK_SCORES, ServerArgs(dir, game, {"--verify-cpu", "1", "--longest-game", "60"}));
   ASSERT_FALSE(server.base().empty()) << server.Output();
-  const int score = PlayAndSend(game, server.base(), 15000);
-  ASSERT_GE(score, 0);
-  ASSERT_TRUE(WaitFor([&] { return Count(Fetch(server, "/scores.json"), "\"proven\":true") == 1; })) << server.Output();
-  const std::string genuine = ReadFile(OnlyReplay(game));
-  // Another game of its own, longer, to another score.
+  // The genuine game, and beside it another game of its own, longer, to another score.
   const fs::path other = GameFolder("forged-other");
-  const int otherScore = PlayAndSend(other, server.base(), 40000);
+  int otherScore = -1;
+  std::thread otherGame([&] { otherScore = PlayAndSend(other, server.base(), 40000); });
+  const int score = PlayAndSend(game, server.base(), 15000);
+  otherGame.join();
+  ASSERT_GE(score, 0);
+  ASSERT_GE(otherScore, 0);
   ASSERT_NE(otherScore, score);
   ASSERT_TRUE(WaitFor([&] { return Count(Fetch(server, "/scores.json"), "\"proven\":true") == 2; })) << server.Output();
+  const std::string genuine = ReadFile(OnlyReplay(game));
   const std::string another = ReadFile(OnlyReplay(other));
 
   struct Case {
@@ -300,31 +304,46 @@ TEST(ReplayProof, ForgedRepeatedOversizedAndEndlessReplaysProveNothing) {
        202, "the final score is 0|the verifier ran past 1 s of CPU", true},
       {"not a replay", score, std::string(1000, 'x'), 400, "", false},
   };
+  // Every case is sent first, so that the verifiers judge the queued ones side by side; each
+  // record is the entry after the last (the two games are entries 1 and 2), and the log names
+  // the entry it judges.
   size_t kept = 0;
+  std::vector<std::pair<const Case*, std::string>> queued;
+  int64_t entry = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_LE(c.body.size(), brinwick::kMaxReplayUpload);
     const std::string token = StoreRecord(server, "Forger", c.recordScore);
-    // The reasons the case allows ("a|b"), as often as the log says them so far; the log is
-    // read as it comes, so the wait is for one of them to be said once more.
-    auto said = [&c](const std::string& log) {
-      size_t n = 0;
-      for (size_t from = 0; from <= c.judged.size();) {
-        const size_t bar = std::min(c.judged.find('|', from), c.judged.size());
-        n += Count(log, c.judged.substr(from, bar - from));
-        from = bar + 1;
-      }
-      return n;
-    };
-    const size_t saidBefore = c.judged.empty() ? 0 : said(server.Output());
+    ++entry;
     const server_test::RawAnswer a = PostReplay(server.port(), token, c.body);
     EXPECT_EQ(a.status, c.status) << a.body;
     kept += c.kept;
     if (c.judged.empty()) continue;
-    // Every queued one is judged, as failed, with the reason in the log.
-    EXPECT_TRUE(WaitFor([&] { return said(server.Output()) > saidBefore; })) << c.judged << "\n" << server.Output();
-    // Sent twice: the second is refused whatever it holds.
+    // Sent twice: the second is refused whatever it holds, judged or not.
     EXPECT_EQ(PostReplay(server.port(), token, genuine).status, 409);
+    queued.emplace_back(&c, "replay " + std::to_string(entry) + " failed: ");
+  }
+  // Every queued one is judged, as failed, with one of the reasons its case allows ("a|b") in
+  // the log line of its entry.
+  for (const auto& [c, head] : queued) {
+    SCOPED_TRACE(c->what);
+    std::string line;
+    EXPECT_TRUE(WaitFor([&, head = head] {
+      const std::string log = server.Output();
+      const size_t at = log.find(head);
+      if (at == std::string::npos) return false;
+      line = log.substr(at, log.find('\n', at) - at);
+      return true;
+    })) << head
+        << "...\n"
+        << server.Output();
+    bool allowed = false;
+    for (size_t from = 0; from <= c->judged.size();) {
+      const size_t bar = std::min(c->judged.find('|', from), c->judged.size());
+      allowed = allowed || line.find(c->judged.substr(from, bar - from)) != std::string::npos;
+      from = bar + 1;
+    }
+    EXPECT_TRUE(allowed) << "expected " << c->judged << " in: " << line;
   }
 
   // A token no record was stored with, and one never given out.
@@ -428,6 +447,54 @@ TEST(ReplayProof, TheVerifierIsHeldToItsCpuAndClockLimitsAndHasNoNetwork) {
                                                      Count(genuineServer.Output(), "POST ") +
                                                      Count(genuineServer.Output(), " replay ") + 1)
       << genuineServer.Output();
+}
+
+// A replay of `frames` empty frames that says it scored `score`.
+std::string SmallReplay(int32_t score, uint64_t frames) {
+  brinwick::ReplayWriter w;
+  for (uint64_t i = 0; i < frames; ++i) {
+    w.AddTick(static_cast<uint32_t>(1000 + 7 * i));
+    w.EndFrame(brinwick::KeySnapshot{}, plat::MouseState{});
+  }
+  brinwick::ReplayHeader h;
+  h.version = brinwick::ProgramVersion();
+  h.date = "2026-12-19 10:00:00";
+  h.score = score;
+  h.end = "name";
+  return w.Finish(h);
+}
+
+TEST(ReplayProof, AReplayQueuedWhenTheServerStopsIsJudgedWhenItStartsAgain) {
+  const fs::path dir = Fresh("restart");
+  const fs::path game = GameFolder("restart-game");
+  auto withVerifier = [&](const std::string& name, const std::string& script) {
+    std::vector<std::string> args = ServerArgs(dir, game);
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+      if (args[i] == "--verifier") args[i + 1] = FakeVerifier(dir, name, script).string();
+    return args;
+  };
+  const fs::path started = dir / "started";
+  {
+    // Its verifier is still at work when the server is stopped.
+    ScoresServer server(BRINWICK_SCORES, withVerifier("stuck", "touch '" + started.string() + "'\nexec sleep 600"));
+    ASSERT_FALSE(server.base().empty()) << server.Output();
+    const std::string token = StoreRecord(server, "Queued", 10);
+    ASSERT_EQ(PostReplay(server.port(), token, SmallReplay(10, 50)).status, 202);
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(started); })) << server.Output();
+    const int status = server.Stop();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << "\n" << server.Output();
+    EXPECT_EQ(server.Output().find("replay 1 failed"), std::string::npos) << server.Output();
+  }
+  EXPECT_TRUE(fs::exists(dir / "kept" / "queue" / "1.replay"));
+  const std::string proof = "echo 'replay frames=50 recorded_frames=50 score=10 recorded_score=10 rules=" +
+                            std::to_string(brinwick::kRulesVersion) + " digest=00000000000000bb'";
+  ScoresServer again(BRINWICK_SCORES, withVerifier("proves", proof));
+  ASSERT_FALSE(again.base().empty()) << again.Output();
+  EXPECT_TRUE(WaitFor([&] { return Count(Fetch(again, "/scores.json"), "\"proven\":true") == 1; })) << again.Output();
+  EXPECT_TRUE(WaitFor([&] { return again.Output().find("replay 1 proven: played to 10") != std::string::npos; }))
+      << again.Output();
+  EXPECT_TRUE(fs::exists(dir / "kept" / "proven" / "1.replay"));
+  EXPECT_FALSE(fs::exists(dir / "kept" / "queue" / "1.replay"));
 }
 
 // Processes whose parent is `pid`.

@@ -1,11 +1,16 @@
-// The prover's parts that need no verifier: the judge of a verifier's output, the checks of an
-// upload before anything is queued, and the removal of failed replays after their time.
+// The prover's parts that need no game: the judge of a verifier's output, the checks of an
+// upload before anything is queued, the removal of failed replays after their time, and the
+// queue a stopped prover leaves to the next one (with stand-in verifiers).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "common/replay_file.h"
 #include "online/web_scores.h"
@@ -129,6 +134,119 @@ TEST_F(Prover, FailedReplaysGoAfterTheirTimeAndTheRestStay) {
   EXPECT_FALSE(fs::exists(failed / "1.replay"));
   EXPECT_TRUE(fs::exists(failed / "2.replay"));
   EXPECT_TRUE(fs::exists(o.folder / "proven" / "3.replay"));
+}
+
+// A stand-in verifier: a shell script that notes each replay it is given in `calls` and then
+// runs `then` (its result line, or a wait that only a kill ends).
+fs::path StandInVerifier(const fs::path& script, const fs::path& calls, const std::string& then) {
+  std::ofstream(script) << "#!/bin/sh\n"
+                        << "basename \"$2\" >>'" << calls.string() << "'\n"
+                        << then << "\n";
+  fs::permissions(script, fs::perms::owner_all);
+  return script;
+}
+
+std::vector<std::string> Lines(const fs::path& file) {
+  std::vector<std::string> out;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Waits (a minute at most) until `done` holds; false if it never did.
+template <typename F>
+bool WaitFor(F done) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+TEST_F(Prover, ReplaysQueuedWhenItStoppedAreCheckedByTheNextStart) {
+  // Two entries with their replays: one in the check when the prover stops, one waiting.
+  const int64_t now =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  const std::string tokens[] = {"aaaaaaaaaaaaaaaaaaaa", "bbbbbbbbbbbbbbbbbbbb"};
+  for (const std::string& t : tokens) {
+    ASSERT_TRUE(store_->AddToken(t, now));
+    scores::Entry e;
+    e.name = "ANNA";
+    e.score = 10;
+    ASSERT_EQ(store_->StoreEntry(t, now, e), scores::Store::Stored::Yes);
+  }
+  const fs::path calls = dir_ / "calls";
+  scores::ProofOptions o = Options();
+  o.workers = 1;
+  o.verifier = StandInVerifier(dir_ / "stuck.sh", calls, "exec sleep 600").string();
+  std::vector<int64_t> ids;
+  {
+    scores::ReplayProver prover(*store_, o, [](const std::string&) {});
+    for (const std::string& t : tokens) {
+      const scores::Response r = prover.Upload(t, SmallReplay(10, 50));
+      ASSERT_EQ(r.status, 202) << r.body;
+    }
+    ASSERT_TRUE(WaitFor([&] { return !Lines(calls).empty(); })) << "the first check never started";
+    const std::vector<std::string> started = Lines(calls);
+    ASSERT_EQ(started.size(), 1u);
+    for (const auto& e : fs::directory_iterator(o.folder / "queue")) ids.push_back(std::stoll(e.path().stem()));
+    ASSERT_EQ(ids.size(), 2u);
+    std::sort(ids.begin(), ids.end());
+  }
+  // Stopped: the check cut short is no verdict; both stay queued, files and entries.
+  for (int64_t id : ids) {
+    SCOPED_TRACE(id);
+    const std::optional<scores::Entry> e = store_->EntryById(id);
+    ASSERT_TRUE(e.has_value());
+    EXPECT_EQ(e->proof, scores::ProofQueued);
+    EXPECT_TRUE(fs::exists(o.folder / "queue" / (std::to_string(id) + ".replay")));
+    EXPECT_FALSE(fs::exists(o.folder / "failed" / (std::to_string(id) + ".replay")));
+  }
+  // Beside them the next start finds a file for an entry judged already, one for no entry, and a
+  // write cut short.
+  std::ofstream(o.folder / "queue" / "77.replay") << "x";
+  std::ofstream(o.folder / "queue" / "5.replay.tmp") << "x";
+  ASSERT_TRUE(store_->AddToken("cccccccccccccccccccc", now));
+  scores::Entry judged;
+  judged.name = "BO";
+  judged.score = 3;
+  ASSERT_EQ(store_->StoreEntry("cccccccccccccccccccc", now, judged), scores::Store::Stored::Yes);
+  const scores::ReplayClaim claim = store_->ClaimReplay("cccccccccccccccccccc");
+  ASSERT_EQ(claim.result, scores::ReplayClaim::Claimed);
+  ASSERT_EQ(store_->SetProof(claim.id, false, "", "too short"), scores::ProofFailed);
+  const std::string judgedName = std::to_string(claim.id) + ".replay";
+  std::ofstream(o.folder / "queue" / judgedName) << "x";
+
+  fs::remove(calls);
+  const std::string rules = std::to_string(brinwick::kRulesVersion);
+  o.verifier = StandInVerifier(dir_ / "proves.sh", calls,
+                               "echo 'replay frames=50 recorded_frames=50 score=10 recorded_score=10 rules=" + rules +
+                                   " digest='$(basename \"$2\" .replay)")
+                   .string();
+  scores::ReplayProver prover(*store_, o, [](const std::string&) {});
+  for (int64_t id : ids) {
+    SCOPED_TRACE(id);
+    int proof = -1;
+    EXPECT_TRUE(WaitFor([&] {
+      proof = store_->EntryById(id)->proof;
+      return proof != scores::ProofQueued;
+    })) << "still queued after the restart";
+    EXPECT_EQ(proof, scores::ProofProven);
+    EXPECT_TRUE(fs::exists(o.folder / "proven" / (std::to_string(id) + ".replay")));
+    EXPECT_FALSE(fs::exists(o.folder / "queue" / (std::to_string(id) + ".replay")));
+  }
+  ASSERT_TRUE(WaitFor([&] { return prover.Pending() == 0; }));
+  // Only the two queued entries were played, oldest first; the judged entry's file went to the
+  // failures, the unknown one stays for a later start, the cut write is gone.
+  std::vector<std::string> expected;
+  for (int64_t id : ids) expected.push_back(std::to_string(id) + ".replay");
+  EXPECT_EQ(Lines(calls), expected);
+  EXPECT_EQ(store_->EntryById(claim.id)->proof, scores::ProofFailed);
+  EXPECT_TRUE(fs::exists(o.folder / "failed" / judgedName));
+  EXPECT_FALSE(fs::exists(o.folder / "queue" / judgedName));
+  EXPECT_TRUE(fs::exists(o.folder / "queue" / "77.replay"));
+  EXPECT_FALSE(fs::exists(o.folder / "queue" / "5.replay.tmp"));
 }
 
 }  // namespace

@@ -261,6 +261,8 @@ def run_one(args, seed, work, log_path):
     vms = 0
     next_sample = 0.0
     seen = {}
+    # The virtual second at which each screen first came up.
+    first = {}
     samples = []
     screen = INTRO
     failure = None
@@ -284,6 +286,7 @@ def run_one(args, seed, work, log_path):
             state = dict(kv.split("=", 1) for kv in reply.split())
             screen = int(state["screen"])
             seen[screen] = seen.get(screen, 0) + 1
+            first.setdefault(screen, vms / 1000)
             if vms / 1000 >= next_sample:
                 next_sample += args.sample_every
                 rss, hwm = memory_kb(proc.pid)
@@ -308,6 +311,8 @@ def run_one(args, seed, work, log_path):
     names = ",".join("%d:%d" % (s, n) for s, n in sorted(seen.items()))
     out.append("seed %d: %.0f s virtual in %.0f s wall, %d lines, runner status %d, screens (screen:times) %s"
                % (seed, vms / 1000, wall, lines_sent, status, names))
+    out.append("seed %d: first came up (screen:virtual s) %s"
+               % (seed, ",".join("%d:%.0f" % (s, t) for s, t in sorted(first.items()))))
     if samples:
         q = max(1, len(samples) // 4)
         first = max(r for _, r in samples[:q])
