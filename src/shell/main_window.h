@@ -1,6 +1,7 @@
 // The main window MainWindow: start-up, the idle-driven frame loop, the display
-// surfaces, activation, display switching, closing and the release order at exit; the screens
-// (screens.cpp), the keyboard and mouse (input.cpp) and the command handler (commands.cpp).
+// surfaces, activation, display switching, closing and the release order at exit; the pieces of
+// the screens (screens.cpp; the screens themselves are units in screens/, found by kScreens),
+// the keyboard and mouse (input.cpp) and the command handler (commands.cpp).
 #pragma once
 
 #include <cstdint>
