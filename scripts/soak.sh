@@ -20,5 +20,5 @@ cmake --build build-soak -j"${JOBS:-$(nproc)}" --target brinwick-headless brinwi
 mkdir -p build-soak/soak
 python3 tools/soak/soak.py --runner build-soak/tools/headless/brinwick-headless --game build-soak/game \
   --seeds "$seeds" --seconds "$seconds" ${limit:+--wall-limit "$limit"} --max-growth-mb 64 --record \
-  --require 1,2,3,4,5,51,52,53,54,55,7,8,33,34,35,36 \
+  --require Menu,Game,Options,HighScores,Help1,Help2,Help3,Help4,Help5,Help6,ExitConfirm,ClearScores,Pause,NameEntry,SendScore,QuitGame \
   --log build-soak/soak/rss-SEED.csv --work build-soak/soak/work

@@ -17,10 +17,6 @@ constexpr int kReacquireTries = 3;
 // The pause before and after an Alt key's display switch, in milliseconds.
 constexpr uint32_t kAltPauseMs = 150;
 
-bool IsCharacterKey(uint8_t code) {
-  return code >= kFirstCharacterKey && code <= kLastCharacterKey && code != plat::kScanEnter;
-}
-
 bool IsPlaying(const ProgramState& state) { return state.CurrentGame && state.CurrentGame->Phase == PhasePlaying; }
 
 }  // namespace
@@ -75,13 +71,15 @@ void MainWindow::MenuKey(ButtonMenu& menu, uint8_t code, int32_t escapeTo) {
       menu.Hot = true;
       RunCommand();
       break;
-    case plat::kScanEscape:
-      // On the main menu a close request, which brings up the exit dialog.
-      if (escapeTo == ScreenExitConfirm) platform_.app.Close();
-      else state_.ScreenState = escapeTo;
-      break;
+    case plat::kScanEscape: FollowEscape(escapeTo); break;
     default: break;
   }
+}
+
+void MainWindow::FollowEscape(int32_t escapeTo) {
+  // On the main menu a close request, which brings up the exit dialog.
+  if (escapeTo == ScreenExitConfirm) platform_.app.Close();
+  else if (escapeTo != kNoEscape) state_.ScreenState = escapeTo;
 }
 
 void MainWindow::DialogKey(DialogButtons& pair, uint8_t code, bool yesNo) {
@@ -104,8 +102,6 @@ void MainWindow::DialogKey(DialogButtons& pair, uint8_t code, bool yesNo) {
     state_.ScreenState = FindScreen(screen).escapeTo;
     // Back to the game (from the quit question): its pointer is hidden again.
     if (state_.ScreenState == ScreenGame) ShowCursor(false);
-  } else if (screen == ScreenNameEntry && IsCharacterKey(code) && state_.Widgets.NameField) {
-    state_.Widgets.NameField->AddChar(ScanCodeToChar(code), FrameSurface.get());
   }
 }
 
@@ -137,73 +133,16 @@ void MainWindow::OptionsKey(OptionRows& group, uint8_t code) {
 
 bool MainWindow::HandleKey(uint8_t code) {
   const ScreenRow& row = FindScreen(state_.ScreenState);
-  // Only the intro and three keys of the game screen end the batch.
-  switch (row.screen) {
-    case ScreenIntro: state_.ScreenState = row.escapeTo; return true;
-    case ScreenGame: {
-      // The weapon and pause keys are settings.ini's; Escape is always Escape.
-      GameKey key = GameKey::Left;
-      const bool bound = code != plat::kScanEscape && state_.Player.KeyFor(code, &key);
-      if (PlayingReplay()) {
-        // A replay plays itself: only its speed, pausing and leaving it.
-        if (ReplaySpeedKey(code)) return true;
-        if (bound && key == GameKey::Pause) {
-          TakeSnapshot();
-          state_.ScreenState = ScreenPause;
-        } else if (code == plat::kScanEscape) {
-          EndPlayback(true);
-        }
-        return true;
-      }
-      if (bound && key == GameKey::Pause) {
-        NoteGameEvent(ReplayEvent::Pause);
-        TakeSnapshot();
-        state_.ScreenState = ScreenPause;
-        return true;
-      }
-      if (bound && key == GameKey::NextWeapon) {
-        if (IsPlaying(state_)) {
-          NoteGameEvent(ReplayEvent::NextWeapon);
-          state_.CurrentGame->NextWeapon();
-        }
-        return true;
-      }
-      if (code == plat::kScanEscape && IsPlaying(state_)) {
-        state_.ScreenState = row.escapeTo;
-        ShowCursor(true);
-        TakeSnapshot();
-        return true;
-      }
-      return false;
-    }
-    case ScreenPause: {
-      // A paused replay steps one game frame on Right (or the full stop) and keeps its speed keys.
-      if (PlayingReplay() && (code == plat::kScanRight || code == plat::kScanPeriod)) {
-        replayStepPending_ = true;
-        return false;
-      }
-      if (PlayingReplay() && ReplaySpeedKey(code)) return false;
-      GameKey key = GameKey::Left;
-      if (code == plat::kScanEscape || (state_.Player.KeyFor(code, &key) && key == GameKey::Pause))
-        state_.ScreenState = row.escapeTo;
-      return false;
-    }
-    case ScreenReplays: ReplayListKey(code); return false;
-    case ScreenReplayEnd:
-      if (code == plat::kScanEnter || code == plat::kScanSpace || code == plat::kScanEscape) OpenReplayList();
-      return false;
-    case ScreenMenu:
-    case ScreenHighScores:
-      // R opens the replays, beside the link the pointer can press.
-      if (code == plat::kScanR) {
-        OpenReplayList();
-        PlayClick();
-        return false;
-      }
-      break;
-    default: break;
+  switch (row.unit().Key(*this, code)) {
+    case KeyTaken::EndBatch: return true;
+    case KeyTaken::Yes: return false;
+    case KeyTaken::No: break;
   }
-  // The waiting screen and the intro's second phase have no group and ignore the keyboard.
+  // A screen without a group follows its row's Escape and ignores every other key.
+  if (row.group == WidgetGroup::None) {
+    if (code == plat::kScanEscape) FollowEscape(row.escapeTo);
+    return false;
+  }
   WithGroup(state_.Widgets, row.group,
             Overloaded{[&](ButtonMenu& menu) { MenuKey(menu, code, row.escapeTo); },
                        [&](OptionRows& group) { OptionsKey(group, code); },
@@ -230,7 +169,7 @@ void MainWindow::OnMouseMove(plat::ShiftState, int32_t x, int32_t y) {
   if (state_.Widgets.OptionsGroup) state_.Widgets.OptionsGroup->MouseMoved = true;
   state_.MouseX = x;
   state_.MouseY = y;
-  if (state_.ScreenState == ScreenReplays) ReplayListPointer(x, y, false);
+  FindScreen(state_.ScreenState).unit().PointerMoved(*this, x, y);
 }
 
 // The pointer's position, for the next press, but no move: the item chosen stays.
@@ -241,26 +180,10 @@ void MainWindow::OnMousePlaced(int32_t x, int32_t y) {
 }
 
 void MainWindow::OnMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t) {
-  // The game reads the mouse buttons itself.
-  if (state_.ScreenState == ScreenGame) return;
   NoticeScreenChange();
-  // The replay screens and the link to them take the press before the widget groups.
-  switch (state_.ScreenState) {
-    case ScreenReplays: ReplayListPointer(state_.MouseX, state_.MouseY, true); return;
-    case ScreenReplayEnd:
-      OpenReplayList();
-      PlayClick();
-      return;
-    case ScreenMenu:
-    case ScreenHighScores:
-      if (ReplayLinkAt(state_.MouseX, state_.MouseY)) {
-        OpenReplayList();
-        PlayClick();
-        return;
-      }
-      break;
-    default: break;
-  }
+  // The screen takes the press first (the game reads the buttons itself, the replay screens and
+  // the link to them act on it), then the widget groups.
+  if (FindScreen(state_.ScreenState).unit().Press(*this)) return;
   WidgetSet& w = state_.Widgets;
   // Every group tests the position of the last move, not of the press.
   for (WidgetGroup group : kWidgetGroups) WithGroup(w, group, [](auto& g) { g.UpdateHot(); });

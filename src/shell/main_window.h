@@ -1,6 +1,7 @@
 // The main window MainWindow: start-up, the idle-driven frame loop, the display
-// surfaces, activation, display switching, closing and the release order at exit; the screens
-// (screens.cpp), the keyboard and mouse (input.cpp) and the command handler (commands.cpp).
+// surfaces, activation, display switching, closing and the release order at exit; the pieces of
+// the screens (screens.cpp; the screens themselves are units in screens/, found by kScreens),
+// the keyboard and mouse (input.cpp) and the command handler (commands.cpp).
 #pragma once
 
 #include <cstdint>
@@ -198,7 +199,60 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   SoundEffects SoundBank;
   Music SongPlayer;
 
+  // The pieces the screens (src/shell/screens/) are made of. Blit returns the fast blit's
+  // result, kOk for an empty slot (screens.cpp).
+  plat::StatusCode Blit(int slot, int32_t x, int32_t y);
+  void DrawBackground(bool checked);
+  void DrawSea();
+  void DrawSnapshot(bool checked);
+  void DrawDialogBox();
+  void DrawTopPanel();
+  // The lines of what could not be saved, drawn at the foot of the menus.
+  void DrawUnsaved();
+  // Where Escape leads from a screen: to a screen, or (towards the exit dialog) a close request.
+  void FollowEscape(int32_t escapeTo);
+  void StartGame();
+  // Writes Config.cfg with the stored display mode while the command line's is in force; a
+  // failure is kept in TableUnsaved for the menus. Whether it was written.
+  bool SaveConfig();
+  // A shell action that a recording keeps (replay.cpp), and the hooks around one game frame.
+  void NoteGameEvent(ReplayEvent event);
+  void BeforeGameFrame();
+  void AfterGameFrame();
+  void EndPlayback(bool stopped);
+  // True while a paced playback's next frame lies at or before the recorded time reached.
+  bool ReplayBehind() const;
+  int ReplayStepLimit() const;
+  // The replay screens (replay_screen.cpp): the list read from replays/ newest first, the
+  // chosen row and the first row shown; a replay chosen there ends on the summary, not the menu.
+  void OpenReplayList();
+  void DrawReplayList();
+  void DrawReplaySummary();
+  void DrawDeleteReplay();
+  // The label over a playing replay: which game, its speed, the keys while paused.
+  void DrawReplayLabel();
+  // The "Replays" link of the main menu and the high-score table, and whether (x, y) is on it.
+  void DrawReplayLink();
+  bool ReplayLinkAt(int32_t x, int32_t y) const;
+  void ReplayListKey(uint8_t code);
+  // The pointer over the list: a move chooses the row under it, a press plays it (or goes back
+  // from the Back label).
+  void ReplayListPointer(int32_t x, int32_t y, bool press);
+  void DeleteChosenReplay();
+  // A playing replay's keys: 1, 2, 4, 8 set the speed.
+  bool ReplaySpeedKey(uint8_t code);
+  // A paused replay is to step one game frame at the next paused frame, which shows it as the
+  // new paused picture (StepPausedReplay, which does nothing unless asked).
+  void AskReplayStep() { replayStepPending_ = true; }
+  void StepPausedReplay();
+
  private:
+  // A screen entered since the last look: its unit hears of it.
+  void NoticeScreenChange();
+  // Key handling of the widget groups (input.cpp).
+  void MenuKey(ButtonMenu& menu, uint8_t code, int32_t escapeTo);
+  void DialogKey(DialogButtons& pair, uint8_t code, bool yesNo);
+  void OptionsKey(OptionRows& group, uint8_t code);
   void UpdatePresentRects();
   void SetDisplayToggle(bool windowed);
   void StartMenuMusic();
@@ -209,52 +263,18 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   void ReleasePictures();
   std::filesystem::path PackPath() const;
   std::filesystem::path ConfigPath() const;
-  // Screen pieces (screens.cpp). Blit returns the fast blit's result, kOk for an empty slot.
-  plat::StatusCode Blit(int slot, int32_t x, int32_t y);
-  void DrawBackground(bool checked);
-  void DrawSea();
-  void DrawSnapshot(bool checked);
-  void DrawDialogBox();
-  void DrawTopPanel();
-  void DrawIntro();
-  void DrawIntroSlide();
-  void DrawHelpPage(int pageSlot);
-  // A screen entered since the last look: the name dialog always opens on "Ok".
-  void NoticeScreenChange();
-  // Key handling per kind of screen (input.cpp).
-  void MenuKey(ButtonMenu& menu, uint8_t code, int32_t escapeTo);
-  void DialogKey(DialogButtons& pair, uint8_t code, bool yesNo);
-  void OptionsKey(OptionRows& group, uint8_t code);
-  // Commands per screen (commands.cpp).
-  void MainMenuCommand(int item);
-  void OptionsCommand(OptionRows& group);
-  // What the pressed choice of a dialog does (true: Yes or Ok), with its click.
-  void DialogCommand(int32_t screen, bool choice);
-  void StartGame();
-  // Writes Config.cfg with the stored display mode while the command line's is in force; a
-  // failure is kept in TableUnsaved for the menus. Whether it was written.
-  bool SaveConfig();
   // A signal asked the program to end: the game's replay and Config.cfg are written, then the
   // program closes, as after the exit dialog's Yes.
   void EndOnRequest();
-  // The lines of what could not be saved, drawn at the foot of the menus.
-  void DrawUnsaved();
   // settings.ini: read (or first written) at start-up, its problems on stderr; volumes and the
   // score server applied (settings.cpp).
   void LoadPlayerSettings();
   void ApplyVolumes();
-  // Replay hooks (replay.cpp): a game starts, a shell action reaches it, a game frame is about
-  // to run or has run, a recording is written, a playback ends. ReplayFrameDue is false while a
-  // playback's next frame is not due yet at the recorded pace.
+  // Replay hooks (replay.cpp): a game starts, a recording is written. ReplayFrameDue is false
+  // while a playback's next frame is not due yet at the recorded pace.
   void BeginRecording();
-  void NoteGameEvent(ReplayEvent event);
-  void BeforeGameFrame();
-  void AfterGameFrame();
   void FinishRecording(const char* end);
-  void EndPlayback(bool stopped);
   bool ReplayFrameDue();
-  // True while a paced playback's next frame lies at or before the recorded time reached.
-  bool ReplayBehind() const;
   // Game frames a drawn frame steps at most when a playback is behind.
   static constexpr int kMaxReplaySteps = 8;
 
@@ -282,28 +302,8 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   std::unique_ptr<Playback> playback_;
   ReplayOutcome lastPlayback_;
   std::unique_ptr<plat::InputDevice> playKeyboard_;
-  // The replay screen (replay_screen.cpp): the list read from replays/ newest first, the chosen
-  // row and the first row shown; a replay chosen there ends on the summary, not the menu.
-  void OpenReplayList();
-  void DrawReplayList();
-  void DrawReplaySummary();
-  void DrawDeleteReplay();
-  // The label over a playing replay: which game, its speed, the keys while paused.
-  void DrawReplayLabel();
-  // The "Replays" link of the main menu and the high-score table, and whether (x, y) is on it.
-  void DrawReplayLink();
-  bool ReplayLinkAt(int32_t x, int32_t y) const;
-  void ReplayListKey(uint8_t code);
-  // The pointer over the list: a move chooses the row under it, a press plays it (or goes back
-  // from the Back label).
-  void ReplayListPointer(int32_t x, int32_t y, bool press);
+  // The replay list's chosen row is played (replay_screen.cpp).
   void PlayChosenReplay();
-  void DeleteChosenReplay();
-  // A playing replay's keys: 1, 2, 4, 8 set the speed.
-  bool ReplaySpeedKey(uint8_t code);
-  // One game frame of a paused replay, shown as the new paused picture.
-  void StepPausedReplay();
-  int ReplayStepLimit() const;
   std::vector<SavedReplay> replayList_;
   bool replayListRead_ = false;
   int replayRow_ = 0;

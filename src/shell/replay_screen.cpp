@@ -164,6 +164,7 @@ bool MainWindow::ReplaySpeedKey(uint8_t code) {
 }
 
 void MainWindow::StepPausedReplay() {
+  if (!replayStepPending_) return;
   replayStepPending_ = false;
   if (!playback_ || !FrameSurface || !state_.CurrentGame) return;
   // One frame as the game screen steps it, then that frame is the paused picture.

@@ -1,12 +1,14 @@
-// The screens in one table: each value of ScreenState with the widget group it steers, where
-// Escape leads and whether it stands over the frozen snapshot. The key, mouse and command
-// handlers look a screen up here instead of listing the screens again.
+// The screens in one table: each value of ScreenState with its name, the unit that draws it and
+// takes its keys, presses and commands, the widget group it steers, where Escape leads and
+// whether it stands over the frozen snapshot. The window finds the current screen here and
+// lists no screen itself.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "shell/program_state.h"
+#include "shell/screen.h"
 #include "widgets/widget_set.h"
 
 namespace brinwick {
@@ -27,38 +29,71 @@ constexpr int32_t kNoEscape = -1;
 
 struct ScreenRow {
   int32_t screen;
+  // The screen's name, as the headless runner prints it beside the number.
+  const char* name;
   WidgetGroup group;
   // The screen Escape leads to: on the main menu a close request, which brings up the exit
   // dialog; in the game only while playing. kNoEscape where Escape does nothing.
   int32_t escapeTo;
   // Draws the frame frozen by TakeSnapshot behind it, taken by whatever leads there.
   bool overSnapshot;
+  // The screen's unit (src/shell/screens/).
+  const Screen& (*unit)();
 };
 
+// The units, one function each, defined beside their screens in src/shell/screens/.
+const Screen& IntroScreen();
+const Screen& IntroSlideScreen();
+const Screen& MenuScreen();
+const Screen& GameScreen();
+const Screen& PauseScreen();
+const Screen& QuitGameScreen();
+const Screen& OptionsScreen();
+const Screen& HighScoresScreen();
+const Screen& ClearScoresScreen();
+const Screen& HelpScreen1();
+const Screen& HelpScreen2();
+const Screen& HelpScreen3();
+const Screen& HelpScreen4();
+const Screen& HelpScreen5();
+const Screen& HelpScreen6();
+const Screen& ExitConfirmScreen();
+const Screen& NameEntryScreen();
+const Screen& SendScoreScreen();
+const Screen& ConnectFailedScreen();
+const Screen& PleaseWaitScreen();
+const Screen& ReplaysScreen();
+const Screen& DeleteReplayScreen();
+const Screen& ReplayEndScreen();
+// What a value that is no screen draws: the black frame alone.
+const Screen& BlankScreen();
+
 inline constexpr std::array<ScreenRow, 23> kScreens = {{
-    {ScreenIntro, WidgetGroup::None, ScreenMenu, false},  // any key at all leaves the intro
-    {ScreenIntroSlide, WidgetGroup::None, kNoEscape, false},
-    {ScreenMenu, WidgetGroup::MainMenu, ScreenExitConfirm, false},
-    {ScreenGame, WidgetGroup::None, ScreenQuitGame, false},
-    {ScreenPause, WidgetGroup::None, ScreenGame, true},
-    {ScreenQuitGame, WidgetGroup::YesNo, ScreenGame, true},
-    {ScreenOptions, WidgetGroup::Options, ScreenMenu, false},
-    {ScreenHighScores, WidgetGroup::ScoresMenu, ScreenMenu, false},
-    {ScreenClearScores, WidgetGroup::OkCancel, ScreenHighScores, true},
-    {ScreenHelp1, WidgetGroup::HelpMenu, ScreenMenu, false},
-    {ScreenHelp2, WidgetGroup::HelpMenu, ScreenMenu, false},
-    {ScreenHelp3, WidgetGroup::HelpMenu, ScreenMenu, false},
-    {ScreenHelp4, WidgetGroup::HelpMenu, ScreenMenu, false},
-    {ScreenHelp5, WidgetGroup::HelpMenu, ScreenMenu, false},
-    {ScreenHelp6, WidgetGroup::HelpMenu, ScreenMenu, false},
-    {ScreenExitConfirm, WidgetGroup::YesNo, ScreenMenu, false},
-    {ScreenNameEntry, WidgetGroup::OkCancel, ScreenMenu, false},
-    {ScreenSendScore, WidgetGroup::YesNo, ScreenMenu, false},
-    {ScreenConnectFailed, WidgetGroup::YesNo, ScreenMenu, false},
-    {ScreenPleaseWait, WidgetGroup::None, kNoEscape, false},
-    {ScreenReplays, WidgetGroup::None, ScreenMenu, false},  // its own keys (replay_screen.cpp)
-    {ScreenDeleteReplay, WidgetGroup::YesNo, ScreenReplays, true},
-    {ScreenReplayEnd, WidgetGroup::None, ScreenReplays, false},
+    // Any key at all leaves the intro; Escape leaves its second phase too.
+    {ScreenIntro, "Intro", WidgetGroup::None, ScreenMenu, false, IntroScreen},
+    {ScreenIntroSlide, "IntroSlide", WidgetGroup::None, ScreenMenu, false, IntroSlideScreen},
+    {ScreenMenu, "Menu", WidgetGroup::MainMenu, ScreenExitConfirm, false, MenuScreen},
+    {ScreenGame, "Game", WidgetGroup::None, ScreenQuitGame, false, GameScreen},
+    {ScreenPause, "Pause", WidgetGroup::None, ScreenGame, true, PauseScreen},
+    {ScreenQuitGame, "QuitGame", WidgetGroup::YesNo, ScreenGame, true, QuitGameScreen},
+    {ScreenOptions, "Options", WidgetGroup::Options, ScreenMenu, false, OptionsScreen},
+    {ScreenHighScores, "HighScores", WidgetGroup::ScoresMenu, ScreenMenu, false, HighScoresScreen},
+    {ScreenClearScores, "ClearScores", WidgetGroup::OkCancel, ScreenHighScores, true, ClearScoresScreen},
+    {ScreenHelp1, "Help1", WidgetGroup::HelpMenu, ScreenMenu, false, HelpScreen1},
+    {ScreenHelp2, "Help2", WidgetGroup::HelpMenu, ScreenMenu, false, HelpScreen2},
+    {ScreenHelp3, "Help3", WidgetGroup::HelpMenu, ScreenMenu, false, HelpScreen3},
+    {ScreenHelp4, "Help4", WidgetGroup::HelpMenu, ScreenMenu, false, HelpScreen4},
+    {ScreenHelp5, "Help5", WidgetGroup::HelpMenu, ScreenMenu, false, HelpScreen5},
+    {ScreenHelp6, "Help6", WidgetGroup::HelpMenu, ScreenMenu, false, HelpScreen6},
+    {ScreenExitConfirm, "ExitConfirm", WidgetGroup::YesNo, ScreenMenu, false, ExitConfirmScreen},
+    {ScreenNameEntry, "NameEntry", WidgetGroup::OkCancel, ScreenMenu, false, NameEntryScreen},
+    {ScreenSendScore, "SendScore", WidgetGroup::YesNo, ScreenMenu, false, SendScoreScreen},
+    {ScreenConnectFailed, "ConnectFailed", WidgetGroup::YesNo, ScreenMenu, false, ConnectFailedScreen},
+    // It stands only while the score requests block the program: no key is read under it.
+    {ScreenPleaseWait, "PleaseWait", WidgetGroup::None, kNoEscape, false, PleaseWaitScreen},
+    {ScreenReplays, "Replays", WidgetGroup::None, ScreenMenu, false, ReplaysScreen},
+    {ScreenDeleteReplay, "DeleteReplay", WidgetGroup::YesNo, ScreenReplays, true, DeleteReplayScreen},
+    {ScreenReplayEnd, "ReplayEnd", WidgetGroup::None, ScreenReplays, false, ReplayEndScreen},
 }};
 
 // The help screens in page order: the previous and next buttons walk it, and page i shows the
@@ -66,8 +101,8 @@ inline constexpr std::array<ScreenRow, 23> kScreens = {{
 inline constexpr std::array<int32_t, 6> kHelpScreens = {ScreenHelp1, ScreenHelp2, ScreenHelp3,
                                                         ScreenHelp4, ScreenHelp5, ScreenHelp6};
 
-// What a value that is no screen gets: no group and no Escape (it draws only the black frame).
-inline constexpr ScreenRow kUnknownScreen{kNoEscape, WidgetGroup::None, kNoEscape, false};
+// What a value that is no screen gets: no name, no group and no Escape, and the black frame.
+inline constexpr ScreenRow kUnknownScreen{kNoEscape, "", WidgetGroup::None, kNoEscape, false, BlankScreen};
 
 // The row of `screen`, kUnknownScreen for a value that is no screen.
 constexpr const ScreenRow& FindScreen(int32_t screen) {

@@ -9,6 +9,7 @@
 #include "platform/types.h"
 #include "widgets/buttons.h"
 #include "widgets/edit.h"
+#include "widgets/menu_layout.h"
 #include "widgets/widget_host.h"
 
 namespace brinwick {
@@ -18,7 +19,8 @@ constexpr int8_t OptWindowed = 0, OptFullScreen = 1, OptMusicOn = 2, OptMusicOff
                  OptName = 6, OptBack = 7;
 
 // The options name field's box.
-constexpr plat::Rect kOptionsNameBox{284, 420, 562, 455};
+constexpr plat::Rect kOptionsNameBox{kOptionsNameField.left, kOptionsNameField.top, kOptionsNameField.right,
+                                     kOptionsNameField.bottom};
 
 class OptionRows {
  public:

@@ -1,4 +1,4 @@
-// The instances' rectangles, pictures and captions.
+// The instances, made from the tables of menu_layout.h.
 #include "widgets/widget_set.h"
 
 #include <vector>
@@ -7,39 +7,52 @@ namespace brinwick {
 
 namespace {
 
-// Main menu: start, options, high scores, help, web site, exit.
-const std::vector<plat::Rect> kMainMenuRects = {{184, 171, 547, 209}, {184, 228, 434, 274}, {184, 285, 529, 332},
-                                                {184, 343, 360, 390}, {184, 399, 578, 439}, {184, 457, 357, 497}};
-const std::vector<uint8_t> kMainMenuPictures = {1, 2, 3, 4, 5, 6};
-// High-score screen: clear, world page, back.
-const std::vector<plat::Rect> kScoresMenuRects = {{364, 522, 573, 549}, {264, 558, 573, 584}, {19, 558, 143, 582}};
-const std::vector<uint8_t> kScoresMenuPictures = {11, 12, 14};
-// Help pages: previous, next, back.
-const std::vector<plat::Rect> kHelpMenuRects = {{18, 510, 195, 534}, {446, 510, 567, 533}, {19, 558, 143, 582}};
-const std::vector<uint8_t> kHelpMenuPictures = {15, 16, 14};
-// Options: window / full screen, music on / off, sound on / off, back.
-constexpr std::array<plat::Rect, 7> kOptionsRects = {{{201, 227, 337, 245},
-                                                      {352, 229, 562, 242},
-                                                      {165, 299, 223, 313},
-                                                      {239, 299, 294, 311},
-                                                      {173, 369, 231, 382},
-                                                      {248, 369, 303, 381},
-                                                      {19, 558, 143, 582}}};
-constexpr std::array<uint8_t, 7> kOptionsPictures = {9, 17, 8, 18, 8, 18, 14};
-constexpr std::array<plat::Rect, 2> kYesNoRects = {{{280, 340, 352, 380}, {460, 340, 510, 380}}};
-constexpr std::array<plat::Rect, 2> kOkCancelRects = {{{280, 340, 330, 380}, {420, 340, 540, 380}}};
+constexpr plat::Rect ToRect(const LayoutRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+template <size_t N>
+std::vector<plat::Rect> Rects(const std::array<LayoutItem, N>& items) {
+  std::vector<plat::Rect> out;
+  for (const LayoutItem& item : items) out.push_back(ToRect(item.rect));
+  return out;
+}
+
+template <size_t N>
+std::vector<uint8_t> Pictures(const std::array<LayoutItem, N>& items) {
+  std::vector<uint8_t> out;
+  for (const LayoutItem& item : items) out.push_back(item.picture);
+  return out;
+}
+
+template <size_t N>
+std::array<plat::Rect, N> RectArray(const std::array<LayoutItem, N>& items) {
+  std::array<plat::Rect, N> out{};
+  for (size_t i = 0; i < N; ++i) out[i] = ToRect(items[i].rect);
+  return out;
+}
+
+template <size_t N>
+std::array<uint8_t, N> PictureArray(const std::array<LayoutItem, N>& items) {
+  std::array<uint8_t, N> out{};
+  for (size_t i = 0; i < N; ++i) out[i] = items[i].picture;
+  return out;
+}
+
+std::array<std::string, 2> Captions(const std::array<LayoutItem, 2>& items) {
+  return {items[0].caption, items[1].caption};
+}
 
 }  // namespace
 
 void WidgetSet::CreateMissing(WidgetHost& host) {
-  if (!MainMenu) MainMenu = std::make_unique<ButtonMenu>(host, kMainMenuRects, kMainMenuPictures);
-  if (!ScoresMenu) ScoresMenu = std::make_unique<ButtonMenu>(host, kScoresMenuRects, kScoresMenuPictures);
-  if (!HelpMenu) HelpMenu = std::make_unique<ButtonMenu>(host, kHelpMenuRects, kHelpMenuPictures);
-  if (!OptionsGroup) OptionsGroup = std::make_unique<OptionRows>(host, kOptionsRects, kOptionsPictures);
+  if (!MainMenu) MainMenu = std::make_unique<ButtonMenu>(host, Rects(kMainMenuItems), Pictures(kMainMenuItems));
+  if (!ScoresMenu) ScoresMenu = std::make_unique<ButtonMenu>(host, Rects(kScoresMenuItems), Pictures(kScoresMenuItems));
+  if (!HelpMenu) HelpMenu = std::make_unique<ButtonMenu>(host, Rects(kHelpMenuItems), Pictures(kHelpMenuItems));
+  if (!OptionsGroup)
+    OptionsGroup = std::make_unique<OptionRows>(host, RectArray(kOptionsItems), PictureArray(kOptionsItems));
   if (!YesNoButtons)
-    YesNoButtons = std::make_unique<DialogButtons>(host, kYesNoRects, std::array<std::string, 2>{"Yes", "No"});
+    YesNoButtons = std::make_unique<DialogButtons>(host, RectArray(kYesNoItems), Captions(kYesNoItems));
   if (!OkCancelButtons)
-    OkCancelButtons = std::make_unique<DialogButtons>(host, kOkCancelRects, std::array<std::string, 2>{"Ok", "Cancel"});
+    OkCancelButtons = std::make_unique<DialogButtons>(host, RectArray(kOkCancelItems), Captions(kOkCancelItems));
   if (!NameField) NameField = std::make_unique<TextField>(kNameEntryBox, true, true);
 }
 

@@ -7,13 +7,15 @@
 
 #include "widgets/buttons.h"
 #include "widgets/edit.h"
+#include "widgets/menu_layout.h"
 #include "widgets/options_group.h"
 #include "widgets/widget_host.h"
 
 namespace brinwick {
 
 // The name-entry field's box.
-constexpr plat::Rect kNameEntryBox{236, 280, 564, 314};
+constexpr plat::Rect kNameEntryBox{kNameEntryField.left, kNameEntryField.top, kNameEntryField.right,
+                                   kNameEntryField.bottom};
 
 struct WidgetSet {
   std::unique_ptr<ButtonMenu> MainMenu;

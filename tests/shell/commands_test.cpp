@@ -22,21 +22,21 @@ std::vector<uint8_t> ReadBytes(const std::filesystem::path& p) {
 }
 
 // The groups of the current screen: which item or choice, and whether it was pressed.
-Step Menu(int item, bool hot = true) {
+Step Menu(MainMenuItem item, bool hot = true) {
   return [=](ShellProgram& p) {
-    p.W().MainMenu->SetSelected(item);
+    p.W().MainMenu->SetSelected(static_cast<int>(item));
     p.W().MainMenu->Hot = hot;
   };
 }
-Step Scores(int item, bool hot = true) {
+Step Scores(ScoresMenuItem item, bool hot = true) {
   return [=](ShellProgram& p) {
-    p.W().ScoresMenu->SetSelected(item);
+    p.W().ScoresMenu->SetSelected(static_cast<int>(item));
     p.W().ScoresMenu->Hot = hot;
   };
 }
-Step Help(int item) {
+Step Help(HelpMenuItem item) {
   return [=](ShellProgram& p) {
-    p.W().HelpMenu->SetSelected(item);
+    p.W().HelpMenu->SetSelected(static_cast<int>(item));
     p.W().HelpMenu->Hot = true;
   };
 }
@@ -79,7 +79,7 @@ struct CommandCase {
 const CommandCase kCommandCases[] = {
     {"intro: to the menu without a click", ScreenIntro, nullptr, ScreenMenu, 0, nullptr},
     {"intro slide: nothing", ScreenIntroSlide, nullptr, ScreenIntroSlide, 0, nullptr},
-    {"menu 0 starts a game", ScreenMenu, Menu(0), ScreenGame, 1,
+    {"start game", ScreenMenu, Menu(MainMenuItem::StartGame), ScreenGame, 1,
      [](ShellProgram& p) {
        ASSERT_NE(p.state.CurrentGame, nullptr);
        EXPECT_EQ(p.state.CurrentGame->Phase, PhaseClearing);
@@ -91,16 +91,16 @@ const CommandCase kCommandCases[] = {
      [](ShellProgram& p) {
        p.form->StopMusic();
        p.state.Config.MusicOn = false;
-       Menu(0)(p);
+       Menu(MainMenuItem::StartGame)(p);
      },
      ScreenGame, 1, [](ShellProgram& p) { EXPECT_EQ(p.form->SongPlayer.Handle(), 0u); }},
-    {"menu 1 options", ScreenMenu, Menu(1), ScreenOptions, 1, nullptr},
-    {"menu 2 high scores", ScreenMenu, Menu(2), ScreenHighScores, 1, nullptr},
-    {"menu 3 help", ScreenMenu, Menu(3), ScreenHelp1, 1, nullptr},
-    {"menu 4 opens the home page", ScreenMenu, Menu(4), ScreenMenu, 1,
+    {"options", ScreenMenu, Menu(MainMenuItem::Options), ScreenOptions, 1, nullptr},
+    {"high scores", ScreenMenu, Menu(MainMenuItem::HighScores), ScreenHighScores, 1, nullptr},
+    {"help", ScreenMenu, Menu(MainMenuItem::Help), ScreenHelp1, 1, nullptr},
+    {"web site opens the home page", ScreenMenu, Menu(MainMenuItem::WebSite), ScreenMenu, 1,
      [](ShellProgram& p) { EXPECT_EQ(p.Count("system.OpenUrl " + HomePageUrl(p.state.WebBase)), 1); }},
-    {"menu 5 exit question over a snapshot", ScreenMenu, Menu(5), ScreenExitConfirm, 1, nullptr},
-    {"menu without Hot: nothing, silent", ScreenMenu, Menu(1, false), ScreenMenu, 0, nullptr},
+    {"exit question over a snapshot", ScreenMenu, Menu(MainMenuItem::Exit), ScreenExitConfirm, 1, nullptr},
+    {"menu without Hot: nothing, silent", ScreenMenu, Menu(MainMenuItem::Options, false), ScreenMenu, 0, nullptr},
     {"options 0 rebuilds the window display even when windowed", ScreenOptions, Option(0), ScreenOptions, 1,
      [](ShellProgram& p) {
        EXPECT_EQ(p.Count("surface.Create"), 3 + 82);
@@ -139,22 +139,22 @@ const CommandCase kCommandCases[] = {
     {"options 7 back", ScreenOptions, Option(7), ScreenMenu, 1, nullptr},
     {"options without Hot only clicks", ScreenOptions, Option(3, false), ScreenOptions, 1,
      [](ShellProgram& p) { EXPECT_TRUE(p.state.Config.MusicOn); }},
-    {"scores 0 clear question", ScreenHighScores, Scores(0), ScreenClearScores, 1, nullptr},
-    {"scores 1 opens the world page", ScreenHighScores, Scores(1), ScreenHighScores, 1,
+    {"scores: clear question", ScreenHighScores, Scores(ScoresMenuItem::ClearTable), ScreenClearScores, 1, nullptr},
+    {"scores: world page opened", ScreenHighScores, Scores(ScoresMenuItem::WorldPage), ScreenHighScores, 1,
      [](ShellProgram& p) { EXPECT_EQ(p.Count("system.OpenUrl " + WorldPageUrl(p.state.WebBase)), 1); }},
-    {"scores 2 back", ScreenHighScores, Scores(2), ScreenMenu, 1, nullptr},
-    {"scores without Hot", ScreenHighScores, Scores(0, false), ScreenHighScores, 0, nullptr},
-    {"help 1 previous: nothing, no click", ScreenHelp1, Help(0), ScreenHelp1, 0, nullptr},
-    {"help 1 next", ScreenHelp1, Help(1), ScreenHelp2, 1, nullptr},
-    {"help 2 previous", ScreenHelp2, Help(0), ScreenHelp1, 1, nullptr},
-    {"help 2 next", ScreenHelp2, Help(1), ScreenHelp3, 1, nullptr},
-    {"help 3 previous", ScreenHelp3, Help(0), ScreenHelp2, 1, nullptr},
-    {"help 4 next", ScreenHelp4, Help(1), ScreenHelp5, 1, nullptr},
-    {"help 5 next", ScreenHelp5, Help(1), ScreenHelp6, 1, nullptr},
-    {"help 5 previous", ScreenHelp5, Help(0), ScreenHelp4, 1, nullptr},
-    {"help 6 previous", ScreenHelp6, Help(0), ScreenHelp5, 1, nullptr},
-    {"help 6 next: nothing, no click", ScreenHelp6, Help(1), ScreenHelp6, 0, nullptr},
-    {"help 4 back", ScreenHelp4, Help(2), ScreenMenu, 1, nullptr},
+    {"scores: back", ScreenHighScores, Scores(ScoresMenuItem::Back), ScreenMenu, 1, nullptr},
+    {"scores without Hot", ScreenHighScores, Scores(ScoresMenuItem::ClearTable, false), ScreenHighScores, 0, nullptr},
+    {"help 1 previous: nothing, no click", ScreenHelp1, Help(HelpMenuItem::Previous), ScreenHelp1, 0, nullptr},
+    {"help 1 next", ScreenHelp1, Help(HelpMenuItem::Next), ScreenHelp2, 1, nullptr},
+    {"help 2 previous", ScreenHelp2, Help(HelpMenuItem::Previous), ScreenHelp1, 1, nullptr},
+    {"help 2 next", ScreenHelp2, Help(HelpMenuItem::Next), ScreenHelp3, 1, nullptr},
+    {"help 3 previous", ScreenHelp3, Help(HelpMenuItem::Previous), ScreenHelp2, 1, nullptr},
+    {"help 4 next", ScreenHelp4, Help(HelpMenuItem::Next), ScreenHelp5, 1, nullptr},
+    {"help 5 next", ScreenHelp5, Help(HelpMenuItem::Next), ScreenHelp6, 1, nullptr},
+    {"help 5 previous", ScreenHelp5, Help(HelpMenuItem::Previous), ScreenHelp4, 1, nullptr},
+    {"help 6 previous", ScreenHelp6, Help(HelpMenuItem::Previous), ScreenHelp5, 1, nullptr},
+    {"help 6 next: nothing, no click", ScreenHelp6, Help(HelpMenuItem::Next), ScreenHelp6, 0, nullptr},
+    {"help 4 back", ScreenHelp4, Help(HelpMenuItem::Back), ScreenMenu, 1, nullptr},
     {"exit yes closes and writes the file", ScreenExitConfirm,
      Both(YesNo(true), [](ShellProgram& p) { p.W().OptionsGroup->NameField.SetText("ZED"); }), ScreenExitConfirm, 1,
      [](ShellProgram& p) {
@@ -235,12 +235,12 @@ TEST(RunCommand, TheWebButtonsOpenThePageOrGiveItsAddress) {
     bool server, opener;
   };
   const Case cases[] = {
-      {"home page, opened", ScreenMenu, Menu(4), true, true},
-      {"home page, no browser", ScreenMenu, Menu(4), true, false},
-      {"home page, no server", ScreenMenu, Menu(4), false, true},
-      {"world table, opened", ScreenHighScores, Scores(1), true, true},
-      {"world table, no browser", ScreenHighScores, Scores(1), true, false},
-      {"world table, no server", ScreenHighScores, Scores(1), false, false},
+      {"home page, opened", ScreenMenu, Menu(MainMenuItem::WebSite), true, true},
+      {"home page, no browser", ScreenMenu, Menu(MainMenuItem::WebSite), true, false},
+      {"home page, no server", ScreenMenu, Menu(MainMenuItem::WebSite), false, true},
+      {"world table, opened", ScreenHighScores, Scores(ScoresMenuItem::WorldPage), true, true},
+      {"world table, no browser", ScreenHighScores, Scores(ScoresMenuItem::WorldPage), true, false},
+      {"world table, no server", ScreenHighScores, Scores(ScoresMenuItem::WorldPage), false, false},
   };
   int i = 0;
   for (const Case& c : cases) {

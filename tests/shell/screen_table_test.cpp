@@ -51,17 +51,25 @@ TEST(ScreenTable, EachRowsGroupIsMadeWithTheWidgets) {
   }
 }
 
-// Escape on each screen that has somewhere to go, with a game running where the screen belongs
-// to one. On the main menu Escape is a close request, which the close query turns into the exit
-// dialog; the options group goes back through its Back item.
+// Escape on each screen, with a game running where the screen belongs to one. On the main menu
+// Escape is a close request, which the close query turns into the exit dialog; the options
+// group goes back through its Back item; a row without an Escape keeps its screen.
 TEST(ScreenTable, EscapeLeadsWhereTheRowSays) {
   for (const ScreenRow& row : kScreens) {
-    if (row.escapeTo == kNoEscape) continue;
     ShellProgram p(row.screen, false, "." + std::to_string(row.screen));
     p.Game(PhasePlaying);
     p.state.ScreenState = row.screen;
     p.Keys({plat::kScanEscape});
-    EXPECT_EQ(p.state.ScreenState, row.escapeTo) << Name(row);
+    EXPECT_EQ(p.state.ScreenState, row.escapeTo == kNoEscape ? row.screen : row.escapeTo) << Name(row);
+  }
+}
+
+// The names the runner prints and takes: one for each row, never two rows with one name.
+TEST(ScreenTable, EveryRowHasANameOfItsOwn) {
+  std::set<std::string> names;
+  for (const ScreenRow& row : kScreens) {
+    EXPECT_STRNE(row.name, "") << Name(row);
+    EXPECT_TRUE(names.insert(row.name).second) << row.name;
   }
 }
 

@@ -349,6 +349,37 @@ TEST(Runner, AKeyInTheIntroGoesStraightToTheMenu) {
   EXPECT_LE(frames, 34);
 }
 
+// The intro's slide used to ignore Escape with every other key; Escape now leaves it for the
+// menu as a key in the drop does, without the pause at its end, and the other keys still do
+// nothing. The slide runs from the 143rd frame (860 ms) to the 213th (about 3.98 s).
+TEST(Runner, EscapeLeavesTheIntroSlide) {
+  struct Case {
+    const char* name;
+    const char* script;
+  };
+  const Case cases[] = {
+      {"escape at the slide's start", "wait 860\nexpect screen IntroSlide\nkey Escape\nexpect screen Menu\n"},
+      {"escape late in the slide", "wait 1200\nexpect screen IntroSlide\nkey Escape\nexpect screen Menu\n"},
+      {"after escape the menu stays and steers",
+       "wait 860\nkey Escape\nwait 100\nexpect screen Menu\nkey Down\nkey Enter\nexpect screen Options\n"},
+      {"other keys are still ignored",
+       "wait 860\nkey Space\nkey Enter\nkey A\nkey Up\nexpect screen IntroSlide\nwait 100\n"
+       "expect screen IntroSlide\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = RunScript(std::string(c.script) + "state\n");
+    EXPECT_EQ(r.status, 0) << c.name << ": " << r.err << r.out;
+  }
+  // No pause after the Escape: a tenth of a second later, 16 or 17 more frames.
+  const Result r = RunScript("wait 860\nstate\nkey Escape\nwait 100\nstate\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto frames = [](const std::string& line) { return std::stoi(line.substr(line.find(" frames=") + 8)); };
+  const std::string second = r.out.substr(r.out.find('\n') + 1);
+  const int drawn = frames(second) - frames(r.out);
+  EXPECT_GE(drawn, 16) << r.out;
+  EXPECT_LE(drawn, 18) << r.out;
+}
+
 // The window opens with the pointer resting over "High scores": Enter starts a game, where a
 // move over the same item would have chosen it. The screen numbers: 2 the game, 3 options, 4
 // the table.

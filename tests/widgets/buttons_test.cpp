@@ -56,14 +56,17 @@ TEST(Menus, EachMenuStartsOnItsFirstButtonWithOneClick) {
 
 TEST(Menus, SelectionWrapsAndAlwaysClicks) {
   enum Op { Set, Next, Previous };
+  // Past either end, by the main menu's own count of items.
+  const int count = Widgets().set.MainMenu->Count(), last = count - 1;
+  ASSERT_GE(count, 4);
   struct Case {
     int start;
     Op op;
     int index;
     int expected;
   } cases[] = {
-      {2, Set, 6, 0}, {2, Set, -1, 5}, {5, Next, 0, 0},     {0, Previous, 0, 5},
-      {3, Set, 3, 3}, {1, Next, 0, 2}, {1, Previous, 0, 0},
+      {2, Set, count, 0}, {2, Set, -1, last}, {last, Next, 0, 0},  {0, Previous, 0, last},
+      {3, Set, 3, 3},     {1, Next, 0, 2},    {1, Previous, 0, 0},
   };
   for (const Case& c : cases) {
     Widgets w;

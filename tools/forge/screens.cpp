@@ -27,7 +27,7 @@ Image LitPanelButton(Panel panel, Lit lit, const Rect& r, Sprites& sprites) {
 }
 
 Image LitMenuButton(int button, Sprites& sprites) {
-  return CropScene(screens::kMainButtons[button], [&](cairo_t* cr) { screens::PaintMenuScene(cr, button, sprites); });
+  return CropScene(screens::MainButton(button), [&](cairo_t* cr) { screens::PaintMenuScene(cr, button, sprites); });
 }
 
 Image HelpPage(int page, Sprites& sprites) {

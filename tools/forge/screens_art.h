@@ -11,6 +11,7 @@
 #include "image.h"
 #include "pictures.h"
 #include "ui_art.h"
+#include "widgets/menu_layout.h"
 
 namespace forge::screens {
 
@@ -24,29 +25,41 @@ struct Rect {
 constexpr int kFrameWidth = 800;
 constexpr int kFrameHeight = 600;
 
-// Main menu buttons, in button order, and their captions.
-inline constexpr Rect kMainButtons[6] = {{184, 171, 547, 209}, {184, 228, 434, 274}, {184, 285, 529, 332},
-                                         {184, 343, 360, 390}, {184, 399, 578, 439}, {184, 457, 357, 497}};
+// A rectangle of the game's menu layout (widgets/menu_layout.h), where the widgets hit-test.
+constexpr Rect FromLayout(const brinwick::LayoutRect& r) { return {r.left, r.top, r.right, r.bottom}; }
+
+// The main menu's items in button order, their boards painted where the menu presses them.
+inline constexpr auto& kMainItems = brinwick::kMainMenuItems;
+constexpr int kMainButtonCount = static_cast<int>(kMainItems.size());
+constexpr Rect MainButton(int i) { return FromLayout(kMainItems[static_cast<size_t>(i)].rect); }
 
 // The three panels, placed at their frame positions; each is 764 wide and ends at y 588.
 enum class Panel { Options, Scores, Help };
 Rect PanelRect(Panel panel);
 
-// Buttons painted on the panels (frame rectangles).
-inline constexpr Rect kBackButton{19, 558, 143, 582};
-inline constexpr Rect kClearButton{364, 522, 573, 549};
-inline constexpr Rect kWorldButton{264, 558, 573, 584};
-inline constexpr Rect kPreviousButton{18, 510, 195, 534};
-inline constexpr Rect kNextButton{446, 510, 567, 533};
+// Buttons painted on the panels (frame rectangles), and their captions.
+using brinwick::HelpMenuItem;
+using brinwick::Place;
+using brinwick::ScoresMenuItem;
+inline constexpr const brinwick::LayoutItem& kBackItem = brinwick::kScoresMenuItems[Place(ScoresMenuItem::Back)];
+inline constexpr const brinwick::LayoutItem& kClearItem = brinwick::kScoresMenuItems[Place(ScoresMenuItem::ClearTable)];
+inline constexpr const brinwick::LayoutItem& kWorldItem = brinwick::kScoresMenuItems[Place(ScoresMenuItem::WorldPage)];
+inline constexpr const brinwick::LayoutItem& kPreviousItem = brinwick::kHelpMenuItems[Place(HelpMenuItem::Previous)];
+inline constexpr const brinwick::LayoutItem& kNextItem = brinwick::kHelpMenuItems[Place(HelpMenuItem::Next)];
+inline constexpr Rect kBackButton = FromLayout(kBackItem.rect);
+inline constexpr Rect kClearButton = FromLayout(kClearItem.rect);
+inline constexpr Rect kWorldButton = FromLayout(kWorldItem.rect);
+inline constexpr Rect kPreviousButton = FromLayout(kPreviousItem.rect);
+inline constexpr Rect kNextButton = FromLayout(kNextItem.rect);
 
-// The options choices (frame rectangles) and the name field.
-inline constexpr Rect kWindowChoice{201, 227, 337, 245};
-inline constexpr Rect kFullScreenChoice{352, 229, 562, 242};
-inline constexpr Rect kMusicOn{165, 299, 223, 313};
-inline constexpr Rect kMusicOff{239, 299, 294, 311};
-inline constexpr Rect kSoundOn{173, 369, 231, 382};
-inline constexpr Rect kSoundOff{248, 369, 303, 381};
-inline constexpr Rect kNameField{284, 420, 562, 455};
+// The options choices (frame rectangles) and the name field, in the order of the options rows.
+inline constexpr Rect kWindowChoice = FromLayout(brinwick::kOptionsItems[0].rect);
+inline constexpr Rect kFullScreenChoice = FromLayout(brinwick::kOptionsItems[1].rect);
+inline constexpr Rect kMusicOn = FromLayout(brinwick::kOptionsItems[2].rect);
+inline constexpr Rect kMusicOff = FromLayout(brinwick::kOptionsItems[3].rect);
+inline constexpr Rect kSoundOn = FromLayout(brinwick::kOptionsItems[4].rect);
+inline constexpr Rect kSoundOff = FromLayout(brinwick::kOptionsItems[5].rect);
+inline constexpr Rect kNameField = FromLayout(brinwick::kOptionsNameField);
 
 // Where help pages go on the help panel.
 inline constexpr Rect kHelpPage{20, 185, 780, 505};

@@ -1,4 +1,4 @@
-// The main menu picture: the harbour scene, the title and the signpost boards of the six buttons.
+// The main menu picture: the harbour scene, the title and the signpost boards of the menu items.
 #include <cmath>
 
 #include "screens_art.h"
@@ -8,8 +8,6 @@ namespace forge::screens {
 using namespace forge::ui;
 
 namespace {
-
-const char* const kCaptions[6] = {"Start game", "Options", "High scores", "Help", "Visit our web site", "Exit"};
 
 // A cloud: overlapping puffs with one outline round the whole, shaded underneath.
 void Cloud(cairo_t* cr, double x, double y, double s) {
@@ -525,7 +523,8 @@ void PaintMenuScene(cairo_t* cr, int litButton, Sprites& sprites) {
   Pier(cr);
   Signpost(cr);
   Title(cr);
-  for (int i = 0; i < 6; ++i) Board(cr, kMainButtons[i], kCaptions[i], i == litButton);
+  for (int i = 0; i < kMainButtonCount; ++i)
+    Board(cr, MainButton(i), kMainItems[static_cast<size_t>(i)].caption, i == litButton);
 }
 
 }  // namespace forge::screens

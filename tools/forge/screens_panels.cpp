@@ -99,14 +99,14 @@ void PanelBody(cairo_t* cr, const Rect& r) {
 }
 
 void ButtonsOf(cairo_t* cr, Panel panel, Lit lit) {
-  PaintPlaque(cr, kBackButton, "Back", lit == Lit::Back);
+  PaintPlaque(cr, kBackButton, kBackItem.caption, lit == Lit::Back);
   if (panel == Panel::Scores) {
-    PaintPlaque(cr, kClearButton, "Clear table", lit == Lit::Clear);
-    PaintPlaque(cr, kWorldButton, "World high scores", lit == Lit::World);
+    PaintPlaque(cr, kClearButton, kClearItem.caption, lit == Lit::Clear);
+    PaintPlaque(cr, kWorldButton, kWorldItem.caption, lit == Lit::World);
   }
   if (panel == Panel::Help) {
-    PaintPlaque(cr, kPreviousButton, "\xE2\x80\xB9 Previous", lit == Lit::Previous);
-    PaintPlaque(cr, kNextButton, "Next \xE2\x80\xBA", lit == Lit::Next);
+    PaintPlaque(cr, kPreviousButton, kPreviousItem.caption, lit == Lit::Previous);
+    PaintPlaque(cr, kNextButton, kNextItem.caption, lit == Lit::Next);
   }
 }
 

@@ -1,6 +1,6 @@
-// brinwick-headless [-C DIR] [--web-host HOST:PORT] [--record] SCRIPT | --verify-replay FILE:
-// runs the game's main window on the headless backend from a script of events ("-" reads
-// standard input), or checks a replay.
+// brinwick-headless [-C DIR] [--web-host HOST:PORT] [--record] SCRIPT | --verify-replay FILE |
+// --layout: runs the game's main window on the headless backend from a script of events ("-"
+// reads standard input), checks a replay, or prints the screens and the menus' places.
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,13 +10,15 @@
 #include <iostream>
 #include <string>
 
+#include "layout.h"
 #include "runner.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: brinwick-headless [-C DIR] [--web-host HOST:PORT] [--record] SCRIPT\n"
-    "       brinwick-headless [-C DIR] [--drawn] --verify-replay FILE\n";
+    "       brinwick-headless [-C DIR] [--drawn] --verify-replay FILE\n"
+    "       brinwick-headless --layout\n";
 
 int Usage() {
   std::fputs(kUsage, stderr);
@@ -35,8 +37,14 @@ int main(int argc, char** argv) {
                 << "Runs the game on the headless backend in DIR, from SCRIPT (- for standard input);\n"
                    "--record writes a replay of every game, --verify-replay plays FILE back and exits 0\n"
                    "when its score and frames match, 1 when they differ, 2 when it is not a replay;\n"
-                   "it steps the rules alone, or with --drawn draws and presents every frame.\n";
+                   "it steps the rules alone, or with --drawn draws and presents every frame.\n"
+                   "--layout prints the screens' numbers and the menus' items with their rectangles as\n"
+                   "JSON, for scripts that click them.\n";
       brinwick::runner::PrintScriptHelp(std::cout);
+      return 0;
+    }
+    if (arg == "--layout") {
+      brinwick::runner::PrintLayout(std::cout);
       return 0;
     }
     if (arg == "-C" && i + 1 < argc) {

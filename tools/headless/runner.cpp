@@ -397,7 +397,7 @@ void PrintScriptHelp(std::ostream& out) {
     out << "  " << usage << "\n      " << c.help << "\n";
   }
   out << "Screens (the state line's screen=, which expect screen takes by number or name):";
-  for (const auto& [value, name] : kScreenNames) out << " " << value << "=" << name;
+  for (const ScreenRow& row : kScreens) out << " " << row.screen << "=" << row.name;
   out << "\n";
   out << "Key names: Escape Enter Space Up Down Left Right Backspace LCtrl RCtrl, letters A-Z, digits 0-9, or a\n"
          "scan code as 0x.. . An unknown line is an error (exit status 2); a failed expect exits 1,\n"

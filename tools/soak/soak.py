@@ -14,6 +14,7 @@ on its standard error, every screen in --require came up in one of the runs, and
 in the first quarter. Otherwise 1, with the reasons.
 """
 import argparse
+import json
 import os
 import random
 import shutil
@@ -23,17 +24,47 @@ import tempfile
 import threading
 import time
 
-# Screens (ScreenState values).
-INTRO, MENU, GAME, OPTIONS, SCORES = 0, 1, 2, 3, 4
-HELP = (5, 51, 52, 53, 54, 55)
-EXIT, CLEAR, PAUSE, NAME, SEND, QUIT, FAILED, WAIT, SLIDE = 7, 8, 33, 34, 35, 36, 38, 39, 100
+# Screens (ScreenState values) and the places the player presses, as the runner's --layout gives
+# them (load_layout): the game's own tables, so that a moved button or a new screen needs no
+# change here.
+SCREENS = {}
+INTRO = MENU = GAME = OPTIONS = SCORES = EXIT = CLEAR = PAUSE = NAME = SEND = QUIT = FAILED = WAIT = SLIDE = None
+HELP = ()
+MENU_NAMES = MENU_ITEMS = SCORES_ITEMS = HELP_ITEMS = OPTION_ROWS = []
+YES = NO = OK = CANCEL = None
 
-MENU_ITEMS = [(360, 190), (300, 250), (350, 308), (270, 366), (380, 419), (270, 477)]
-SCORES_ITEMS = [(460, 535), (420, 571), (80, 570)]
-HELP_ITEMS = [(100, 522), (500, 521), (80, 570)]
-OPTION_ROWS = [(269, 236), (457, 235), (194, 306), (266, 305), (202, 375), (275, 375), (80, 570), (400, 440)]
-YES, NO = (316, 360), (485, 360)
-OK, CANCEL = (305, 360), (480, 360)
+
+def centre(rect):
+    left, top, right, bottom = rect
+    return (left + right) // 2, (top + bottom) // 2
+
+
+def load_layout(runner):
+    """Fills the screen numbers and press points from `runner --layout`."""
+    global SCREENS, INTRO, MENU, GAME, OPTIONS, SCORES, EXIT, CLEAR, PAUSE, NAME, SEND, QUIT, FAILED, WAIT, SLIDE
+    global HELP, MENU_NAMES, MENU_ITEMS, SCORES_ITEMS, HELP_ITEMS, OPTION_ROWS, YES, NO, OK, CANCEL
+    layout = json.loads(subprocess.run([runner, "--layout"], check=True, capture_output=True, text=True).stdout)
+    SCREENS = layout["screens"]
+    s = SCREENS
+    INTRO, MENU, GAME, OPTIONS, SCORES = s["Intro"], s["Menu"], s["Game"], s["Options"], s["HighScores"]
+    HELP = tuple(s["Help%d" % page] for page in range(1, 7))
+    EXIT, CLEAR, PAUSE, NAME, SEND = s["ExitConfirm"], s["ClearScores"], s["Pause"], s["NameEntry"], s["SendScore"]
+    QUIT, FAILED, WAIT, SLIDE = s["QuitGame"], s["ConnectFailed"], s["PleaseWait"], s["IntroSlide"]
+    menus = layout["menus"]
+    points = {menu: [centre(item["rect"]) for item in items] for menu, items in menus.items()}
+    MENU_ITEMS, SCORES_ITEMS, HELP_ITEMS = points["main"], points["scores"], points["help"]
+    MENU_NAMES = [item["name"] for item in menus["main"]]
+    # The options rows' choices, Back, then the name field.
+    OPTION_ROWS = points["options"] + [centre(layout["fields"]["options_name"])]
+    YES, NO = points["yes_no"]
+    OK, CANCEL = points["ok_cancel"]
+
+
+def screen_number(text):
+    """A screen given by name or by number, as --require takes it."""
+    return int(text) if text.lstrip("-").isdigit() else SCREENS[text]
+
+
 GAME_KEYS = ["Left", "Right", "Up", "Down", "LCtrl", "RCtrl"]
 LETTERS = [chr(c) for c in range(ord("A"), ord("Z") + 1)] + [str(d) for d in range(10)]
 SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
@@ -146,7 +177,8 @@ class Player:
     def menu(self):
         r = self.rng
         # New game most often: the game is where most of the time goes.
-        item = r.choices(range(6), weights=[6, 2, 2, 2, 0.3, 0.5])[0]
+        weights = {"StartGame": 6, "WebSite": 0.3, "Exit": 0.5}
+        item = r.choices(range(len(MENU_ITEMS)), weights=[weights.get(name, 2) for name in MENU_NAMES])[0]
         return self.pick([
             (5, lambda: self.click(MENU_ITEMS[item])),
             (2, lambda: ["key " + r.choice(["Up", "Down", "Left", "Right"])]),
@@ -366,7 +398,8 @@ def main():
     p.add_argument("--log", help="CSV per seed (SEED in the name is replaced): virtual s, wall s, RSS kB, "
                                  "peak RSS kB, screen, frames")
     p.add_argument("--work", help="folder for the working copies of the game folder; default a temporary one")
-    p.add_argument("--require", default="", help="comma-separated screens that must come up in one of the runs")
+    p.add_argument("--require", default="",
+                   help="comma-separated screens (names or numbers) that must come up in one of the runs")
     p.add_argument("--max-growth-mb", type=float)
     p.add_argument("--wall-limit", type=float, help="stop early after this many seconds of wall time")
     p.add_argument("--record", action="store_true",
@@ -374,6 +407,7 @@ def main():
     p.add_argument("--sample-every", type=float, default=10, help="virtual seconds between log rows")
     args = p.parse_args()
 
+    load_layout(args.runner)
     seeds = [int(s) for s in args.seeds.split(",")]
     base = args.work or tempfile.mkdtemp(prefix="brinwick-soak-")
     os.makedirs(base, exist_ok=True)
@@ -395,7 +429,7 @@ def main():
         seen |= set(screens)
         failed = failed or failure is not None
     print("screens seen: " + ",".join(str(s) for s in sorted(seen)))
-    missing = [s for s in args.require.split(",") if s and int(s) not in seen]
+    missing = [s for s in args.require.split(",") if s and screen_number(s) not in seen]
     if missing:
         print("screens never seen: " + ",".join(missing))
         failed = True
