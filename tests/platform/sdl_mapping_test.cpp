@@ -119,4 +119,60 @@ TEST(IdleWake, GateOpensSixMillisecondsAfterTheFrame) {
   }
 }
 
+TEST(IdleWake, FirstUsefulWakeLeavesOutOnlyShutTurns) {
+  const int64_t ms = 1'000'000;
+  struct Case {
+    int64_t anchor, now;
+    uint32_t left;
+    int64_t wake;
+  } cases[] = {{0, 0, 0, ms},              // a frame may be due: the next step
+               {0, 10'000, 1, ms},         // one tick left: the next step may open
+               {0, 10'000, 6, 6 * ms},     // right after a frame: straight to its gate
+               {0, 10'000, 5, 5 * ms},     // the counter moved on since the frame's end
+               {0, 2'000, 6, 5 * ms},      // too close to the rate margin: one step sooner
+               {0, 3'500'000, 2, 5 * ms},  // 4 ms is shut: one tick more at most
+               {0, 3'500'000, 3, 6 * ms},
+               {700'000, 750'000, 6, 6'700'000},  // the anchor's phase
+               {0, 5'999'999, 6, 11 * ms}};
+  for (const Case& c : cases)
+    EXPECT_EQ(sdl::FirstUsefulWake(c.anchor, c.now, c.left), c.wake)
+        << "anchor " << c.anchor << ", now " << c.now << ", ticks left " << c.left;
+}
+
+// The loop with the waits left out, modelled beside the loop without them: a frame ends at
+// `end`, its turn (or a later one, when the handler took long) asks how many ticks are left,
+// and the turns IdleTurnWake passes over are left out. Whatever the phases, and with wake-ups
+// late by less than a step, the frame starts on the same turn as when every turn is made: the
+// turns left out would all have found the gate shut, and the one before the frame's is made.
+TEST(IdleWake, LeavingOutTurnsKeepsTheFrameTurn) {
+  const int64_t ms = 1'000'000;
+  auto tick = [&](int64_t t) { return t / ms; };
+  int compared = 0;
+  for (int64_t late : {int64_t{0}, int64_t{3'000}, int64_t{400'000}, int64_t{900'000}})
+    for (int64_t phase = 0; phase < ms; phase += 61'000)
+      for (int64_t lastRead : {int64_t{0}, int64_t{20'000}, int64_t{900'000}})
+        for (int64_t handler : {int64_t{4'000}, int64_t{250'000}, int64_t{1'300'000}}) {
+          // The frame read the counter `lastRead` before the loop took its end as the anchor.
+          const int64_t end = 40 * ms + phase, last = tick(end - lastRead);
+          auto open = [&](int64_t t) { return tick(t) - last > 5; };
+          auto frameTurn = [&](bool leaveOut) {
+            int turns = 0;
+            for (int64_t now = end + handler;; ++turns) {
+              if (open(now)) return std::make_pair(now, turns);
+              const int64_t due = last + 6 - tick(now);
+              now = (leaveOut ? sdl::IdleTurnWake(end, now, static_cast<uint32_t>(due > 0 ? due : 0))
+                              : sdl::NextIdleWake(end, now)) +
+                    late;
+            }
+          };
+          const auto every = frameTurn(false), fewer = frameTurn(true);
+          EXPECT_EQ(fewer.first, every.first) << "phase " << phase << ", late " << late << ", counter read " << lastRead
+                                              << " before the end, handler " << handler;
+          // No more than the turn before the frame's and one for a handler that ran long.
+          EXPECT_LE(fewer.second, 3) << "phase " << phase << ", late " << late;
+          ++compared;
+        }
+  EXPECT_GT(compared, 0);
+}
+
 }  // namespace
