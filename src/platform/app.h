@@ -65,13 +65,8 @@ class WindowEvents {
   // Once, when the application creates the main form.
   virtual void OnCreate() = 0;
   // Whenever the loop has no message. Leaving done true lets the loop wait for the next
-  // message, at most a millisecond (or as IdleTicksLeft allows); false calls the handler again
-  // at once.
+  // message, at most a millisecond; false calls the handler again at once.
   virtual void OnIdle(bool& done) = 0;
-  // How many more ticks of the system's counter, counted from now, an idle turn finds nothing
-  // to do (the next frame's gate); 0 or 1 when the next turn may have work. A loop may leave
-  // out the turns before then, waking for a window event instead.
-  virtual uint32_t IdleTicksLeft() { return 0; }
   virtual void OnActivate() = 0;
   virtual void OnDeactivate() = 0;
   // The application came back from minimised.

@@ -149,14 +149,6 @@ void MainWindow::OnIdle(bool& done) {
   done = framesDrawn_ == framesBefore;
 }
 
-uint32_t MainWindow::IdleTicksLeft() {
-  // The gate of DrawFrame: nothing else in a turn without events waits for a time. An end
-  // request is noticed at once.
-  if (state_.EndRequested && state_.EndRequested->load()) return 0;
-  const uint32_t since = platform_.system.TickCount() - LastFrameTick;
-  return since > kFramePause ? 0 : kFramePause + 1 - since;
-}
-
 void MainWindow::DrawFrame() {
   FrameStartTick = platform_.system.TickCount();
   SongPlayer.UpdateMusic();

@@ -39,7 +39,6 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   // Window and application events.
   void OnCreate() override;
   void OnIdle(bool& done) override;
-  uint32_t IdleTicksLeft() override;
   void OnActivate() override;
   void OnDeactivate() override;
   void OnRestore() override;

@@ -12,7 +12,6 @@
 #include "platform/input_devices.h"
 #include "platform/music.h"
 #include "platform/screen_surface.h"
-#include "platform/sdl/event_wait.h"
 #include "platform/sdl/gamepad.h"
 #include "platform/sdl/idle_wait.h"
 #include "platform/sdl/keymap.h"
@@ -31,8 +30,6 @@ constexpr const char* kCaption = "Brinwick";
 // The timer slack of the thread that runs the loop, in nanoseconds: its idle waits end within
 // a few microseconds of their time instead of the default 50.
 constexpr unsigned long kLoopTimerSlackNs = 1000;
-// How long before its end a wait for input gives way to an exact sleep.
-constexpr int64_t kInputWaitEarlyNs = 300'000;
 
 // Nanoseconds on the monotonic clock the idle waits sleep on.
 int64_t MonotonicNs() {
@@ -99,9 +96,6 @@ class SdlApp final : public App {
 
  private:
   void HandleWindowEvent(const SDL_WindowEvent& e);
-  // When the idle turn after this one is to start: the first whole millisecond after `anchor`
-  // (the last frame's end) that can find something to do, or sooner when input comes.
-  int64_t IdleWake(int64_t anchor);
   void Borders(int* left, int* top, int* right, int* bottom) const;
   Rect Fit() const;
 
@@ -156,7 +150,6 @@ class SdlBackend final : public Backend {
     music.reset();
     sound.reset();
     presenter.reset();
-    waits.reset();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();
   }
@@ -202,11 +195,7 @@ class SdlBackend final : public Backend {
       screenHeight = mode.h;
       refreshHz = mode.refresh_rate;
     }
-    // The loop's long idle waits end on the display's input; the presenter's own calls may
-    // read that input into Xlib's queue, and nudge the wait when they do.
-    waits = std::make_unique<EventWait>(window);
-    EventWait* w = waits.get();
-    presenter = std::make_unique<Presenter>(window, kFrameWidth, kFrameHeight, refreshHz, [w] { w->NudgeIfQueued(); });
+    presenter = std::make_unique<Presenter>(window, kFrameWidth, kFrameHeight, refreshHz);
     if (!presenter->Valid()) {
       *error = std::string("cannot show frames in the window: ") + SDL_GetError();
       return false;
@@ -242,7 +231,6 @@ class SdlBackend final : public Backend {
   }
 
   SDL_Window* window = nullptr;
-  std::unique_ptr<EventWait> waits;
   std::unique_ptr<Presenter> presenter;
   SdlApp app;
   SdlSystem system;
@@ -308,35 +296,11 @@ int SdlApp::Run() {
       // frame's end (at most 1 ms), then read the events that came meanwhile. The frame gate
       // counts whole ticks from that end, so these turns see it open 6 ms after the frame and
       // not at the tick counter's own boundary up to a millisecond sooner; and the keyboard is
-      // still read within a millisecond of its input. Turns that would only find the gate shut
-      // are left out (IdleWake waits for the display's input instead).
-      SleepUntil(IdleWake(anchor));
+      // still read every millisecond.
+      SleepUntil(NextIdleWake(anchor, MonotonicNs()));
     }
   }
   return status_;
-}
-
-int64_t SdlApp::IdleWake(int64_t anchor) {
-  const int64_t now = MonotonicNs();
-  const int64_t next = NextIdleWake(anchor, now);
-  // The turns before the frame gate can open would only read the input, and the display's
-  // input can wake the loop itself: those turns are left out, unless something waits that no
-  // wake-up would tell of (a game pad's state is read by the turn's pump).
-  uint32_t ticksLeft = 0;
-  Dispatch([&](WindowEvents& f) { ticksLeft = f.IdleTicksLeft(); });
-  if (ticksLeft <= 1 || !b_.waits || !b_.waits->Usable() || (b_.pads && b_.pads->Open() > 0) || b_.waits->Pending())
-    return next;
-  // The wait for input ends a little before the wake-up before the first that can find the
-  // gate open, and a short exact sleep takes the loop to it; so the last two turns before a
-  // frame come as every turn did before waits were left out, each after a short sleep that ends
-  // within microseconds of its time (a thread woken from a long wait starts later, and a turn
-  // late past the counter's boundary could find the gate open a millisecond early). Input that
-  // comes during the wait is read on the series' next wake-up after it, as it would be without
-  // the wait.
-  const int64_t before = IdleTurnWake(anchor, now, ticksLeft);
-  if (before <= next) return next;
-  if (b_.waits->WaitUntil(before - kInputWaitEarlyNs)) return NextIdleWake(anchor, MonotonicNs());
-  return before;
 }
 
 void SdlApp::Close() {

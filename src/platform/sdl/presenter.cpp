@@ -9,12 +9,10 @@
 
 namespace plat::sdl {
 
-Presenter::Presenter(SDL_Window* window, int32_t width, int32_t height, int32_t refreshHz,
-                     std::function<void()> afterShow)
+Presenter::Presenter(SDL_Window* window, int32_t width, int32_t height, int32_t refreshHz)
     : window_(window),
       width_(width),
       height_(height),
-      afterShow_(std::move(afterShow)),
       period_(SDL_GetPerformanceFrequency() / static_cast<uint64_t>(refreshHz > 0 ? refreshHz : 60)) {
   // The window's own surface first, on this thread, so that a window without one is refused
   // here and not on every present.
@@ -135,7 +133,6 @@ void Presenter::Run() {
       if (drew) {
         lastPresent_ = SDL_GetPerformanceCounter();
         Show(frame.Pixels());
-        if (afterShow_) afterShow_();
       }
       shownFrame_ = std::move(frame);
     }

@@ -8,7 +8,6 @@
 #include <SDL.h>
 
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "platform/display.h"
@@ -25,9 +24,7 @@ class Presenter {
   // The window is the caller's and must outlive the presenter. The presenter thread starts at
   // once; Valid() is false when the window has no surface or the thread could not start.
   // refreshHz: the display's refresh rate, the most presents a second; 0 when unknown (60).
-  // afterShow, when given, runs on the presenter thread after each present into the window.
-  Presenter(SDL_Window* window, int32_t width, int32_t height, int32_t refreshHz = 0,
-            std::function<void()> afterShow = {});
+  Presenter(SDL_Window* window, int32_t width, int32_t height, int32_t refreshHz = 0);
   // Stops the thread after the present it is in, if any.
   ~Presenter();
   Presenter(const Presenter&) = delete;
@@ -63,7 +60,6 @@ class Presenter {
 
   SDL_Window* window_;
   const int32_t width_, height_;
-  const std::function<void()> afterShow_;
   SDL_Thread* thread_ = nullptr;
   // Guards everything below it.
   SDL_mutex* lock_ = nullptr;
