@@ -2,7 +2,8 @@
 """The game's pace and processor use measured from outside, beside a floor.
 
 The real game runs under its own Xvfb with the framebuffer in a file; the intro (213 frames and
-2.7 s of pauses) gives the frame rate from the first lit pixel to the bright menu, and /proc gives
+2.7 s of pauses) gives the frame rate from the first lit pixel in the
+frame's place to the bright menu, and /proc gives
 the processor time of all the game's threads over 8 s on the menu and 8 s of play. Beside it, the
 whole time, runs floor_loop: a bare loop with the same gate and 1 ms sleeps. The game's frames per
 second are reported as a share of the floor's, with the load average and the machine's steal time
@@ -57,9 +58,16 @@ def one_run(a, display):
                 f.seek(-size, 2)
                 return f.read()
 
-        def lit(px, box=None):
-            # The mean brightness of the box (x0, y0, x1, y1) or whether any pixel is lit.
-            if box is None: return any(px)
+        def any_lit(px, box):
+            # Whether any pixel of the box (x0, y0, x1, y1) is lit. Only the frame's place counts:
+            # under a window manager the pointer is drawn on the screen (in the corner it was
+            # parked in) before the game shows anything, and would start the intro's clock at the
+            # launch, counting the start-up as frames.
+            x0, y0, x1, y1 = box
+            return any(px[(y * W + x0) * 4:(y * W + x1) * 4].strip(b"\0") for y in range(y0, y1))
+
+        def lit(px, box):
+            # The mean brightness of the box (x0, y0, x1, y1).
             x0, y0, x1, y1 = box
             total = 0
             for y in range(y0, y1, 8):
@@ -81,7 +89,7 @@ def one_run(a, display):
         box = ((W - fw) // 2, (H - fh) // 2, (W + fw) // 2, (H + fh) // 2)
         while time.time() - t0 < 60 and t_menu is None:
             px = frame(); now = time.time()
-            if t_vis is None and lit(px): t_vis = now
+            if t_vis is None and any_lit(px, box): t_vis = now
             if t_vis is not None and now - t_vis > 2.0 and lit(px, box) > 0.25: t_menu = now
             time.sleep(0.005)
         if t_vis is None or t_menu is None:
