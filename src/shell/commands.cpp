@@ -44,7 +44,8 @@ void MainWindow::StartGame() {
 bool MainWindow::SaveConfig() {
   Settings stored = state_.Config;
   if (state_.StoredWindowed) stored.Windowed = *state_.StoredWindowed;
-  const bool saved = WriteConfig(ConfigPath(), stored, state_.HighScores, *this);
+  stored.PlayerName = NameFieldText();
+  const bool saved = WriteConfig(ConfigPath(), stored, state_.HighScores);
   state_.Config.PlayerName = stored.PlayerName;
   state_.TableUnsaved = saved ? "" : "The high scores could not be saved to " + std::string(kConfigFileName);
   return saved;

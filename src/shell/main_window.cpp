@@ -52,7 +52,8 @@ void MainWindow::OnCreate() {
   // settings.ini first: the volumes and the score server hold from the first sound on.
   LoadPlayerSettings();
   // Reads (or first writes) Config.cfg and applies it: display, pictures, effect switch, options.
-  ReadConfig(ConfigPath(), state_.Config, state_.HighScores, *this);
+  ReadConfig(ConfigPath(), state_.Config, state_.HighScores);
+  ApplySettings();
   // A first start that could not write the file keeps the table in memory only.
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(ConfigPath(), ec)))
@@ -322,6 +323,14 @@ void MainWindow::EndOnRequest() {
   SaveConfig();
   state_.ExitConfirmed = true;
   platform_.app.Close();
+}
+
+void MainWindow::ApplySettings() {
+  const Settings& settings = state_.Config;
+  RecreateDisplay();
+  SetSoundEnabled(settings.SoundOn);
+  SetOptionToggles(settings.Windowed, settings.MusicOn, settings.SoundOn);
+  SetNameField(settings.PlayerName, static_cast<int>(settings.PlayerName.size()));
 }
 
 void MainWindow::SetSoundEnabled(bool on) { SoundBank.SetSoundEnabled(on); }

@@ -26,10 +26,9 @@ namespace brinwick {
 
 // One per program. The platform and the program state are the caller's and must outlive the
 // form. The application object calls the event handlers; Shutdown runs once, at the latest
-// when the form is destroyed. The settings unit reaches the display, the effect switch and the
-// options controls through the SettingsHooks the form implements; the widgets reach the pointer,
-// the click and the pictures through the WidgetHost it implements.
-class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameHost, public WidgetHost {
+// when the form is destroyed. The widgets reach the pointer, the click and the pictures through
+// the WidgetHost the form implements, the game session the program through its GameHost.
+class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost {
  public:
   MainWindow(const plat::Platform& platform, ProgramState& state);
   ~MainWindow() override;
@@ -58,15 +57,23 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   void Shutdown();
 
   // Builds or rebuilds the display for the current Windowed setting and reloads every picture.
-  void RecreateDisplay() override;
+  // At start-up a pack that cannot be read is thrown from here (the program cannot go on).
+  void RecreateDisplay();
+  // Makes the program follow the settings record as Config.cfg gave it: the display rebuilt,
+  // the effect switch, the options screen's toggles and its name field.
+  void ApplySettings();
   // Stores SoundOn and sets the volume of every effect: full when on, silent when off.
-  void SetSoundEnabled(bool on) override;
+  void SetSoundEnabled(bool on);
   // The options screen's three toggles and its name field. Until the options widgets exist the
   // form keeps what it was given, so that the stored name survives the next write.
-  void SetOptionToggles(bool windowed, bool musicOn, bool soundOn) override;
-  void SetNameField(const std::string& text, int count) override;
-  // The options screen's name field (the player name WriteConfig stores).
-  std::string NameFieldText() const override;
+  void SetOptionToggles(bool windowed, bool musicOn, bool soundOn);
+  void SetNameField(const std::string& text, int count);
+  // The options screen's name field (the player name SaveConfig stores).
+  std::string NameFieldText() const;
+  // Writes Config.cfg, with the name field's text as the player name and the stored display
+  // mode while the command line's is in force; a failure is kept in TableUnsaved for the menus.
+  // Whether it was written.
+  bool SaveConfig();
   // The name typed on the high-score entry screen (NameField), as the table and the score
   // submission take it.
   std::string EnteredName() const;
@@ -231,9 +238,6 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   // What the pressed choice of a dialog does (true: Yes or Ok), with its click.
   void DialogCommand(int32_t screen, bool choice);
   void StartGame();
-  // Writes Config.cfg with the stored display mode while the command line's is in force; a
-  // failure is kept in TableUnsaved for the menus. Whether it was written.
-  bool SaveConfig();
   // A signal asked the program to end: the game's replay and Config.cfg are written, then the
   // program closes, as after the exit dialog's Yes.
   void EndOnRequest();

@@ -159,7 +159,7 @@ const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
       {"common", {"platform"}},
       {"graphics", {"common", "platform"}},
       {"sound", {"common", "platform"}},
-      {"settings", {"graphics", "sound", "common", "platform"}},
+      {"settings", {"common", "platform"}},
       {"widgets", {"graphics", "common", "platform"}},
       {"game", {"widgets", "settings", "sound", "graphics", "common", "platform"}},
       {"online", {"common", "platform"}},

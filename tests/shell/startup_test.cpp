@@ -94,7 +94,7 @@ TEST(Startup, TheStoredSettingsDecideDisplayAndSound) {
   EXPECT_EQ(p.form->SongPlayer.Handle(), 0u);
 
   // The name the options field holds reaches the file at the next write.
-  brinwick::WriteConfig(dir / "Config.cfg", p.state.Config, p.state.HighScores, *p.form);
+  p.form->SaveConfig();
   stored.PlayerName = "Nemo";
   EXPECT_EQ(ReadBytes(dir / "Config.cfg"), brinwick::EncodeConfig(stored, table));
 }
