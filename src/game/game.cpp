@@ -15,7 +15,6 @@
 namespace brinwick {
 
 GameSession::GameSession(GameHost& host) : host_(host) {
-  host_.ShowCursor(false);
   Map = std::make_unique<GameMap>(*this);
   Engine = std::make_unique<EnemyForce>(*this);
   Ship = std::make_unique<PlayerShipUnit>(*this);
@@ -120,11 +119,11 @@ void GameSession::ReadInput() {
   if (plat::InputDevice* mouse = host_.Mouse()) {
     if (plat::Failed(mouse->GetDeviceState(plat::kMouseStateSize, &MouseState))) MouseState = plat::MouseState{};
   }
-  const plat::Rect window = host_.WindowRect();
-  host_.SetCursorPos(window.left + 200, window.top + 200);
+  outcome_.PointerHome = true;
 }
 
 void GameSession::Frame(plat::Surface& surface) {
+  outcome_ = FrameOutcome{};
   ReadInput();
   switch (Phase) {
     case PhaseClearing: Clearing(surface); break;
@@ -195,7 +194,7 @@ void GameSession::Playing(plat::Surface& surface) {
   DrawTopPanel(surface);
   DrawHud(surface);
   if (Lives == 0) {
-    host_.StopMusic();
+    outcome_.Song = SongWish::Silence;
     Phase = PhaseOver;
     host_.PlayEffect(effect::Lose);
     PhaseStart = host_.TickCount();
@@ -207,10 +206,8 @@ void GameSession::Over(plat::Surface& surface) {
   DrawTopPanel(surface);
   DrawOutlinedText(310, 300, 32, 20, "Game Over", &surface, kYellow, kBannerOutline);
   if (Now - PhaseStart > kOverTime) {
-    host_.SetScreenState(ScreenMenu);
-    host_.ShowCursor(true);
-    if (host_.HighScores()[kHighScoreCount - 1].Score < Score) host_.SetScreenState(ScreenNameEntry);
-    if (host_.Config().MusicOn) host_.PlaySong("2.xm");
+    outcome_.GameOver = true;
+    outcome_.Song = SongWish::Menu;
     PhaseStart = host_.TickCount();
   }
 }

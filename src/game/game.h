@@ -40,9 +40,32 @@ constexpr plat::Rgb kWhite = 0xFFFFFF;
 // 609, 4 px clear of the weapon tray).
 constexpr int32_t kAmmoRight = 605;
 
+// The music a session asks for.
+enum class SongWish : uint8_t {
+  Keep,     // no change
+  Silence,  // the last life is lost: the game's song stops
+  Menu,     // the game is over: the menus' song, when music is on
+};
+
+// Where the pointer is put back after every frame has read the mouse, window pixels from its
+// top-left corner: far enough from every edge that a frame's motion never reaches one.
+inline constexpr int32_t kPointerHomeX = 200;
+inline constexpr int32_t kPointerHomeY = 200;
+
+// What one frame of the session asks of the program, which acts on it after the frame: the
+// session chooses no screen, song file or pointer place itself.
+struct FrameOutcome {
+  // "Game Over" has stood its time: the game screen is left (for the name entry when Score
+  // makes the table, for the menu otherwise) and the pointer shown again.
+  bool GameOver = false;
+  SongWish Song = SongWish::Keep;
+  // The frame read the mouse: the pointer goes back to (kPointerHomeX, kPointerHomeY).
+  bool PointerHome = false;
+};
+
 class GameSession {
  public:
-  // A new session at level 1; hides the mouse pointer. The host must outlive the session.
+  // A new session at level 1. The host must outlive the session; the caller hides the pointer.
   explicit GameSession(GameHost& host);
   ~GameSession();
   GameSession(const GameSession&) = delete;
@@ -51,6 +74,8 @@ class GameSession {
   // One frame: reads the input devices, steps the phase machine and draws the game screen
   // (everything but the water tiles, which the shell lays first).
   void Frame(plat::Surface& surface);
+  // What the last Frame asked of the program; cleared by the next Frame.
+  const FrameOutcome& Outcome() const { return outcome_; }
   // Weapon choice by the space bar and the mouse wheel; only meaningful while playing.
   void NextWeapon();
   void PreviousWeapon();
@@ -120,6 +145,7 @@ class GameSession {
   void Over(plat::Surface& surface);
 
   GameHost& host_;
+  FrameOutcome outcome_;
 };
 
 }  // namespace brinwick

@@ -37,7 +37,8 @@ void MainWindow::StartGame() {
   PlayEffect(effect::Win);
   // Recording starts before the session, whose start reads the clock.
   BeginRecording();
-  // The session hides the pointer; the one it replaces goes with it.
+  // The game hides the pointer; the session it replaces goes with it.
+  ShowCursor(false);
   state_.CurrentGame = std::make_unique<GameSession>(*this);
 }
 

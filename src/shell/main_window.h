@@ -127,8 +127,6 @@ class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost
   plat::Surface* MeasuringSurface() override;
 
   // What a game session reaches of the program (game_host.cpp).
-  int32_t GetScreenState() const override;
-  void SetScreenState(int32_t screen) override;
   uint32_t TickCount() override;
   std::mt19937& RandomEngine() override;
   const PictureTables& Pictures() override;
@@ -137,13 +135,11 @@ class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost
   void PlayEffect(int index) override;
   void PlaySoundAt(int32_t x, int32_t y, int index) override;
   void SetSoundPosition(int32_t x, int32_t y, int index) override;
-  void StopMusic() override;
-  void PlaySong(const char* file) override;
-  void ShowCursor(bool show) override;
-  void SetCursorPos(int32_t x, int32_t y) override;
-  plat::Rect WindowRect() const override;
-  const Settings& Config() const override;
-  const HighScoreTable& HighScores() const override;
+  // Music: stops the song; plays a file of the sound folder ("1.xm", "2.xm").
+  void StopMusic();
+  void PlaySong(const char* file);
+  // The mouse pointer shown or hidden.
+  void ShowCursor(bool show);
 
   // Sends the entered high score (send_score.cpp). Called by the send-score flow after the
   // "Please wait..." frame has been presented; sets the screen state when it returns.
@@ -254,6 +250,10 @@ class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost
   void NoteGameEvent(ReplayEvent event);
   void BeforeGameFrame();
   void AfterGameFrame();
+  // What the game's last frame asked for: the pointer put back, the music, and at the end of
+  // the game the screen after it (the name entry when the score makes the table) and the
+  // pointer shown.
+  void ActOnGameOutcome(const FrameOutcome& outcome);
   void FinishRecording(const char* end);
   void EndPlayback(bool stopped);
   bool ReplayFrameDue();

@@ -22,7 +22,6 @@ EnemyUnit& DoomedUnit(GameSession& g, size_t slot, uint8_t kind, int16_t x, int1
 
 TEST_F(GameTest, ANewSessionClearsArrivesForSixtyThreeFramesThenStandsUnderTheBanner) {
   NewGame();
-  EXPECT_EQ(host.cursor, std::vector<bool>{false});
   EXPECT_EQ(game->Level, 1);
   EXPECT_EQ(game->Lives, 3);
   EXPECT_EQ(game->Energy, 100);
@@ -123,9 +122,11 @@ TEST_F(GameTest, LosingTheLastShipGoesStraightToOverPlaysLoseOnceAndStopsTheMusi
   EXPECT_EQ(game->Phase, PhaseOver);
   EXPECT_EQ(game->PhaseStart, host.tick);
   EXPECT_EQ(host.Count(2), 1);
-  EXPECT_EQ(host.music, std::vector<std::string>{"stop"});
+  EXPECT_EQ(host.songs, std::vector<SongWish>{SongWish::Silence});
   Step(10);
   EXPECT_EQ(host.Count(2), 1);
+  EXPECT_EQ(host.songs, std::vector<SongWish>{SongWish::Silence});
+  EXPECT_EQ(host.gameOvers, 0);
 }
 
 TEST_F(GameTest, LosingAShipWithLivesLeftClearsWithThreeExplosionsAndArrivesAgain) {
@@ -153,45 +154,24 @@ TEST_F(GameTest, LosingAShipWithLivesLeftClearsWithThreeExplosionsAndArrivesAgai
   for (const auto& u : game->Engine->Enemies) EXPECT_FALSE(u);
 }
 
-struct OverCase {
-  int32_t tenth;
-  int32_t score;
-  int32_t screen;
-};
-class OverTest : public GameTest, public ::testing::WithParamInterface<OverCase> {};
-
-TEST_P(OverTest, OverHandsBackAfterMoreThanFourSecondsToTheMenuOrTheNameEntry) {
-  const OverCase c = GetParam();
-  host.table[9].Score = c.tenth;
+// The session reports the end once "Game Over" has stood more than four seconds, once, with
+// the menus' song; which screen follows is the program's choice.
+TEST_F(GameTest, OverReportsTheEndAfterMoreThanFourSecondsWithTheMenuSong) {
   StartPlaying();
-  game->Score = c.score;
   game->Lives = 1;
   game->Energy = 0;
   Step();
   ASSERT_EQ(game->Phase, PhaseOver);
   int frames = 0;
-  while (host.screen == 2 && frames < 2000) {
+  while (host.gameOvers == 0 && frames < 2000) {
     Step();
     ++frames;
   }
   EXPECT_EQ(frames, 667);  // 666 * 6 = 3996, 667 * 6 = 4002
-  EXPECT_EQ(host.screen, c.screen);
-  EXPECT_EQ(host.cursor.back(), true);
-  EXPECT_EQ(host.music.back(), "2.xm");
-}
-INSTANTIATE_TEST_SUITE_P(Scores, OverTest,
-                         ::testing::Values(OverCase{500, 500, ScreenMenu}, OverCase{500, 501, ScreenNameEntry},
-                                           OverCase{500, 0, ScreenMenu}, OverCase{0, 1, ScreenNameEntry}));
-
-TEST_F(GameTest, OverWithMusicOffPlaysNoSong) {
-  host.settings.MusicOn = false;
-  StartPlaying();
-  game->Lives = 1;
-  game->Energy = 0;
-  Step();
-  Step(700);
-  EXPECT_EQ(host.screen, ScreenMenu);
-  EXPECT_EQ(host.music, std::vector<std::string>{"stop"});
+  EXPECT_EQ(host.gameOvers, 1);
+  EXPECT_EQ(host.songs, (std::vector<SongWish>{SongWish::Silence, SongWish::Menu}));
+  EXPECT_TRUE(game->Outcome().GameOver);
+  EXPECT_EQ(game->Outcome().Song, SongWish::Menu);
 }
 
 TEST_F(GameTest, AQuitConfirmedLongAfterTheBannerEndsAtTheNextFrameWithoutLoseOrStoppingMusic) {
@@ -200,9 +180,9 @@ TEST_F(GameTest, AQuitConfirmedLongAfterTheBannerEndsAtTheNextFrameWithoutLoseOr
   host.sounds.clear();
   game->Phase = PhaseOver;
   Step();
-  EXPECT_EQ(host.screen, ScreenMenu);
+  EXPECT_EQ(host.gameOvers, 1);
   EXPECT_EQ(host.Count(2), 0);
-  EXPECT_EQ(host.music, std::vector<std::string>{"2.xm"});
+  EXPECT_EQ(host.songs, std::vector<SongWish>{SongWish::Menu});
 }
 
 TEST_F(GameTest, OverDrawsOnlyTheTopPanelAndTheText) {
@@ -287,11 +267,13 @@ TEST_F(GameTest, AFailedKeyboardReadClearsTheKeySnapshot) {
   EXPECT_EQ(game->Ship->X, 306);
 }
 
-TEST_F(GameTest, EachFrameParksTheSystemPointerInsideTheWindow) {
+TEST_F(GameTest, EachFrameAsksForThePointerBackInsideTheWindow) {
   NewGame();
-  Step();
-  EXPECT_EQ(host.cursorPos.left, 300);
-  EXPECT_EQ(host.cursorPos.top, 250);
+  EXPECT_FALSE(game->Outcome().PointerHome);
+  Step(3);
+  EXPECT_EQ(host.pointerHomes, 3);
+  EXPECT_EQ(host.gameOvers, 0);
+  EXPECT_TRUE(host.songs.empty());
 }
 
 TEST_F(GameTest, TheMouseSnapshotHoldsOnlyThisFramesMotion) {

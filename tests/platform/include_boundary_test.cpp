@@ -161,7 +161,7 @@ const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
       {"sound", {"common", "platform"}},
       {"settings", {"common", "platform"}},
       {"widgets", {"graphics", "common", "platform"}},
-      {"game", {"widgets", "settings", "sound", "graphics", "common", "platform"}},
+      {"game", {"widgets", "sound", "graphics", "common", "platform"}},
       {"online", {"common", "platform"}},
       {"shell", {"game", "online", "widgets", "settings", "sound", "graphics", "common", "platform"}},
       {"app", {"shell", "game", "online", "widgets", "settings", "sound", "graphics", "common", "platform"}},

@@ -75,7 +75,7 @@ const KeyCase kKeyCases[] = {
      {kEsc, kEnter},
      ScreenQuitGame,
      0,
-     [](ShellProgram& p) { EXPECT_EQ(p.backend.CursorCount(), 0); }},  // hidden by the session, shown again
+     [](ShellProgram& p) { EXPECT_EQ(p.backend.CursorCount(), 0); }},  // hidden for the session, shown again
     {"game: Escape in the banner does nothing",
      ScreenGame,
      InBanner,

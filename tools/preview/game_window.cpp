@@ -46,6 +46,7 @@ class GameWindow : public plat::WindowEvents {
       for (int row = 0; row < 7; ++row)
         for (int col = 0; col < 5; ++col) frame.BlitAt(200 * col, 72 + 88 * row, tile, nullptr, plat::kBlitAtWait);
     state_.CurrentGame->Frame(frame);
+    if (state_.CurrentGame->Outcome().GameOver) state_.ScreenState = ScreenMenu;
     form_.PresentFrame();
     last_ = platform_.system.TickCount();
   }
