@@ -43,7 +43,7 @@ class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost
   void OnRestore() override;
   void OnCloseQuery(bool& canClose) override;
   void OnCanResize(int32_t& newWidth, int32_t& newHeight, bool& resize) override;
-  void OnKeyDown(uint16_t& key, plat::ShiftState shift) override;
+  void OnKeyDown(uint8_t key, plat::ShiftState shift) override;
   void OnMouseDown(plat::MouseButton button, plat::ShiftState shift, int32_t x, int32_t y) override;
   void OnMouseMove(plat::ShiftState shift, int32_t x, int32_t y) override;
   void OnMousePlaced(int32_t x, int32_t y) override;

@@ -514,7 +514,7 @@ TEST(AltKeys, AltEnterSwitchesTheDisplayOncePerPress) {
   ASSERT_TRUE(p.state.Config.Windowed);
   p.backend.ClearCalls();
   const uint32_t before = p.backend.Now();
-  uint16_t enter = plat::kKeyCodeEnter;
+  const uint8_t enter = plat::kScanEnter;
   p.form->OnKeyDown(enter, plat::kHeldAlt);
   EXPECT_FALSE(p.state.Config.Windowed);
   EXPECT_TRUE(p.backend.FullScreen());
@@ -531,7 +531,7 @@ TEST(AltKeys, AltEnterSwitchesTheDisplayOncePerPress) {
   // a key without Alt does nothing at all.
   p.backend.ClearCalls();
   const uint32_t t = p.backend.Now();
-  uint16_t x = 'X';
+  const uint8_t x = plat::kScanX;
   p.form->OnKeyDown(x, plat::kHeldAlt);
   EXPECT_EQ(p.backend.Now() - t, 300u);
   EXPECT_EQ(p.Count("keyboard.Unacquire"), 1);

@@ -431,10 +431,9 @@ ShiftState Modifiers(const InputHub& hub) {
 
 void Backend::KeyDown(uint8_t scanCode) {
   s_->input->KeyDown(scanCode);
-  uint16_t vk = VirtualKeyFromDik(scanCode);
-  if (vk == 0) return;
+  if (scanCode == 0) return;
   const ShiftState shift = Modifiers(*s_->input);
-  s_->Dispatch("KeyDown", [&](WindowEvents& f) { f.OnKeyDown(vk, shift); });
+  s_->Dispatch("KeyDown", [&](WindowEvents& f) { f.OnKeyDown(scanCode, shift); });
 }
 
 void Backend::KeyUp(uint8_t scanCode) { s_->input->KeyUp(scanCode); }
