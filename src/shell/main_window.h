@@ -84,9 +84,6 @@ class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost
   void DrawFrame();
   // Fills the frame surface with black; the fill's result.
   plat::StatusCode ClearFrameSurface();
-  // Restores the display after a failed clear or first blit; 1 when the frame surface still
-  // cannot be cleared (pictures not reloaded), 0 when the pictures were reloaded.
-  int RestoreSurfaces();
   // Copies the frame surface to the screen.
   void PresentFrame();
   // Freezes the current frame into the snapshot surface.
@@ -214,6 +211,8 @@ class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost
   std::filesystem::path ConfigPath() const;
   // Screen pieces (screens.cpp). Blit returns the fast blit's result, kOk for an empty slot.
   plat::StatusCode Blit(int slot, int32_t x, int32_t y);
+  // The flag of DrawBackground and DrawSnapshot (whether the screen checked the blit) no longer
+  // changes what they do: a surface stays usable for its whole life.
   void DrawBackground(bool checked);
   void DrawSea();
   void DrawSnapshot(bool checked);
@@ -271,7 +270,7 @@ class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost
   bool destroyed_ = false;
   // True once a first full picture load succeeded.
   bool picturesLoaded_ = false;
-  // The last reload error shown, so that a lost display retried every frame shows it once.
+  // The last reload error shown, so that a reload that fails again and again shows it once.
   std::string shownReloadError_;
   // What the options controls were last given (see SetOptionToggles).
   bool toggleWindowed_ = true, toggleMusic_ = true, toggleSound_ = true;

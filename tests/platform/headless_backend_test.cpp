@@ -178,7 +178,9 @@ TEST(HeadlessBackend, MinimiseAndRestoreNotifications) {
   EXPECT_EQ(form.log, "deactivate;restore;activate;");
 }
 
-TEST(HeadlessBackend, MinimisedFullScreenHasNoDisplayUntilShown) {
+// Minimised in full screen, the screen keeps its picture and takes writes; shown again, it
+// presents them.
+TEST(HeadlessBackend, MinimisedFullScreenKeepsItsScreen) {
   headless::Backend b;
   b.video().SetAccessLevel(kDisplayFullScreen | kDisplayExclusive);
   SurfaceDesc desc;
@@ -186,12 +188,12 @@ TEST(HeadlessBackend, MinimisedFullScreenHasNoDisplayUntilShown) {
   desc.caps = kSurfaceKindScreen;
   std::unique_ptr<Surface> primary;
   ASSERT_EQ(b.video().CreateSurface(desc, &primary), kOk);
+  ASSERT_EQ(primary->BlitRect(nullptr, nullptr, nullptr, kBlitFill, 0x123456), kOk);
   b.app().Minimize();
-  EXPECT_EQ(primary->IsLost(), kSurfaceLost);
-  EXPECT_EQ(primary->Restore(), kSurfaceLost);
+  EXPECT_EQ(b.Screen()->Pixel(10, 10), 0x123456u);
+  EXPECT_EQ(primary->BlitRect(nullptr, nullptr, nullptr, kBlitFill, 0x654321), kOk);
   b.app().ShowMainWindow();
-  EXPECT_EQ(primary->Restore(), kOk);
-  EXPECT_EQ(primary->IsLost(), kOk);
+  EXPECT_EQ(b.Screen()->Pixel(10, 10), 0x654321u);
 }
 
 }  // namespace
