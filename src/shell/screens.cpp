@@ -124,7 +124,10 @@ void MainWindow::DrawScreen() {
         BeforeGameFrame();
         // A replay whose body ran short ended there, before this frame.
         if (state_.ScreenState != ScreenGame) break;
-        if (state_.CurrentGame) state_.CurrentGame->Frame(frame);
+        if (state_.CurrentGame) {
+          state_.CurrentGame->Step();
+          state_.CurrentGame->Draw(frame);
+        }
         AfterGameFrame();
       }
       if (state_.ScreenState == ScreenGame) DrawReplayLabel();

@@ -124,6 +124,9 @@ class GameTest : public ::testing::Test {
 
   FakeHost host;
   plat::Surface frame;
+  // What a unit's step records, painted onto `frame` as it comes (for the suites that step one
+  // unit at a time).
+  brinwick::FramePicture onFrame{frame};
   std::unique_ptr<brinwick::GameSession> game;
 };
 

@@ -495,7 +495,7 @@ TEST_F(GameTest, EachHitKindDrawsFromItsPictureAtItsCorner) {
     ASSERT_TRUE(game->AddHit(kind, 200, 300));
     HitMark& hit = *game->Hits[0];
     hit.LastFrame = host.tick;  // shows frame 0
-    hit.Update(frame);
+    hit.Update(onFrame);
     const plat::Surface& strip = *host.pictures.SpritePics[25 + kind];
     int same = 0, opaque = 0;
     for (int y = 0; y < 64; ++y)
@@ -509,6 +509,63 @@ TEST_F(GameTest, EachHitKindDrawsFromItsPictureAtItsCorner) {
     EXPECT_EQ(same, opaque) << int(kind);
     game->Hits[0].reset();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of `s` that are not `colour`, and the box round them.
+int Changed(const plat::Surface& s, uint32_t colour, plat::Rect* box = nullptr) {
+  int n = 0;
+  plat::Rect b{s.Width(), s.Height(), -1, -1};
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) {
+      if (s.Pixel(x, y) == colour) continue;
+      ++n;
+      b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
+    }
+  if (box) *box = b;
+  return n;
+}
+
+// The rules' step touches no pixel; the draw after it shows the frame as the step saw it, here a
+// unit destroyed in the step, and changes no rule.
+TEST_F(GameTest, TheStepDrawsNothingAndTheDrawShowsTheFrameAsTheStepSawIt) {
+  ASSERT_TRUE(host.LoadPictures());
+  StartPlaying();
+  // Level 1's land is where it is; a ship on the water far from the ship's row is what we look at.
+  EnemyUnit& doomed = DoomedUnit(*game, 0, 0, 300, 200);
+  const plat::Rect box = doomed.GetRect();
+  constexpr uint32_t kBack = 0x000001;
+  frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, kBack);
+  host.tick += 6;
+  const uint16_t kills = game->Kills;
+  game->Step();
+  EXPECT_EQ(Changed(frame, kBack), 0) << "the step drew";
+  EXPECT_FALSE(game->Engine->Enemies[0]) << "the unit was destroyed in the step";
+  EXPECT_EQ(game->Kills, kills + 1);
+  EXPECT_GT(game->Picture().Size(), 0u);
+
+  const std::mt19937 rngBefore = host.rng;
+  const int32_t score = game->Score;
+  game->Draw(frame);
+  // The unit's body and its bar over it are in the frame, though the unit is gone.
+  int inBox = 0;
+  for (int y = box.top - 16; y < box.bottom; ++y)
+    for (int x = box.left - 1; x < box.right; ++x) inBox += frame.Pixel(x, y) != kBack;
+  EXPECT_GT(inBox, 200);
+  // Drawn again, the same picture; nothing of the rules moved.
+  plat::Surface again(800, 600);
+  again.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, kBack);
+  game->Draw(again);
+  int differ = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) differ += again.Pixel(x, y) != frame.Pixel(x, y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_TRUE(host.rng == rngBefore);
+  EXPECT_EQ(game->Score, score);
+  EXPECT_EQ(game->Kills, kills + 1);
 }
 
 }  // namespace
