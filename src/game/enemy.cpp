@@ -75,7 +75,7 @@ bool EnemyUnit::CanPlace(int32_t x, int32_t y) const {
   return true;
 }
 
-void EnemyUnit::Update(plat::Surface& surface, std::unique_ptr<EnemyUnit>& slot) {
+void EnemyUnit::Update(FramePicture& picture, std::unique_ptr<EnemyUnit>& slot) {
   const UnitKindRow& row = kUnitKinds[Kind];
   GameHost& host = game_.Host();
   EnemyForce& engine = *game_.Engine;
@@ -96,18 +96,20 @@ void EnemyUnit::Update(plat::Surface& surface, std::unique_ptr<EnemyUnit>& slot)
   const plat::Rect cell{AnimFrame * row.width, 0, AnimFrame * row.width + row.width, row.height};
   if (X < 0 && engine.Active) X = static_cast<int16_t>(X + 2);
   const PictureTables& pics = host.Pictures();
-  ClippedDraw(Facing != 0 ? pics.SpritePics[Kind].get() : pics.MirroredPics[Kind].get(), &surface, cell, X, Y);
-  Gun->Update(surface, Facing);
+  plat::Surface* body = Facing != 0 ? pics.SpritePics[Kind].get() : pics.MirroredPics[Kind].get();
+  picture.Add([body, cell, x = X, y = Y](plat::Surface& s) { ClippedDraw(body, &s, cell, x, y); });
+  Gun->Update(picture, Facing);
   if (Kind <= 8) {
     // The bar of a unit at 0 or fewer points would have no width (or a negative one): none.
     const auto width = static_cast<int32_t>(std::nearbyint(static_cast<double>(HitPoints) / row.hitPoints * 30));
     // A near-black backing one pixel round the whole 30-pixel bar: the red reads against it for
     // every player, whatever the ground (red on water or grass is lost without red cones), and
     // the dark part shows how much is gone.
-    if (width > 0) {
-      FillBox(X - 1, Y - 16, 32, 5, kHitPointBarBacking, &surface);
-      FillBox(X, Y - 15, width, 3, 0x0000FF, &surface);
-    }
+    if (width > 0)
+      picture.Add([width, x = X, y = Y](plat::Surface& s) {
+        FillBox(x - 1, y - 16, 32, 5, kHitPointBarBacking, &s);
+        FillBox(x, y - 15, width, 3, 0x0000FF, &s);
+      });
   }
   const bool carrier = Kind == 9 || Kind == 10;
   if ((Decision > 2 || IsVertical) && (engine.Active || carrier)) {
@@ -131,7 +133,7 @@ void EnemyUnit::Update(plat::Surface& surface, std::unique_ptr<EnemyUnit>& slot)
     else if (Kind == 8) fire = true;
     else if (Kind == 9) fire = Y == 500;
     else if (Y < 500) fire = game_.Random(6) == 5;
-    if (fire) Gun->Fire(Facing, surface);
+    if (fire) Gun->Fire(Facing, picture);
   }
   if (HitPoints <= 0 && game_.HasFreeHit()) {
     host.PlaySoundAt(X, Y, effect::Explosion);
@@ -142,31 +144,31 @@ void EnemyUnit::Update(plat::Surface& surface, std::unique_ptr<EnemyUnit>& slot)
   }
 }
 
-void EnemyForce::Update(plat::Surface& surface) {
+void EnemyForce::Update(FramePicture& picture) {
   GameHost& host = game_.Host();
   Now = host.TickCount();
   for (int e = 0; e <= MaxEnemySlot; ++e) {
     auto& slot = Enemies[static_cast<size_t>(e)];
-    if (slot && !slot->IsVertical) slot->Update(surface, slot);
+    if (slot && !slot->IsVertical) slot->Update(picture, slot);
   }
   // The unit holder steps the player's ship too while the game is on (GameSession steps it itself only
   // while it drives in and under the banner): after the units on the water and before the
   // hits and the units in the air, so that it is drawn between them.
-  game_.Ship->Update(surface);
+  game_.Ship->Update(picture);
   for (auto& h : game_.Hits)
-    if (h) h->Update(surface);
+    if (h) h->Update(picture);
   for (int e = 0; e <= MaxEnemySlot; ++e) {
     auto& slot = Enemies[static_cast<size_t>(e)];
     if (!slot || !slot->IsVertical) continue;
     if (slot->Y < -100 || slot->Y > 601) slot.reset();
-    else slot->Update(surface, slot);
+    else slot->Update(picture, slot);
   }
   // Allies leave the field as the vertical enemies do (without points): kept, one would climb
   // until its 16-bit Y wrapped and come back from the bottom.
   for (auto& slot : Allies) {
     if (!slot) continue;
     if (slot->Y < -100 || slot->Y > 601) slot.reset();
-    else slot->Update(surface, slot);
+    else slot->Update(picture, slot);
   }
   if (Now - LastSpawnCheck > 100) {
     if (game_.Random(15) == 3) {
@@ -198,7 +200,7 @@ void EnemyForce::AddAlly(int16_t x) {
   }
 }
 
-bool HitMark::Update(plat::Surface& surface) {
+bool HitMark::Update(FramePicture& picture) {
   const plat::Rect cell{64 * AnimFrame, 0, 64 * AnimFrame + 64, 64};
   GameHost& host = game_.Host();
   Now = host.TickCount();
@@ -210,7 +212,8 @@ bool HitMark::Update(plat::Surface& surface) {
     game_.Hits[Slot].reset();
     return true;
   }
-  ClippedDraw(host.Pictures().SpritePics[sprite_slot::FirstHit + Kind].get(), &surface, cell, X, Y);
+  plat::Surface* frames = host.Pictures().SpritePics[sprite_slot::FirstHit + Kind].get();
+  picture.Add([frames, cell, x = X, y = Y](plat::Surface& s) { ClippedDraw(frames, &s, cell, x, y); });
   return false;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/frame_picture.h"
 #include "game/gunner.h"
 #include "platform/display.h"
 #include "platform/types.h"
@@ -26,7 +27,7 @@ class EnemyUnit {
 
   // One frame of the unit held in `slot`. When it is destroyed it empties the slot, which
   // destroys this object: the caller re-checks the slot and nothing touches the unit after.
-  void Update(plat::Surface& surface, std::unique_ptr<EnemyUnit>& slot);
+  void Update(FramePicture& picture, std::unique_ptr<EnemyUnit>& slot);
   // Whether the unit's box may stand at (x, y): ships off every present piece, other kinds
   // wholly on land; 72 <= y <= 482 and -w - 1 <= x <= 801.
   bool CanPlace(int32_t x, int32_t y) const;
@@ -56,7 +57,7 @@ class EnemyForce {
 
   // One Playing frame: ground and sea units, the player's ship, hit effects, aircraft and
   // carriers, allies, then spawning.
-  void Update(plat::Surface& surface);
+  void Update(FramePicture& picture);
   // Empties every enemy and ally slot.
   void Clear();
   // An allied bomber at x in the first free ally slot; nothing when all five are taken.
@@ -82,7 +83,7 @@ class HitMark {
       : Kind(kind), Slot(slot), X(x), Y(y), game_(game) {}
   // Advances and draws; once run out it empties its slot (destroying this object) and returns
   // true.
-  bool Update(plat::Surface& surface);
+  bool Update(FramePicture& picture);
 
   uint8_t Kind;
   uint8_t AnimFrame = 0;

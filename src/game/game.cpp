@@ -15,7 +15,6 @@
 namespace brinwick {
 
 GameSession::GameSession(GameHost& host) : host_(host) {
-  host_.ShowCursor(false);
   Map = std::make_unique<GameMap>(*this);
   Engine = std::make_unique<EnemyForce>(*this);
   Ship = std::make_unique<PlayerShipUnit>(*this);
@@ -120,33 +119,35 @@ void GameSession::ReadInput() {
   if (plat::InputDevice* mouse = host_.Mouse()) {
     if (plat::Failed(mouse->GetDeviceState(plat::kMouseStateSize, &MouseState))) MouseState = plat::MouseState{};
   }
-  const plat::Rect window = host_.WindowRect();
-  host_.SetCursorPos(window.left + 200, window.top + 200);
+  outcome_.PointerHome = true;
 }
 
-void GameSession::Frame(plat::Surface& surface) {
+void GameSession::Step() {
+  outcome_ = FrameOutcome{};
+  picture_.Clear();
+  FramePicture& picture = picture_;
   ReadInput();
   switch (Phase) {
-    case PhaseClearing: Clearing(surface); break;
-    case PhaseArriving: Arriving(surface); break;
-    case PhaseBanner: Banner(surface); break;
-    case PhasePlaying: Playing(surface); break;
-    case PhaseOver: Over(surface); break;
+    case PhaseClearing: Clearing(picture); break;
+    case PhaseArriving: Arriving(picture); break;
+    case PhaseBanner: Banner(picture); break;
+    case PhasePlaying: Playing(picture); break;
+    case PhaseOver: Over(picture); break;
     default: break;
   }
 }
 
-void GameSession::DrawTopPanel(plat::Surface& surface) {
+void GameSession::DrawTopPanel(FramePicture& picture) {
   if (plat::Surface* panel = host_.Pictures().ScreenPics[screen_slot::TopPanel].get())
-    surface.BlitAt(0, 0, panel, nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
+    picture.Add([panel](plat::Surface& s) { s.BlitAt(0, 0, panel, nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait); });
 }
 
-void GameSession::Clearing(plat::Surface& surface) {
-  Map->Draw(surface);
-  DrawTopPanel(surface);
+void GameSession::Clearing(FramePicture& picture) {
+  Map->Draw(picture);
+  DrawTopPanel(picture);
   for (auto& h : Hits)
     if (h) {
-      h->Update(surface);
+      h->Update(picture);
       return;
     }
   if (Energy > 0) Map->Generate();
@@ -157,29 +158,29 @@ void GameSession::Clearing(plat::Surface& surface) {
   Phase = PhaseArriving;
 }
 
-void GameSession::Arriving(plat::Surface& surface) {
-  Map->Draw(surface);
-  Ship->Update(surface);
-  DrawTopPanel(surface);
+void GameSession::Arriving(FramePicture& picture) {
+  Map->Draw(picture);
+  Ship->Update(picture);
+  DrawTopPanel(picture);
   Ship->X = static_cast<int16_t>(Ship->X + 5);
-  DrawBanner(surface);
+  DrawBanner(picture);
   if (Ship->X > 310) {
     Phase = PhaseBanner;
     PhaseStart = host_.TickCount();
   }
 }
 
-void GameSession::Banner(plat::Surface& surface) {
+void GameSession::Banner(FramePicture& picture) {
   Now = host_.TickCount();
-  Map->Draw(surface);
-  Ship->Update(surface);
-  DrawTopPanel(surface);
-  DrawBanner(surface);
+  Map->Draw(picture);
+  Ship->Update(picture);
+  DrawTopPanel(picture);
+  DrawBanner(picture);
   if (Now - PhaseStart > kBannerTime) Phase = PhasePlaying;
   Engine->Active = true;
 }
 
-void GameSession::Playing(plat::Surface& surface) {
+void GameSession::Playing(FramePicture& picture) {
   if (Kills >= KillTarget()) {
     // Level 255 is the last: an 8-bit level would wrap to 0, a level with no kill target.
     if (Level < 255) Level = static_cast<uint8_t>(Level + 1);
@@ -189,65 +190,74 @@ void GameSession::Playing(plat::Surface& surface) {
   Now = host_.TickCount();
   if (Now - FreezeStart > kFreezeTime) Engine->Active = true;
   if (Ammo[Weapon] < 1) Weapon = 0;
-  Map->Draw(surface);
-  Engine->Update(surface);
+  Map->Draw(picture);
+  Engine->Update(picture);
   Ammo[0] = 99;
-  DrawTopPanel(surface);
-  DrawHud(surface);
+  DrawTopPanel(picture);
+  DrawHud(picture);
   if (Lives == 0) {
-    host_.StopMusic();
+    outcome_.Song = SongWish::Silence;
     Phase = PhaseOver;
     host_.PlayEffect(effect::Lose);
     PhaseStart = host_.TickCount();
   }
 }
 
-void GameSession::Over(plat::Surface& surface) {
+void GameSession::Over(FramePicture& picture) {
   Now = host_.TickCount();
-  DrawTopPanel(surface);
-  DrawOutlinedText(310, 300, 32, 20, "Game Over", &surface, kYellow, kBannerOutline);
+  DrawTopPanel(picture);
+  picture.Add([](plat::Surface& s) { DrawOutlinedText(310, 300, 32, 20, "Game Over", &s, kYellow, kBannerOutline); });
   if (Now - PhaseStart > kOverTime) {
-    host_.SetScreenState(ScreenMenu);
-    host_.ShowCursor(true);
-    if (host_.HighScores()[kHighScoreCount - 1].Score < Score) host_.SetScreenState(ScreenNameEntry);
-    if (host_.Config().MusicOn) host_.PlaySong("2.xm");
+    outcome_.GameOver = true;
+    outcome_.Song = SongWish::Menu;
     PhaseStart = host_.TickCount();
   }
 }
 
-void GameSession::DrawBanner(plat::Surface& surface) {
+void GameSession::DrawBanner(FramePicture& picture) {
   const int32_t left = KillsLeft();
-  DrawOutlinedText(350, 300, 32, 20, "Level " + std::to_string(Level), &surface, kYellow, kBannerOutline);
-  if (Level % 3 != 0) {
-    DrawOutlinedText(310, 332, 24, 12, "Enemies to kill: " + std::to_string(left), &surface, kYellow, kBannerOutline);
-  } else {
-    DrawOutlinedText(240, 332, 32, 16, "VELKARRA", &surface, kYellow, kBannerOutline);
-    DrawOutlinedText(350, 364, 24, 12, "Need kill: " + std::to_string(left), &surface, kYellow, kBannerOutline);
-  }
+  picture.Add([level = Level, left](plat::Surface& s) {
+    DrawOutlinedText(350, 300, 32, 20, "Level " + std::to_string(level), &s, kYellow, kBannerOutline);
+    if (level % 3 != 0) {
+      DrawOutlinedText(310, 332, 24, 12, "Enemies to kill: " + std::to_string(left), &s, kYellow, kBannerOutline);
+    } else {
+      DrawOutlinedText(240, 332, 32, 16, "VELKARRA", &s, kYellow, kBannerOutline);
+      DrawOutlinedText(350, 364, 24, 12, "Need kill: " + std::to_string(left), &s, kYellow, kBannerOutline);
+    }
+  });
 }
 
-void GameSession::DrawHud(plat::Surface& surface) {
-  const PictureTables& pics = host_.Pictures();
+void GameSession::DrawHud(FramePicture& picture) {
+  // Drawn from the numbers as they stand now; the pictures are the program's.
+  picture.Add([this, pics = &host_.Pictures(), weapon = Weapon, ammo = Ammo, lives = Lives, energy = Energy,
+               level = Level,
+               score = Score](plat::Surface& s) { PaintHud(s, *pics, weapon, ammo, lives, energy, level, score); });
+}
+
+void GameSession::PaintHud(plat::Surface& surface, const PictureTables& pics, uint8_t weapon,
+                           const std::array<uint16_t, 5>& ammunition, uint8_t lives, int8_t energy, uint8_t levelNumber,
+                           int32_t scoreNumber) const {
   // The chosen weapon's well is lit, under its icon: warm light over the well down to the
   // panel's number in its corner, ringed in orange.
-  const int32_t well = 616 + 35 * Weapon;
+  const int32_t well = 616 + 35 * weapon;
   FillBox(well + 2, 8, 31, 32, plat::MakeRgb(255, 228, 150), &surface);
   for (int32_t i = 1; i <= 2; ++i)
     DrawRoundFrame(well + i, 6 + i, 35 - 2 * i, 51 - 2 * i, plat::MakeRgb(255, 150, 30), &surface);
   if (plat::Surface* icons = pics.SpritePics[sprite_slot::WeaponIcons].get())
     for (int i = 0; i < 5; ++i) {
-      if (Ammo[static_cast<size_t>(i)] == 0) continue;
+      if (ammunition[static_cast<size_t>(i)] == 0) continue;
       const plat::Rect cell{35 * i, 0, 35 * i + 35, 51};
       surface.BlitAt(616 + 35 * i, 6, icons, &cell, plat::kBlitAtKeyed | plat::kBlitAtWait);
     }
-  DrawRoundFrame(616 + 35 * Weapon, 6, 35, 51, 0x993300, &surface);
+  DrawRoundFrame(616 + 35 * weapon, 6, 35, 51, 0x993300, &surface);
   if (plat::Surface* life = pics.SpritePics[sprite_slot::LifeIcon].get())
-    for (int c = 0; c < Lives; ++c)
+    for (int c = 0; c < lives; ++c)
       surface.BlitAt(342 + 23 * c, 21, life, nullptr, plat::kBlitAtKeyed | plat::kBlitAtWait);
-  EnergyBar.Draw(surface, pics, Energy);
+  EnergyBar.Draw(surface, pics, energy);
   // Right-aligned in the panel's ammunition box (x 570 to 609), so that three digits fit in it
   // and never run into the weapon tray at x 613.
-  const std::string ammo = std::to_string(Ammo[Weapon]), level = std::to_string(Level), score = std::to_string(Score);
+  const std::string ammo = std::to_string(ammunition[weapon]), level = std::to_string(levelNumber),
+                    score = std::to_string(scoreNumber);
   const int32_t ammoX = DrawShadowTextRight(kAmmoRight, 20, 16, 10, ammo, &surface, kWhite);
   DrawShadowText(72, 10, 42, 24, level, &surface, kWhite);
   DrawShadowText(180, 32, 24, 18, score, &surface, kWhite);

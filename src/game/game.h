@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/frame_picture.h"
 #include "game/game_host.h"
 #include "platform/display.h"
 #include "platform/input_devices.h"
@@ -40,17 +41,52 @@ constexpr plat::Rgb kWhite = 0xFFFFFF;
 // 609, 4 px clear of the weapon tray).
 constexpr int32_t kAmmoRight = 605;
 
+// The music a session asks for.
+enum class SongWish : uint8_t {
+  Keep,     // no change
+  Silence,  // the last life is lost: the game's song stops
+  Menu,     // the game is over: the menus' song, when music is on
+};
+
+// Where the pointer is put back after every frame has read the mouse, window pixels from its
+// top-left corner: far enough from every edge that a frame's motion never reaches one.
+inline constexpr int32_t kPointerHomeX = 200;
+inline constexpr int32_t kPointerHomeY = 200;
+
+// What one frame of the session asks of the program, which acts on it after the frame: the
+// session chooses no screen, song file or pointer place itself.
+struct FrameOutcome {
+  // "Game Over" has stood its time: the game screen is left (for the name entry when Score
+  // makes the table, for the menu otherwise) and the pointer shown again.
+  bool GameOver = false;
+  SongWish Song = SongWish::Keep;
+  // The frame read the mouse: the pointer goes back to (kPointerHomeX, kPointerHomeY).
+  bool PointerHome = false;
+};
+
 class GameSession {
  public:
-  // A new session at level 1; hides the mouse pointer. The host must outlive the session.
+  // A new session at level 1. The host must outlive the session; the caller hides the pointer.
   explicit GameSession(GameHost& host);
   ~GameSession();
   GameSession(const GameSession&) = delete;
   GameSession& operator=(const GameSession&) = delete;
 
-  // One frame: reads the input devices, steps the phase machine and draws the game screen
-  // (everything but the water tiles, which the shell lays first).
-  void Frame(plat::Surface& surface);
+  // One frame's rules: reads the input devices and steps the phase machine, recording what the
+  // frame shows (Picture) and what it asks of the program (Outcome). Nothing is drawn.
+  void Step();
+  // Draws what the last Step recorded: the game screen but the water tiles, which the shell lays
+  // first. Called once after every Step, before the next one.
+  void Draw(plat::Surface& surface) const { picture_.Paint(surface); }
+  // Step, then Draw: one whole frame.
+  void Frame(plat::Surface& surface) {
+    Step();
+    Draw(surface);
+  }
+  // What the last Step recorded to be drawn.
+  const FramePicture& Picture() const { return picture_; }
+  // What the last Step asked of the program; cleared by the next Step.
+  const FrameOutcome& Outcome() const { return outcome_; }
   // Weapon choice by the space bar and the mouse wheel; only meaningful while playing.
   void NextWeapon();
   void PreviousWeapon();
@@ -110,16 +146,22 @@ class GameSession {
 
  private:
   void ReadInput();
-  void DrawTopPanel(plat::Surface& surface);
-  void DrawBanner(plat::Surface& surface);
-  void DrawHud(plat::Surface& surface);
-  void Clearing(plat::Surface& surface);
-  void Arriving(plat::Surface& surface);
-  void Banner(plat::Surface& surface);
-  void Playing(plat::Surface& surface);
-  void Over(plat::Surface& surface);
+  void DrawTopPanel(FramePicture& picture);
+  void DrawBanner(FramePicture& picture);
+  void DrawHud(FramePicture& picture);
+  // The heads-up display for these numbers (DrawHud's draw).
+  void PaintHud(plat::Surface& surface, const PictureTables& pics, uint8_t weapon,
+                const std::array<uint16_t, 5>& ammunition, uint8_t lives, int8_t energy, uint8_t levelNumber,
+                int32_t scoreNumber) const;
+  void Clearing(FramePicture& picture);
+  void Arriving(FramePicture& picture);
+  void Banner(FramePicture& picture);
+  void Playing(FramePicture& picture);
+  void Over(FramePicture& picture);
 
   GameHost& host_;
+  FrameOutcome outcome_;
+  FramePicture picture_;
 };
 
 }  // namespace brinwick

@@ -1,17 +1,13 @@
-// What a game session needs of the running program: screen state, random numbers, pictures,
-// sounds, music, the input devices, the clock and the high-score table. The main window
-// implements it; a test implements a small fake.
+// What a game session needs of the running program: random numbers, pictures, sounds, the
+// input devices and the clock. The main window implements it; a test implements a small fake.
+// What the session asks back (screen, song, pointer) comes after each frame as its outcome.
 #pragma once
 
 #include <cstdint>
 #include <random>
 
-#include "common/high_scores.h"
-#include "common/screens.h"
 #include "graphics/pictures.h"
 #include "platform/input_devices.h"
-#include "platform/types.h"
-#include "settings/options.h"
 
 namespace brinwick {
 
@@ -19,10 +15,6 @@ class GameHost {
  public:
   virtual ~GameHost() = default;
 
-  // The screen the next frame draws (common/screens.h); after "Game Over" a session hands
-  // back to ScreenMenu or ScreenNameEntry.
-  virtual int32_t GetScreenState() const = 0;
-  virtual void SetScreenState(int32_t screen) = 0;
   // The system's millisecond tick count, 32-bit, wraps.
   virtual uint32_t TickCount() = 0;
   // The program's one random generator.
@@ -39,16 +31,6 @@ class GameHost {
   virtual void PlayEffect(int index) = 0;
   virtual void PlaySoundAt(int32_t x, int32_t y, int index) = 0;
   virtual void SetSoundPosition(int32_t x, int32_t y, int index) = 0;
-  // Music: stops the song; plays a file of the sound folder ("1.xm", "2.xm").
-  virtual void StopMusic() = 0;
-  virtual void PlaySong(const char* file) = 0;
-  // Mouse pointer: shown or hidden; moved to a point in screen coordinates.
-  virtual void ShowCursor(bool show) = 0;
-  virtual void SetCursorPos(int32_t x, int32_t y) = 0;
-  // The main window's rectangle in screen coordinates.
-  virtual plat::Rect WindowRect() const = 0;
-  virtual const Settings& Config() const = 0;
-  virtual const HighScoreTable& HighScores() const = 0;
 };
 
 }  // namespace brinwick

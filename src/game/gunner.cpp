@@ -21,11 +21,13 @@ int32_t Round(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 uint16_t Pos16(int32_t v) { return static_cast<uint16_t>(v); }
 }  // namespace
 
-void Projectile::Update(GameSession& game, plat::Surface& surface) {
+void Projectile::Update(GameSession& game, FramePicture& picture) {
   const ProjectileRow& row = kProjectiles[Kind];
-  RotateDraw(game.Host().Pictures().SpritePics[sprite_slot::FirstProjectile + Kind].get(), &surface,
-             PicturePoint{row.pivotX, row.pivotY}, static_cast<long double>(Angle) + Spin, row.width, row.height,
-             Pos16(Round(X)), Pos16(Round(Y)));
+  plat::Surface* pic = game.Host().Pictures().SpritePics[sprite_slot::FirstProjectile + Kind].get();
+  picture.Add([pic, &row, angle = static_cast<long double>(Angle) + Spin, x = Pos16(Round(X)),
+               y = Pos16(Round(Y))](plat::Surface& s) {
+    RotateDraw(pic, &s, PicturePoint{row.pivotX, row.pivotY}, angle, row.width, row.height, x, y);
+  });
   if (row.bomb) {
     Spin = static_cast<float>(Spin + 0.1);
   } else {
@@ -60,7 +62,7 @@ bool GunMount::Make(uint8_t kind, double angle, int32_t x, int32_t y) {
   return false;
 }
 
-bool GunMount::Fire(int facing, plat::Surface& surface) {
+bool GunMount::Fire(int facing, FramePicture& picture) {
   const GunTypeRow& type = kGunTypes[GunType];
   const int32_t ox = OwnerX + (facing == 1 ? FlippedMountX : MountX);
   const int32_t oy = OwnerY + MountY;
@@ -78,8 +80,10 @@ bool GunMount::Fire(int facing, plat::Surface& surface) {
   if (weapon.flash) {
     const int32_t fx = ox + type.flashX + Round((L - 30) * std::cos(Angle + kHalfPi));
     const int32_t fy = oy + type.flashY + Round((L - 30) * std::sin(Angle + kHalfPi));
-    RotateDrawPart(game_.Host().Pictures().SpritePics[sprite_slot::MuzzleFlash].get(), &surface, PicturePoint{32, 32},
-                   Angle, 64 * FlashFrame, 0, 64, 64, Pos16(fx), Pos16(fy));
+    plat::Surface* flash = game_.Host().Pictures().SpritePics[sprite_slot::MuzzleFlash].get();
+    picture.Add([flash, angle = Angle, left = 64 * FlashFrame, x = Pos16(fx), y = Pos16(fy)](plat::Surface& s) {
+      RotateDrawPart(flash, &s, PicturePoint{32, 32}, angle, left, 0, 64, 64, x, y);
+    });
   }
   for (int e : {effect::Shot, effect::ShellShot, effect::BombDrop}) game_.Host().SetSoundPosition(OwnerX, OwnerY, e);
 
@@ -135,11 +139,11 @@ void GunMount::CheckProjectile(int slot) {
   }
 }
 
-void GunMount::Update(plat::Surface& surface, int facing) {
+void GunMount::Update(FramePicture& picture, int facing) {
   for (int i = 0; i < kSlots; ++i) {
     if (!Projectiles[static_cast<size_t>(i)]) continue;
     CheckProjectile(i);
-    if (Projectiles[static_cast<size_t>(i)]) Projectiles[static_cast<size_t>(i)]->Update(game_, surface);
+    if (Projectiles[static_cast<size_t>(i)]) Projectiles[static_cast<size_t>(i)]->Update(game_, picture);
   }
   if (Angle > MaxAngle) Angle = MaxAngle;
   if (Angle < MinAngle) Angle = MinAngle;
@@ -147,8 +151,11 @@ void GunMount::Update(plat::Surface& surface, int facing) {
   if (!type.drawn) return;
   const int32_t x = OwnerX + (facing != 0 ? FlippedMountX : MountX);
   const int32_t y = OwnerY + MountY;
-  RotateDraw(game_.Host().Pictures().SpritePics[sprite_slot::FirstBarrel + GunType].get(), &surface,
-             PicturePoint{type.pivotX, type.pivotY}, Angle, SpriteWidth, SpriteHeight, Pos16(x), Pos16(y));
+  plat::Surface* barrel = game_.Host().Pictures().SpritePics[sprite_slot::FirstBarrel + GunType].get();
+  picture.Add([barrel, &type, angle = Angle, w = SpriteWidth, h = SpriteHeight, px = Pos16(x),
+               py = Pos16(y)](plat::Surface& s) {
+    RotateDraw(barrel, &s, PicturePoint{type.pivotX, type.pivotY}, angle, w, h, px, py);
+  });
 }
 
 }  // namespace brinwick

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "game/frame_picture.h"
 #include "platform/display.h"
 
 namespace brinwick {
@@ -18,7 +19,7 @@ class Projectile {
   Projectile(uint8_t kind, double angle, int32_t x, int32_t y)
       : Kind(kind), X(static_cast<float>(x)), Y(static_cast<float>(y)), Angle(angle) {}
   // Draws it turned to Angle + Spin, then moves it one frame (a bomb only spins).
-  void Update(GameSession& game, plat::Surface& surface);
+  void Update(GameSession& game, FramePicture& picture);
 
   uint8_t Kind;
   float X, Y;
@@ -40,10 +41,10 @@ class GunMount {
 
   // Tests, moves and draws the projectiles, keeps the angle in its limits, draws the barrel.
   // Facing 0: the owner faces right; anything else: left.
-  void Update(plat::Surface& surface, int facing);
+  void Update(FramePicture& picture, int facing);
   // One attempt to shoot; true when the delay had passed and the shot was made (also when no
   // slot was free for what it makes). The muzzle flash goes onto `surface`.
-  bool Fire(int facing, plat::Surface& surface);
+  bool Fire(int facing, FramePicture& picture);
   // Leaving the play area, hits and bursting of the projectile in `slot`.
   void CheckProjectile(int slot);
 

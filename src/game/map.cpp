@@ -45,13 +45,16 @@ void GameMap::Generate() {
     if (p.Present) Water->Subtract(*p.Region);
 }
 
-void GameMap::Draw(plat::Surface& surface) const {
+void GameMap::Draw(FramePicture& picture) const {
   const PictureTables& pics = game_.Host().Pictures();
   for (size_t i = 0; i < Pieces.size(); ++i) {
     const Piece& p = Pieces[i];
     if (!p.Present) continue;
     plat::Surface* pic = pics.SpritePics[sprite_slot::LandBase + 2 * i + p.Variant].get();
-    if (pic) surface.BlitAt(p.X, p.Y, pic, nullptr, plat::kBlitAtKeyed | plat::kBlitAtWait);
+    if (pic)
+      picture.Add([pic, x = p.X, y = p.Y](plat::Surface& s) {
+        s.BlitAt(x, y, pic, nullptr, plat::kBlitAtKeyed | plat::kBlitAtWait);
+      });
   }
 }
 

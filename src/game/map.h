@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "game/frame_picture.h"
 #include "game/region.h"
 #include "platform/display.h"
 
@@ -27,7 +28,7 @@ class GameMap {
   // A new layout for the session's Level; sets the unit holder's MaxEnemySlot.
   void Generate();
   // The present pieces, in piece order, keyed.
-  void Draw(plat::Surface& surface) const;
+  void Draw(FramePicture& picture) const;
   // True when (x, y) is not water; everything outside the water rectangle (and everything
   // before the first layout) counts as land.
   bool IsOnLand(int32_t x, int32_t y) const;

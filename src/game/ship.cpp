@@ -43,7 +43,7 @@ PlayerShipUnit::PlayerShipUnit(GameSession& game) : game_(game) {
   }
 }
 
-void PlayerShipUnit::Update(plat::Surface& surface) {
+void PlayerShipUnit::Update(FramePicture& picture) {
   const int g = GameSession::GunForWeapon(game_.Weapon);
   GunMount& active = *Guns[static_cast<size_t>(g)];
   active.WeaponKind = game_.Weapon;
@@ -61,7 +61,7 @@ void PlayerShipUnit::Update(plat::Surface& surface) {
   }
 
   for (size_t i = 0; i < game_.Bonuses.size(); ++i)
-    if (game_.Bonuses[i]) game_.Bonuses[i]->Update(surface);
+    if (game_.Bonuses[i]) game_.Bonuses[i]->Update(picture);
 
   for (size_t i = 0; i < Guns.size(); ++i) {
     if (static_cast<int>(i) == g) continue;
@@ -84,14 +84,16 @@ void PlayerShipUnit::Update(plat::Surface& surface) {
       Facing == 0 ? pics.MirroredPics[sprite_slot::PlayerShip].get() : pics.SpritePics[sprite_slot::PlayerShip].get();
   if (pic) {
     const plat::Rect cell{0, kHeight * AnimFrame, kPictureWidth, kHeight * AnimFrame + kHeight};
-    surface.BlitAt(X, kTop, pic, &cell, plat::kBlitAtKeyed | plat::kBlitAtWait);
+    picture.Add([pic, cell, x = X](plat::Surface& s) {
+      s.BlitAt(x, kTop, pic, &cell, plat::kBlitAtKeyed | plat::kBlitAtWait);
+    });
   }
 
-  for (auto& gun : Guns) gun->Update(surface, Facing);
+  for (auto& gun : Guns) gun->Update(picture, Facing);
 
   const bool fire = Down(keys[plat::kScanLeftCtrl]) || Down(keys[plat::kScanRightCtrl]) || Down(mouse.buttons[0]);
   if (fire && game_.Phase == PhasePlaying && game_.Ammo[game_.Weapon] > 0) {
-    if (active.Fire(Facing, surface)) game_.Ammo[game_.Weapon] = static_cast<uint16_t>(game_.Ammo[game_.Weapon] - 1);
+    if (active.Fire(Facing, picture)) game_.Ammo[game_.Weapon] = static_cast<uint16_t>(game_.Ammo[game_.Weapon] - 1);
   }
 
   if (game_.Energy <= 0) {
@@ -109,10 +111,12 @@ void PlayerShipUnit::Update(plat::Surface& surface) {
 BonusCrate::BonusCrate(GameSession& game, uint8_t slot, int16_t x)
     : Kind(static_cast<uint8_t>(game.Random(8))), Slot(slot), X(x), Born(game.Host().TickCount()), game_(game) {}
 
-bool BonusCrate::Update(plat::Surface& surface) {
+bool BonusCrate::Update(FramePicture& picture) {
   const PictureTables& pics = game_.Host().Pictures();
-  ClippedDraw(pics.SpritePics[sprite_slot::BonusCrates].get(), &surface, plat::Rect{40 * Kind, 0, 40 * Kind + 40, 38},
-              X, kTop);
+  plat::Surface* crates = pics.SpritePics[sprite_slot::BonusCrates].get();
+  picture.Add([crates, cell = plat::Rect{40 * Kind, 0, 40 * Kind + 40, 38}, x = X](plat::Surface& s) {
+    ClippedDraw(crates, &s, cell, x, kTop);
+  });
   GameSession& game = game_;
   if (Overlap(GetRect(), game.Ship->GetRect())) {
     game.Host().PlayEffect(effect::Bonus);

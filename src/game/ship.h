@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "game/frame_picture.h"
 #include "game/gunner.h"
 #include "platform/display.h"
 #include "platform/types.h"
@@ -28,7 +29,7 @@ class PlayerShipUnit {
 
   // One frame: controls (Playing only), bonuses, idle guns, limits, animation, drawing, guns,
   // firing and the loss of the ship.
-  void Update(plat::Surface& surface);
+  void Update(FramePicture& picture);
   plat::Rect GetRect() const { return plat::Rect{X, Y, X + kWidth, Y + kHeight}; }
 
   int16_t X = 0;
@@ -54,7 +55,7 @@ class BonusCrate {
   BonusCrate(GameSession& game, uint8_t slot, int16_t x);
   // Draws it, then either applies it (the ship's box overlaps it) or lets it expire; both empty
   // its slot, which destroys this object: nothing may touch it after Update returns true.
-  bool Update(plat::Surface& surface);
+  bool Update(FramePicture& picture);
   plat::Rect GetRect() const { return plat::Rect{X, kTop, X + kWidth, kTop + kHeight}; }
 
   uint8_t Kind;

@@ -86,7 +86,6 @@ plat::Bitmap DecodePackRecord(const std::vector<uint8_t>& bytes) {
 plat::StatusCode CopyBitmapToSurface(plat::Surface* surface, const plat::Bitmap* bitmap, int32_t x, int32_t y,
                                      int32_t width, int32_t height) {
   if (!bitmap || !surface) return plat::kFailed;
-  surface->Restore();
   plat::BitmapSource memory;
   memory.SelectBitmap(bitmap);
   if (width == 0) width = bitmap->width;

@@ -13,29 +13,6 @@ namespace plat {
 // The one system command the program looks at: the window's maximise button.
 constexpr uint32_t kMaximizeCommand = 0xF030;
 
-// Virtual key codes as window key messages carry them (letters and digits are their ASCII
-// upper-case codes).
-constexpr uint16_t kKeyCodeBackspace = 0x08;
-constexpr uint16_t kKeyCodeTab = 0x09;
-constexpr uint16_t kKeyCodeEnter = 0x0D;
-constexpr uint16_t kKeyCodeShift = 0x10;
-constexpr uint16_t kKeyCodeCtrl = 0x11;
-constexpr uint16_t kKeyCodeAlt = 0x12;  // Alt
-constexpr uint16_t kKeyCodePause = 0x13;
-constexpr uint16_t kKeyCodeEscape = 0x1B;
-constexpr uint16_t kKeyCodeSpace = 0x20;
-constexpr uint16_t kKeyCodePageUp = 0x21;
-constexpr uint16_t kKeyCodePageDown = 0x22;
-constexpr uint16_t kKeyCodeEnd = 0x23;
-constexpr uint16_t kKeyCodeHome = 0x24;
-constexpr uint16_t kKeyCodeLeft = 0x25;
-constexpr uint16_t kKeyCodeUp = 0x26;
-constexpr uint16_t kKeyCodeRight = 0x27;
-constexpr uint16_t kKeyCodeDown = 0x28;
-constexpr uint16_t kKeyCodeInsert = 0x2D;
-constexpr uint16_t kKeyCodeDelete = 0x2E;
-constexpr uint16_t kKeyCodeF1 = 0x70;  // F1 .. F12 follow in order
-
 // Shift state of a key or mouse message: a set of these bits.
 using ShiftState = uint32_t;
 constexpr ShiftState kHeldShift = 0x01;
@@ -75,7 +52,9 @@ class WindowEvents {
   virtual void OnCloseQuery(bool& canClose) = 0;
   // Before the user's resize takes effect; clearing resize refuses it.
   virtual void OnCanResize(int32_t& newWidth, int32_t& newHeight, bool& resize) = 0;
-  virtual void OnKeyDown(uint16_t& key, ShiftState shift) = 0;
+  // A key went down (or repeats, kRepeated): `key` is its key code (platform/input_devices.h,
+  // the same code the keyboard device gives).
+  virtual void OnKeyDown(uint8_t key, ShiftState shift) = 0;
   virtual void OnMouseDown(MouseButton button, ShiftState shift, int32_t x, int32_t y) = 0;
   virtual void OnMouseMove(ShiftState shift, int32_t x, int32_t y) = 0;
   // The pointer is at (x, y) without the player having moved it: the window opened or came

@@ -1,4 +1,4 @@
-// The display surfaces: software 32-bit surfaces with blits, colour keys, locks and a lost state,
+// The display surfaces: software 32-bit surfaces with blits, colour keys and locks,
 // and the display object that creates them.
 #pragma once
 
@@ -55,8 +55,8 @@ struct LockedRect {
 };
 
 // An off-screen surface of 32-bit pixels 0x00RRGGBB. Blits clip to both surfaces and fail with
-// kSurfaceLost when either side is lost and with kSurfaceBusy while either side is
-// locked or has its device context borrowed.
+// kSurfaceBusy while either side is locked or has its device context borrowed. A surface keeps
+// its pixels for its whole life: neither backend takes one away.
 class Surface {
  public:
   Surface(int32_t width, int32_t height);
@@ -85,8 +85,8 @@ class Surface {
   bool HasColorKey() const { return hasColorKey_; }
   uint32_t ColorKey() const { return colorKey_; }
 
-  // Locks a rectangle (whole surface when null). Fails with kSurfaceLost when lost and
-  // kSurfaceBusy when already locked or while the device context is borrowed.
+  // Locks a rectangle (whole surface when null). Fails with kSurfaceBusy when already locked or
+  // while the device context is borrowed.
   StatusCode Lock(const Rect* rect, LockedRect* out, uint32_t flags);
   StatusCode Unlock(const Rect* rect);
   bool IsLocked() const { return locked_; }
@@ -96,14 +96,6 @@ class Surface {
   StatusCode BorrowCanvas();
   StatusCode ReturnCanvas();
   bool CanvasBorrowed() const { return canvasBorrowed_; }
-
-  // A lost surface keeps its memory but fails every blit, lock and BorrowCanvas until restored.
-  StatusCode IsLost() const { return lost_ ? kSurfaceLost : kOk; }
-  virtual StatusCode Restore();
-  // The display took the surface away (mode change, minimised full screen); platform side.
-  void MarkLost() { lost_ = true; }
-  // Makes Restore fail (kSurfaceLost) while set; platform side, for the headless twin.
-  void SetRestoreRefused(bool refused) { restoreRefused_ = refused; }
 
   // The fonts device contexts on this surface draw with: those of the display object that made
   // it (see DisplayDevice::Fonts), or, for a surface made on its own, a cache of its own made at
@@ -174,8 +166,6 @@ class Surface {
   uint32_t colorKey_ = 0;
   bool locked_ = false;
   bool canvasBorrowed_ = false;
-  bool lost_ = false;
-  bool restoreRefused_ = false;
   std::shared_ptr<FontCache> fonts_;
 };
 

@@ -128,47 +128,6 @@ class InputHub::Device final : public InputDevice {
   std::deque<InputEvent> buffer_;
 };
 
-uint16_t VirtualKeyFromDik(uint8_t scanCode) {
-  // Letters by their row on the keyboard.
-  static constexpr char kRowQ[] = "QWERTYUIOP";
-  static constexpr char kRowA[] = "ASDFGHJKL";
-  static constexpr char kRowZ[] = "ZXCVBNM";
-  if (scanCode >= kScanQ && scanCode <= kScanP) return static_cast<uint16_t>(kRowQ[scanCode - kScanQ]);
-  if (scanCode >= kScanA && scanCode <= kScanL) return static_cast<uint16_t>(kRowA[scanCode - kScanA]);
-  if (scanCode >= kScanZ && scanCode <= kScanM) return static_cast<uint16_t>(kRowZ[scanCode - kScanZ]);
-  if (scanCode >= kScan1 && scanCode <= kScan9) return static_cast<uint16_t>('1' + (scanCode - kScan1));
-  if (scanCode >= kScanF1 && scanCode <= kScanF10) return static_cast<uint16_t>(kKeyCodeF1 + (scanCode - kScanF1));
-  switch (scanCode) {
-    case kScan0: return '0';
-    case kScanF11: return kKeyCodeF1 + 10;
-    case kScanF12: return kKeyCodeF1 + 11;
-    case kScanEscape: return kKeyCodeEscape;
-    case kScanBackspace: return kKeyCodeBackspace;
-    case kScanTab: return kKeyCodeTab;
-    case kScanEnter:
-    case kScanNumpadEnter: return kKeyCodeEnter;
-    case kScanLeftCtrl:
-    case kScanRightCtrl: return kKeyCodeCtrl;
-    case kScanLeftShift:
-    case kScanRightShift: return kKeyCodeShift;
-    case kScanLeftAlt:
-    case kScanRightAlt: return kKeyCodeAlt;
-    case kScanSpace: return kKeyCodeSpace;
-    case kScanPause: return kKeyCodePause;
-    case kScanHome: return kKeyCodeHome;
-    case kScanEnd: return kKeyCodeEnd;
-    case kScanPageUp: return kKeyCodePageUp;
-    case kScanPageDown: return kKeyCodePageDown;
-    case kScanInsert: return kKeyCodeInsert;
-    case kScanDelete: return kKeyCodeDelete;
-    case kScanUp: return kKeyCodeUp;
-    case kScanDown: return kKeyCodeDown;
-    case kScanLeft: return kKeyCodeLeft;
-    case kScanRight: return kKeyCodeRight;
-    default: return 0;
-  }
-}
-
 InputHub::InputHub(std::function<uint32_t()> clock, std::function<void(const std::string&)> log)
     : clock_(std::move(clock)), log_(std::move(log)) {}
 

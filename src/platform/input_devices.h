@@ -23,7 +23,9 @@ constexpr uint32_t kAccessShared = 0x2;
 constexpr uint32_t kAccessForeground = 0x4;
 constexpr uint32_t kAccessBackground = 0x8;
 
-// Key codes (scan codes of the standard keyboard; 0x80 marks the extended keys).
+// Key codes: the program's one code for each key, from the keyboard device (its events and
+// immediate state) and in the window's key events alike. They follow the keys' places on the
+// standard keyboard; 0x80 marks the extended keys.
 constexpr uint8_t kScanEscape = 0x01;
 constexpr uint8_t kScan1 = 0x02;  // kScan1 .. kScan9 are 0x02 .. 0x0A
 constexpr uint8_t kScan2 = 0x03;
@@ -171,9 +173,6 @@ class InputDevice {
   // dropped since the last read.
   virtual StatusCode GetDeviceData(uint32_t objectSize, InputEvent* data, uint32_t* inOut, uint32_t flags) = 0;
 };
-
-// The virtual key a window key message carries for a key code (0 when it has none).
-uint16_t VirtualKeyFromDik(uint8_t scanCode);
 
 // Which keys a game pad's buttons stand for: those of play (A fires with Ctrl, Start pauses
 // with P) or those of the menus (A and Start are Enter).

@@ -132,7 +132,6 @@ PixelRef Surface::SharePixels() const {
 }
 
 StatusCode Surface::CheckUsable(const Surface* src) const {
-  if (lost_ || (src && src->lost_)) return kSurfaceLost;
   if (locked_ || canvasBorrowed_ || (src && (src->locked_ || src->canvasBorrowed_))) return kSurfaceBusy;
   return kOk;
 }
@@ -236,7 +235,6 @@ StatusCode Surface::BlitAt(int32_t x, int32_t y, Surface* src, const Rect* srcRe
 }
 
 StatusCode Surface::SetColorKey(uint32_t key) {
-  if (lost_) return kSurfaceLost;
   hasColorKey_ = true;
   colorKey_ = key;
   return kOk;
@@ -250,7 +248,6 @@ StatusCode Surface::GetColorKey(uint32_t* key) const {
 
 StatusCode Surface::Lock(const Rect* rect, LockedRect* out, uint32_t /*flags*/) {
   if (!out) return kInvalidParams;
-  if (lost_) return kSurfaceLost;
   if (locked_ || canvasBorrowed_) return kSurfaceBusy;
   const Rect r = rect ? *rect : Rect{0, 0, width_, height_};
   if (r.left < 0 || r.top < 0 || r.right > width_ || r.bottom > height_ || r.Width() < 0 || r.Height() < 0)
@@ -271,7 +268,6 @@ StatusCode Surface::Unlock(const Rect*) {
 }
 
 StatusCode Surface::BorrowCanvas() {
-  if (lost_) return kSurfaceLost;
   if (canvasBorrowed_) return kCanvasAlreadyBorrowed;
   if (locked_) return kSurfaceBusy;
   canvasBorrowed_ = true;
@@ -281,12 +277,6 @@ StatusCode Surface::BorrowCanvas() {
 StatusCode Surface::ReturnCanvas() {
   if (!canvasBorrowed_) return kInvalidParams;
   canvasBorrowed_ = false;
-  return kOk;
-}
-
-StatusCode Surface::Restore() {
-  if (restoreRefused_) return kSurfaceLost;
-  lost_ = false;
   return kOk;
 }
 

@@ -16,7 +16,6 @@ constexpr StatusCode kOk = 0;
 constexpr StatusCode kFailed = static_cast<StatusCode>(0x80004005u);
 constexpr StatusCode kInvalidParams = static_cast<StatusCode>(0x80070057u);
 constexpr StatusCode kOutOfMemory = static_cast<StatusCode>(0x8007000Eu);
-constexpr StatusCode kSurfaceLost = static_cast<StatusCode>(0x887601C2u);
 constexpr StatusCode kSurfaceBusy = static_cast<StatusCode>(0x887600AEu);
 constexpr StatusCode kStillDrawing = static_cast<StatusCode>(0x8876021Cu);
 constexpr StatusCode kNoColorKey = static_cast<StatusCode>(0x88760104u);

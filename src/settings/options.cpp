@@ -1,4 +1,4 @@
-// Options: the settings record, the high-score table's defaults, Config.cfg, and the table's rows.
+// Options: the settings record, the high-score table's defaults and Config.cfg.
 #include "settings/options.h"
 
 #include <algorithm>
@@ -14,8 +14,6 @@
 #include <unistd.h>
 
 #include "common/player_files.h"
-#include "graphics/text_draw.h"
-#include "platform/display.h"
 
 namespace brinwick {
 
@@ -172,8 +170,7 @@ std::vector<uint8_t> EncodeConfig(const Settings& settings, const HighScoreTable
   return out;
 }
 
-ConfigRead ReadConfig(const std::filesystem::path& path, Settings& settings, HighScoreTable& table,
-                      SettingsHooks& hooks) {
+ConfigRead ReadConfig(const std::filesystem::path& path, Settings& settings, HighScoreTable& table) {
   ConfigRead result = ConfigRead::Whole;
   RemoveStaleTemporaries(path);
   std::error_code ec;
@@ -203,7 +200,6 @@ ConfigRead ReadConfig(const std::filesystem::path& path, Settings& settings, Hig
   ResetHighScores(defaults);
   if (!opened) {
     table = defaults;
-    ApplySettings(settings, hooks);
     return ConfigRead::Unreadable;
   }
 
@@ -220,49 +216,20 @@ ConfigRead ReadConfig(const std::filesystem::path& path, Settings& settings, Hig
   // wrote is already in order and stays as it is.
   SortHighScores(table);
   if (!whole && result == ConfigRead::Whole) result = ConfigRead::Partial;
-  ApplySettings(settings, hooks);
   return result;
 }
 
-bool WriteConfig(const std::filesystem::path& path, Settings& settings, const HighScoreTable& table,
-                 SettingsHooks& hooks) {
+bool WriteConfig(const std::filesystem::path& path, const Settings& settings, const HighScoreTable& table) {
   // No branch for a missing file: the first start's default table is ReadConfig's. A file that
   // went missing during the run is written anew from what is in memory; resetting the table here
   // would throw away this run's scores.
-  settings.PlayerName = hooks.NameFieldText();
   return WriteWhole(path, EncodeConfig(settings, table));
 }
 
-void ApplySettings(const Settings& settings, SettingsHooks& hooks) {
-  hooks.RecreateDisplay();
-  hooks.SetSoundEnabled(settings.SoundOn);
-  hooks.SetOptionToggles(settings.Windowed, settings.MusicOn, settings.SoundOn);
-  hooks.SetNameField(settings.PlayerName, static_cast<int>(settings.PlayerName.size()));
-}
-
-bool InsertHighScore(const std::filesystem::path& path, Settings& settings, HighScoreTable& table, SettingsHooks& hooks,
+bool InsertHighScore(const std::filesystem::path& path, const Settings& settings, HighScoreTable& table,
                      const std::string& name, int32_t score) {
   PlaceHighScore(table, name, score);
-  return WriteConfig(path, settings, table, hooks);
-}
-
-std::vector<ScoreText> HighScoreTexts(const HighScoreTable& table) {
-  constexpr plat::Rgb kOrange = plat::MakeRgb(255, 153, 0);
-  constexpr plat::Rgb kDarkBlue = plat::MakeRgb(0, 51, 153);
-  std::vector<ScoreText> texts;
-  for (int k = 0; k < kHighScoreCount; ++k) {
-    const int y = 224 + 26 * k;
-    const plat::Rgb colour = k == 0 ? kOrange : kDarkBlue;
-    texts.push_back({67, y, 24, 16, std::to_string(k + 1), colour});
-    texts.push_back({126, y, 24, 14, table[k].Name, colour});
-    texts.push_back({430, y, 24, 16, std::to_string(table[k].Score), colour});
-  }
-  return texts;
-}
-
-void DrawHighScores(plat::Surface& surface, const HighScoreTable& table) {
-  for (const ScoreText& t : HighScoreTexts(table))
-    DrawShadowText(t.x, t.y, t.height, t.width, t.text, &surface, t.colour);
+  return WriteConfig(path, settings, table);
 }
 
 }  // namespace brinwick

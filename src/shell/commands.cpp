@@ -23,14 +23,16 @@ void MainWindow::StartGame() {
   PlayEffect(effect::Win);
   // Recording starts before the session, whose start reads the clock.
   BeginRecording();
-  // The session hides the pointer; the one it replaces goes with it.
+  // The game hides the pointer; the session it replaces goes with it.
+  ShowCursor(false);
   state_.CurrentGame = std::make_unique<GameSession>(*this);
 }
 
 bool MainWindow::SaveConfig() {
   Settings stored = state_.Config;
   if (state_.StoredWindowed) stored.Windowed = *state_.StoredWindowed;
-  const bool saved = WriteConfig(ConfigPath(), stored, state_.HighScores, *this);
+  stored.PlayerName = NameFieldText();
+  const bool saved = WriteConfig(ConfigPath(), stored, state_.HighScores);
   state_.Config.PlayerName = stored.PlayerName;
   state_.TableUnsaved = saved ? "" : "The high scores could not be saved to " + std::string(kConfigFileName);
   return saved;

@@ -3,8 +3,6 @@
 
 namespace brinwick {
 
-int32_t MainWindow::GetScreenState() const { return state_.ScreenState; }
-void MainWindow::SetScreenState(int32_t screen) { state_.ScreenState = screen; }
 uint32_t MainWindow::TickCount() {
   // A played-back game gets the recorded counts, call by call; a recorded one has each noted.
   const uint32_t tick = playback_ ? playback_->frame.TickAt(playback_->calls++) : platform_.system.TickCount();
@@ -28,9 +26,21 @@ void MainWindow::SetSoundPosition(int32_t x, int32_t y, int index) { SoundBank.S
 void MainWindow::StopMusic() { SongPlayer.StopMusic(); }
 void MainWindow::PlaySong(const char* file) { SongPlayer.PlaySong(file); }
 void MainWindow::ShowCursor(bool show) { platform_.system.ShowCursor(show); }
-void MainWindow::SetCursorPos(int32_t x, int32_t y) { platform_.system.SetCursorPos(x, y); }
-plat::Rect MainWindow::WindowRect() const { return platform_.app.WindowRect(); }
-const Settings& MainWindow::Config() const { return state_.Config; }
-const HighScoreTable& MainWindow::HighScores() const { return state_.HighScores; }
+
+void MainWindow::ActOnGameOutcome(const FrameOutcome& outcome) {
+  if (outcome.PointerHome) {
+    // Back to a point well inside the window, so that the relative motion never stops at the
+    // screen's edge.
+    const plat::Rect window = platform_.app.WindowRect();
+    platform_.system.SetCursorPos(window.left + kPointerHomeX, window.top + kPointerHomeY);
+  }
+  if (outcome.Song == SongWish::Silence) StopMusic();
+  if (outcome.GameOver) {
+    const bool madeTable = state_.HighScores[kHighScoreCount - 1].Score < state_.CurrentGame->Score;
+    state_.ScreenState = madeTable ? ScreenNameEntry : ScreenMenu;
+    ShowCursor(true);
+  }
+  if (outcome.Song == SongWish::Menu && state_.Config.MusicOn) PlaySong("2.xm");
+}
 
 }  // namespace brinwick

@@ -206,12 +206,12 @@ void MainWindow::OnWheelDown(plat::ShiftState, plat::Point, bool&) {
   state_.CurrentGame->PreviousWeapon();
 }
 
-void MainWindow::OnKeyDown(uint16_t& key, plat::ShiftState shift) {
+void MainWindow::OnKeyDown(uint8_t key, plat::ShiftState shift) {
   // A held key repeats; one press is one switch.
   if (!(shift & plat::kHeldAlt) || (shift & plat::kRepeated)) return;
   if (KeyboardDevice) KeyboardDevice->Unacquire();
   platform_.system.Sleep(kAltPauseMs);
-  if (key == plat::kKeyCodeEnter) SetWindowed(!DisplayToggle());
+  if (key == plat::kScanEnter || key == plat::kScanNumpadEnter) SetWindowed(!DisplayToggle());
   platform_.system.Sleep(kAltPauseMs);
   if (KeyboardDevice) KeyboardDevice->Acquire();
 }

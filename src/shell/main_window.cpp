@@ -52,7 +52,8 @@ void MainWindow::OnCreate() {
   // settings.ini first: the volumes and the score server hold from the first sound on.
   LoadPlayerSettings();
   // Reads (or first writes) Config.cfg and applies it: display, pictures, effect switch, options.
-  ReadConfig(ConfigPath(), state_.Config, state_.HighScores, *this);
+  ReadConfig(ConfigPath(), state_.Config, state_.HighScores);
+  ApplySettings();
   // A first start that could not write the file keeps the table in memory only.
   std::error_code ec;
   if (!std::filesystem::exists(std::filesystem::symlink_status(ConfigPath(), ec)))
@@ -108,13 +109,9 @@ void MainWindow::SetupDisplay() {
   ActiveDisplay->CreateSurface(FrameDesc(), &FrameSurface);
   // The dialogs over a frozen screen (pause, quit game, clear scores) draw the snapshot behind
   // them every frame; a rebuild under them (Alt+Enter, the full-screen restore) keeps its picture.
-  // A lost surface keeps its memory, so a lost old snapshot is restored to be read.
   std::unique_ptr<plat::Surface> oldSnapshot = std::move(SnapshotSurface);
   ActiveDisplay->CreateSurface(FrameDesc(), &SnapshotSurface);
-  if (SnapshotSurface && oldSnapshot) {
-    if (plat::Failed(oldSnapshot->IsLost())) oldSnapshot->Restore();
-    SnapshotSurface->BlitAt(0, 0, oldSnapshot.get(), nullptr, plat::kBlitAtWait);
-  }
+  if (SnapshotSurface && oldSnapshot) SnapshotSurface->BlitAt(0, 0, oldSnapshot.get(), nullptr, plat::kBlitAtWait);
   oldSnapshot.reset();
   platform_.app.SetClientSize(kFrameWidth, kFrameHeight);
   if (windowed) {
@@ -154,7 +151,7 @@ void MainWindow::DrawFrame() {
   SongPlayer.UpdateMusic();
   if (static_cast<uint32_t>(FrameStartTick - LastFrameTick) <= kFramePause) return;
   if (!ReplayFrameDue()) return;
-  if (plat::Failed(ClearFrameSurface())) RestoreSurfaces();
+  ClearFrameSurface();
   DrawScreen();
   PresentFrame();
   ++framesDrawn_;
@@ -162,19 +159,8 @@ void MainWindow::DrawFrame() {
 }
 
 plat::StatusCode MainWindow::ClearFrameSurface() {
-  if (!FrameSurface) return plat::kSurfaceLost;
+  if (!FrameSurface) return plat::kFailed;
   return FrameSurface->BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill | plat::kBlitWait, 0);
-}
-
-int MainWindow::RestoreSurfaces() {
-  const plat::StatusCode primary = ScreenSurface ? ScreenSurface->Restore() : plat::kSurfaceLost;
-  // The frame and snapshot surfaces come back with the primary; otherwise a lost frame surface
-  // would stay unusable until the next display rebuild.
-  if (FrameSurface) FrameSurface->Restore();
-  if (SnapshotSurface) SnapshotSurface->Restore();
-  if (plat::Succeeded(primary) && plat::Failed(ClearFrameSurface())) return 1;
-  LoadPictures();
-  return 0;
 }
 
 void MainWindow::PresentFrame() {
@@ -322,6 +308,14 @@ void MainWindow::EndOnRequest() {
   SaveConfig();
   state_.ExitConfirmed = true;
   platform_.app.Close();
+}
+
+void MainWindow::ApplySettings() {
+  const Settings& settings = state_.Config;
+  RecreateDisplay();
+  SetSoundEnabled(settings.SoundOn);
+  SetOptionToggles(settings.Windowed, settings.MusicOn, settings.SoundOn);
+  SetNameField(settings.PlayerName, static_cast<int>(settings.PlayerName.size()));
 }
 
 void MainWindow::SetSoundEnabled(bool on) { SoundBank.SetSoundEnabled(on); }

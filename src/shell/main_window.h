@@ -27,10 +27,9 @@ namespace brinwick {
 
 // One per program. The platform and the program state are the caller's and must outlive the
 // form. The application object calls the event handlers; Shutdown runs once, at the latest
-// when the form is destroyed. The settings unit reaches the display, the effect switch and the
-// options controls through the SettingsHooks the form implements; the widgets reach the pointer,
-// the click and the pictures through the WidgetHost it implements.
-class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameHost, public WidgetHost {
+// when the form is destroyed. The widgets reach the pointer, the click and the pictures through
+// the WidgetHost the form implements, the game session the program through its GameHost.
+class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost {
  public:
   MainWindow(const plat::Platform& platform, ProgramState& state);
   ~MainWindow() override;
@@ -45,7 +44,7 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   void OnRestore() override;
   void OnCloseQuery(bool& canClose) override;
   void OnCanResize(int32_t& newWidth, int32_t& newHeight, bool& resize) override;
-  void OnKeyDown(uint16_t& key, plat::ShiftState shift) override;
+  void OnKeyDown(uint8_t key, plat::ShiftState shift) override;
   void OnMouseDown(plat::MouseButton button, plat::ShiftState shift, int32_t x, int32_t y) override;
   void OnMouseMove(plat::ShiftState shift, int32_t x, int32_t y) override;
   void OnMousePlaced(int32_t x, int32_t y) override;
@@ -59,15 +58,23 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   void Shutdown();
 
   // Builds or rebuilds the display for the current Windowed setting and reloads every picture.
-  void RecreateDisplay() override;
+  // At start-up a pack that cannot be read is thrown from here (the program cannot go on).
+  void RecreateDisplay();
+  // Makes the program follow the settings record as Config.cfg gave it: the display rebuilt,
+  // the effect switch, the options screen's toggles and its name field.
+  void ApplySettings();
   // Stores SoundOn and sets the volume of every effect: full when on, silent when off.
-  void SetSoundEnabled(bool on) override;
+  void SetSoundEnabled(bool on);
   // The options screen's three toggles and its name field. Until the options widgets exist the
   // form keeps what it was given, so that the stored name survives the next write.
-  void SetOptionToggles(bool windowed, bool musicOn, bool soundOn) override;
-  void SetNameField(const std::string& text, int count) override;
-  // The options screen's name field (the player name WriteConfig stores).
-  std::string NameFieldText() const override;
+  void SetOptionToggles(bool windowed, bool musicOn, bool soundOn);
+  void SetNameField(const std::string& text, int count);
+  // The options screen's name field (the player name SaveConfig stores).
+  std::string NameFieldText() const;
+  // Writes Config.cfg, with the name field's text as the player name and the stored display
+  // mode while the command line's is in force; a failure is kept in TableUnsaved for the menus.
+  // Whether it was written.
+  bool SaveConfig();
   // The name typed on the high-score entry screen (NameField), as the table and the score
   // submission take it.
   std::string EnteredName() const;
@@ -78,9 +85,6 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   void DrawFrame();
   // Fills the frame surface with black; the fill's result.
   plat::StatusCode ClearFrameSurface();
-  // Restores the display after a failed clear or first blit; 1 when the frame surface still
-  // cannot be cleared (pictures not reloaded), 0 when the pictures were reloaded.
-  int RestoreSurfaces();
   // Copies the frame surface to the screen.
   void PresentFrame();
   // Freezes the current frame into the snapshot surface.
@@ -121,8 +125,6 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   plat::Surface* MeasuringSurface() override;
 
   // What a game session reaches of the program (game_host.cpp).
-  int32_t GetScreenState() const override;
-  void SetScreenState(int32_t screen) override;
   uint32_t TickCount() override;
   std::mt19937& RandomEngine() override;
   const PictureTables& Pictures() override;
@@ -131,13 +133,11 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   void PlayEffect(int index) override;
   void PlaySoundAt(int32_t x, int32_t y, int index) override;
   void SetSoundPosition(int32_t x, int32_t y, int index) override;
-  void StopMusic() override;
-  void PlaySong(const char* file) override;
-  void ShowCursor(bool show) override;
-  void SetCursorPos(int32_t x, int32_t y) override;
-  plat::Rect WindowRect() const override;
-  const Settings& Config() const override;
-  const HighScoreTable& HighScores() const override;
+  // Music: stops the song; plays a file of the sound folder ("1.xm", "2.xm").
+  void StopMusic();
+  void PlaySong(const char* file);
+  // The mouse pointer shown or hidden.
+  void ShowCursor(bool show);
 
   // Sends the entered high score (send_score.cpp). Called by the send-score flow after the
   // "Please wait..." frame has been presented; sets the screen state when it returns.
@@ -200,7 +200,9 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   Music SongPlayer;
 
   // The pieces the screens (src/shell/screens/) are made of. Blit returns the fast blit's
-  // result, kOk for an empty slot (screens.cpp).
+  // result, kOk for an empty slot (screens.cpp). The flag of DrawBackground and DrawSnapshot
+  // (whether the screen checked the blit) no longer changes what they do: a surface stays usable
+  // for its whole life.
   plat::StatusCode Blit(int slot, int32_t x, int32_t y);
   void DrawBackground(bool checked);
   void DrawSea();
@@ -212,9 +214,6 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   // Where Escape leads from a screen: to a screen, or (towards the exit dialog) a close request.
   void FollowEscape(int32_t escapeTo);
   void StartGame();
-  // Writes Config.cfg with the stored display mode while the command line's is in force; a
-  // failure is kept in TableUnsaved for the menus. Whether it was written.
-  bool SaveConfig();
   // A shell action that a recording keeps (replay.cpp), and the hooks around one game frame.
   void NoteGameEvent(ReplayEvent event);
   void BeforeGameFrame();
@@ -273,6 +272,10 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   // Replay hooks (replay.cpp): a game starts, a recording is written. ReplayFrameDue is false
   // while a playback's next frame is not due yet at the recorded pace.
   void BeginRecording();
+  // What the game's last frame asked for: the pointer put back, the music, and at the end of
+  // the game the screen after it (the name entry when the score makes the table) and the
+  // pointer shown.
+  void ActOnGameOutcome(const FrameOutcome& outcome);
   void FinishRecording(const char* end);
   bool ReplayFrameDue();
   // Game frames a drawn frame steps at most when a playback is behind.
@@ -287,7 +290,7 @@ class MainWindow : public plat::WindowEvents, public SettingsHooks, public GameH
   bool destroyed_ = false;
   // True once a first full picture load succeeded.
   bool picturesLoaded_ = false;
-  // The last reload error shown, so that a lost display retried every frame shows it once.
+  // The last reload error shown, so that a reload that fails again and again shows it once.
   std::string shownReloadError_;
   // What the options controls were last given (see SetOptionToggles).
   bool toggleWindowed_ = true, toggleMusic_ = true, toggleSound_ = true;

@@ -85,6 +85,7 @@ void MainWindow::BeforeGameFrame() {
 
 void MainWindow::AfterGameFrame() {
   if (!state_.CurrentGame) return;
+  ActOnGameOutcome(state_.CurrentGame->Outcome());
   // Only the end of the game leaves the game screen from inside its frame.
   const bool ended = state_.ScreenState != ScreenGame;
   if (recording_) {

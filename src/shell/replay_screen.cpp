@@ -171,7 +171,10 @@ void MainWindow::StepPausedReplay() {
   state_.ScreenState = ScreenGame;
   DrawSea();
   BeforeGameFrame();
-  if (state_.ScreenState == ScreenGame && state_.CurrentGame) state_.CurrentGame->Frame(*FrameSurface);
+  if (state_.ScreenState == ScreenGame && state_.CurrentGame) {
+    state_.CurrentGame->Step();
+    state_.CurrentGame->Draw(*FrameSurface);
+  }
   AfterGameFrame();
   if (state_.ScreenState != ScreenGame) return;  // that was its last frame: the summary follows
   if (playback_) {

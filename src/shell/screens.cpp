@@ -15,9 +15,7 @@ plat::StatusCode MainWindow::Blit(int slot, int32_t x, int32_t y) {
   return FrameSurface->BlitAt(x, y, picture, nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
 }
 
-void MainWindow::DrawBackground(bool checked) {
-  if (plat::Failed(Blit(screen_slot::Background, 0, 0)) && checked) RestoreSurfaces();
-}
+void MainWindow::DrawBackground(bool) { Blit(screen_slot::Background, 0, 0); }
 
 void MainWindow::DrawSea() {
   // Five columns of 200 and rows of 88 below the top panel; the seventh row lies below the frame.
@@ -25,11 +23,9 @@ void MainWindow::DrawSea() {
     for (int row = 0; row < 7; ++row) Blit(screen_slot::Water, 200 * column, 72 + 88 * row);
 }
 
-void MainWindow::DrawSnapshot(bool checked) {
+void MainWindow::DrawSnapshot(bool) {
   if (!FrameSurface || !SnapshotSurface) return;
-  const plat::StatusCode r =
-      FrameSurface->BlitAt(0, 0, SnapshotSurface.get(), nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
-  if (plat::Failed(r) && checked) RestoreSurfaces();
+  FrameSurface->BlitAt(0, 0, SnapshotSurface.get(), nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
 }
 
 void MainWindow::DrawDialogBox() { Blit(screen_slot::DialogBox, 210, 200); }

@@ -13,27 +13,13 @@
 
 namespace {
 
-class QuietHooks : public brinwick::SettingsHooks {
- public:
-  void RecreateDisplay() override {}
-  void SetSoundEnabled(bool) override {}
-  void SetOptionToggles(bool, bool, bool) override {}
-  void SetNameField(const std::string&, int) override {}
-  std::string NameFieldText() const override { return {}; }
-};
-
-}  // namespace
-
-namespace {
-
 brinwick::ConfigRead ReadBytes(const uint8_t* data, size_t size, brinwick::Settings& settings,
                                brinwick::HighScoreTable& table) {
   const int fd = memfd_create("config", MFD_CLOEXEC);
   if (fd < 0) __builtin_trap();
   if (size > 0 && ::write(fd, data, size) != static_cast<ssize_t>(size)) __builtin_trap();
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  QuietHooks hooks;
-  const brinwick::ConfigRead result = brinwick::ReadConfig(path, settings, table, hooks);
+  const brinwick::ConfigRead result = brinwick::ReadConfig(path, settings, table);
   ::close(fd);
   return result;
 }

@@ -24,7 +24,7 @@ class UnitTest : public GameTest {
   void EngineStep(uint32_t ms = 6) {
     host.tick += ms;
     game->Energy = 100;
-    game->Engine->Update(frame);
+    game->Engine->Update(onFrame);
   }
   int Units() const {
     int n = 0;
@@ -224,7 +224,7 @@ TEST_F(UnitTest, TheHitPointBarShowsWhatIsLeftAndNothingAtZero) {
     u.HitPoints = c.hp;
     u.Decision = 0;
     u.LastDecision = host.tick;  // no new decision for a second
-    u.Update(frame, game->Engine->Enemies[0]);
+    u.Update(onFrame, game->Engine->Enemies[0]);
     const int y = 185;
     EXPECT_EQ(RedInRow(frame, y, 0, 800), c.width) << int(c.kind) << " " << c.hp;
     EXPECT_EQ(RedInRow(frame, y, 0, 300), 0) << int(c.kind) << " " << c.hp;  // (a unit at 0 is gone by now)
@@ -244,7 +244,7 @@ TEST_F(UnitTest, TheHitPointBarReadsWithoutRedOrGreenCones) {
     u.HitPoints = 15;
     u.Decision = 0;
     u.LastDecision = host.tick;
-    u.Update(frame, game->Engine->Enemies[0]);
+    u.Update(onFrame, game->Engine->Enemies[0]);
     ASSERT_EQ(RedInRow(frame, 186, 300, 330), 15) << std::hex << ground;
     for (auto sight : {vision::Sight::Protanopia, vision::Sight::Deuteranopia}) {
       double worst = 100;
@@ -268,14 +268,14 @@ TEST_F(UnitTest, AUnitWithoutAStepTakesANewOneAndStaysThatFrame) {
   u.DY = 0;
   u.Decision = 5;
   u.LastDecision = host.tick;  // no new decision for a second
-  u.Update(frame, game->Engine->Enemies[0]);
+  u.Update(onFrame, game->Engine->Enemies[0]);
   EXPECT_EQ(u.X, 300);
   EXPECT_EQ(u.Y, 400);
   EXPECT_NE(u.DX, 0);
   EXPECT_NE(u.DY, 0);
   EXPECT_LE(std::abs(u.DX), 2);
   const int8_t dx = u.DX, dy = u.DY;
-  u.Update(frame, game->Engine->Enemies[0]);
+  u.Update(onFrame, game->Engine->Enemies[0]);
   EXPECT_EQ(u.X, 300 + dx);
   EXPECT_EQ(u.Y, 400 + dy);
   EXPECT_EQ(u.Facing, dx < 0 ? 1 : 0);
@@ -293,7 +293,7 @@ TEST_F(UnitTest, AShipThatWouldTouchTheShoreStaysAndTakesANewStep) {
   u.Decision = 5;
   u.LastDecision = host.tick;  // no new decision for a second
   for (int i = 0; i < 30; ++i) {
-    u.Update(frame, game->Engine->Enemies[0]);
+    u.Update(onFrame, game->Engine->Enemies[0]);
     ASSERT_TRUE(u.CanPlace(u.X, u.Y)) << i;
   }
 }
@@ -302,10 +302,10 @@ TEST_F(UnitTest, AUnitAtTheLeftGlidesInWhileActiveEvenWhenStanding) {
   EnemyUnit& u = Put(0, 4, -38, 200);
   u.Decision = 0;              // standing
   u.LastDecision = host.tick;  // no new decision for a second
-  u.Update(frame, game->Engine->Enemies[0]);
+  u.Update(onFrame, game->Engine->Enemies[0]);
   EXPECT_EQ(u.X, -36);
   game->Engine->Active = false;
-  u.Update(frame, game->Engine->Enemies[0]);
+  u.Update(onFrame, game->Engine->Enemies[0]);
   EXPECT_EQ(u.X, -36);
 }
 
@@ -319,9 +319,9 @@ TEST_F(UnitTest, AFrozenHolderStopsUnitsButCarriersAndAlliesKeepMoving) {
   EnemyUnit& carrier = Put(2, 9, 500, 400);
   game->Engine->Active = false;
   host.tick += 1000;
-  ship.Update(frame, game->Engine->Enemies[0]);
-  heli.Update(frame, game->Engine->Enemies[1]);
-  carrier.Update(frame, game->Engine->Enemies[2]);
+  ship.Update(onFrame, game->Engine->Enemies[0]);
+  heli.Update(onFrame, game->Engine->Enemies[1]);
+  carrier.Update(onFrame, game->Engine->Enemies[2]);
   EXPECT_EQ(ship.X, 300);
   EXPECT_EQ(heli.Y, 100);
   EXPECT_EQ(carrier.Y, 399);
@@ -334,7 +334,7 @@ TEST_F(UnitTest, AHelicopterFiresAHeavyShellEveryMoreThan700MsAllTheWayDown) {
   uint32_t last = 0;
   for (int i = 0; i < 500; ++i) {
     host.tick += 6;
-    heli.Update(frame, game->Engine->Enemies[0]);
+    heli.Update(onFrame, game->Engine->Enemies[0]);
     if (heli.Gun->LastShot != last) {
       if (last) {
         EXPECT_GT(heli.Gun->LastShot - last, 700u);
@@ -350,9 +350,9 @@ TEST_F(UnitTest, AHelicopterFiresAHeavyShellEveryMoreThan700MsAllTheWayDown) {
 
 TEST_F(UnitTest, ABomberDropsItsBombOnlyBelow560) {
   EnemyUnit& bomber = Put(0, 7, 300, 555);
-  bomber.Update(frame, game->Engine->Enemies[0]);  // to 558
+  bomber.Update(onFrame, game->Engine->Enemies[0]);  // to 558
   EXPECT_EQ(bomber.Gun->LastShot, 0u);
-  bomber.Update(frame, game->Engine->Enemies[0]);  // to 561
+  bomber.Update(onFrame, game->Engine->Enemies[0]);  // to 561
   EXPECT_EQ(bomber.Gun->LastShot, host.tick);
   ASSERT_TRUE(bomber.Gun->Projectiles[0]);
   EXPECT_EQ(bomber.Gun->Projectiles[0]->Kind, 3);
@@ -363,7 +363,7 @@ TEST_F(UnitTest, AHitEffectShowsFifteenFramesOfMoreThan30Ms) {
   int updates = 0;
   while (game->Hits[0] && updates < 500) {
     host.tick += 6;
-    game->Hits[0]->Update(frame);
+    game->Hits[0]->Update(onFrame);
     ++updates;
   }
   EXPECT_EQ(updates, 1 + 14 * 6);  // the first update advances at once, then every 36 ms
@@ -404,7 +404,7 @@ TEST_F(StepRuleTest, ALandUnitWhoseStepWouldReachTheWaterStaysWhollyOnLand) {
   u.Decision = 5;
   u.LastDecision = host.tick;  // no new decision for a second
   for (int i = 0; i < 60; ++i) {
-    u.Update(frame, game->Engine->Enemies[0]);
+    u.Update(onFrame, game->Engine->Enemies[0]);
     ASSERT_FALSE(game->Map->BoxTouchesWater(u.GetRect())) << i;
   }
 }

@@ -59,8 +59,6 @@ class FakeHost : public brinwick::GameHost {
     return pictures.FilledCount() == 82;
   }
 
-  int32_t GetScreenState() const override { return screen; }
-  void SetScreenState(int32_t s) override { screen = s; }
   uint32_t TickCount() override { return tick; }
   std::mt19937& RandomEngine() override { return rng; }
   const brinwick::PictureTables& Pictures() override { return pictures; }
@@ -69,13 +67,12 @@ class FakeHost : public brinwick::GameHost {
   void PlayEffect(int index) override { sounds.push_back({index, -1, -1}); }
   void PlaySoundAt(int32_t x, int32_t y, int index) override { sounds.push_back({index, x, y}); }
   void SetSoundPosition(int32_t, int32_t, int) override {}
-  void StopMusic() override { music.push_back("stop"); }
-  void PlaySong(const char* file) override { music.push_back(file); }
-  void ShowCursor(bool show) override { cursor.push_back(show); }
-  void SetCursorPos(int32_t x, int32_t y) override { cursorPos = {x, y, 0, 0}; }
-  plat::Rect WindowRect() const override { return {100, 50, 916, 689}; }
-  const brinwick::Settings& Config() const override { return settings; }
-  const brinwick::HighScoreTable& HighScores() const override { return table; }
+  // What a frame asked of the program, as the shell would read it after the frame.
+  void Record(const brinwick::FrameOutcome& outcome) {
+    if (outcome.Song != brinwick::SongWish::Keep) songs.push_back(outcome.Song);
+    gameOvers += outcome.GameOver;
+    pointerHomes += outcome.PointerHome;
+  }
 
   int Count(int index) const {
     int n = 0;
@@ -84,18 +81,15 @@ class FakeHost : public brinwick::GameHost {
   }
 
   plat::headless::Backend backend;
-  int32_t screen = 2;
   uint32_t tick = 1000000;
   std::mt19937 rng;
   brinwick::PictureTables pictures;
   plat::InputHub hub;
   std::unique_ptr<plat::InputDevice> keyboard, mouse;
   std::vector<Sound> sounds;
-  std::vector<std::string> music;
-  std::vector<bool> cursor;
-  plat::Rect cursorPos{};
-  brinwick::Settings settings;
-  brinwick::HighScoreTable table{};
+  std::vector<brinwick::SongWish> songs;
+  int gameOvers = 0;
+  int pointerHomes = 0;
 };
 
 // A session on a fake host with an 800 x 600 frame; frames advance the clock 6 ms each.
@@ -111,6 +105,7 @@ class GameTest : public ::testing::Test {
     for (int i = 0; i < frames; ++i) {
       host.tick += ms;
       game->Frame(frame);
+      host.Record(game->Outcome());
     }
   }
   // Runs frames until the phase is `phase`; false after `limit` frames.
@@ -129,6 +124,9 @@ class GameTest : public ::testing::Test {
 
   FakeHost host;
   plat::Surface frame;
+  // What a unit's step records, painted onto `frame` as it comes (for the suites that step one
+  // unit at a time).
+  brinwick::FramePicture onFrame{frame};
   std::unique_ptr<brinwick::GameSession> game;
 };
 

@@ -36,23 +36,23 @@ TEST_P(DelayTest, AGunFiresAgainOnlyMoreThanItsDelayAfterTheLastShot) {
   const uint32_t delays[] = {100, 400, 700, 100, 400, 700, 700, 700};
   ASSERT_EQ(kGunTypes[type].delay, delays[type]);
   auto gun = Gun(type, 0, true);
-  EXPECT_TRUE(gun->Fire(0, frame));
+  EXPECT_TRUE(gun->Fire(0, onFrame));
   const uint32_t shot = host.tick;
   EXPECT_EQ(gun->LastShot, shot);
   host.tick = shot + delays[type];
-  EXPECT_FALSE(gun->Fire(0, frame));
+  EXPECT_FALSE(gun->Fire(0, onFrame));
   EXPECT_EQ(gun->LastShot, shot);
   host.tick = shot + delays[type] + 1;
-  EXPECT_TRUE(gun->Fire(0, frame));
+  EXPECT_TRUE(gun->Fire(0, onFrame));
 }
 INSTANTIATE_TEST_SUITE_P(GunTypes, DelayTest, ::testing::Range(0, 8));
 
 TEST_F(GunTest, WithTheClockStillWithinTheDelayOfZeroTheFirstShotWaits) {
   host.tick = 100;
   auto gun = Gun(0, 0, true);
-  EXPECT_FALSE(gun->Fire(0, frame));
+  EXPECT_FALSE(gun->Fire(0, onFrame));
   host.tick = 101;
-  EXPECT_TRUE(gun->Fire(0, frame));
+  EXPECT_TRUE(gun->Fire(0, onFrame));
 }
 
 struct WeaponCase {
@@ -68,7 +68,7 @@ TEST_P(WeaponKindTest, AShotMakesTheWeaponsProjectilesAndPlaysItsSoundOnce) {
   auto gun = Gun(1, c.weapon, true);
   gun->Angle = 0.3;
   host.sounds.clear();
-  ASSERT_TRUE(gun->Fire(0, frame));
+  ASSERT_TRUE(gun->Fire(0, onFrame));
   ASSERT_EQ(Flying(*gun), static_cast<int>(c.kinds.size()));
   for (size_t i = 0; i < c.kinds.size(); ++i) {
     const Projectile& p = *gun->Projectiles[i];
@@ -94,34 +94,34 @@ TEST_F(GunTest, TheMuzzleLiesAtTheEndOfTheBarrel) {
   PlayerShipUnit& ship = *game->Ship;
   ship.X = 100;
   GunMount& gun = *ship.Guns[0];
-  ASSERT_TRUE(gun.Fire(0, frame));
+  ASSERT_TRUE(gun.Fire(0, onFrame));
   EXPECT_EQ(gun.MuzzleX, 194 - 5 + 1);  // 60 cos(3.15 + pi/2) = 0.50
   EXPECT_EQ(gun.MuzzleY, 563 - 20 - 60);
   // The double gun's second barrel is 0.2 rad further round.
   auto twin = Gun(1, 2, true);
   twin->Angle = 0;
-  ASSERT_TRUE(twin->Fire(0, frame));
+  ASSERT_TRUE(twin->Fire(0, onFrame));
   const Projectile& second = *twin->Projectiles[1];
   EXPECT_EQ(second.X, 330 - 10 + std::nearbyint(70 * std::cos(std::numbers::pi / 2 + 0.2)));
   EXPECT_EQ(second.Y, 330 - 32 + std::nearbyint(70 * std::sin(std::numbers::pi / 2 + 0.2)));
   // The allied bomber's pair: 50 and 150 to the left of its muzzle and 80 above.
   auto pair = Gun(7, 7, true);
-  ASSERT_TRUE(pair->Fire(0, frame));
+  ASSERT_TRUE(pair->Fire(0, onFrame));
   EXPECT_EQ(pair->Projectiles[0]->X, pair->MuzzleX - 50);
   EXPECT_EQ(pair->Projectiles[1]->X, pair->MuzzleX - 150);
   EXPECT_EQ(pair->Projectiles[1]->Y, pair->MuzzleY - 80);
   // Facing left uses the flipped mount.
   auto left = Gun(0, 0, true);
-  ASSERT_TRUE(left->Fire(1, frame));
+  ASSERT_TRUE(left->Fire(1, onFrame));
   auto right = Gun(0, 0, true);
-  ASSERT_TRUE(right->Fire(0, frame));
+  ASSERT_TRUE(right->Fire(0, onFrame));
   EXPECT_EQ(right->MuzzleX - left->MuzzleX, 30 - 20);
 }
 
 TEST_F(GunTest, TheCarriersGunDropsACrateAtItsMuzzleAndNoSound) {
   auto gun = Gun(6, 6, true);
   host.sounds.clear();
-  ASSERT_TRUE(gun->Fire(0, frame));
+  ASSERT_TRUE(gun->Fire(0, onFrame));
   EXPECT_EQ(Flying(*gun), 0);
   ASSERT_TRUE(game->Bonuses[0]);
   EXPECT_EQ(game->Bonuses[0]->X, gun->MuzzleX);
@@ -131,19 +131,19 @@ TEST_F(GunTest, TheCarriersGunDropsACrateAtItsMuzzleAndNoSound) {
 TEST_F(GunTest, WithEverySlotInFlightAShotStillCountsButMakesNothingAndIsSilent) {
   auto gun = Gun(0, 0, true);
   for (int i = 0; i < GunMount::kSlots; ++i) {
-    ASSERT_TRUE(gun->Fire(0, frame));
+    ASSERT_TRUE(gun->Fire(0, onFrame));
     host.tick += 101;
   }
   EXPECT_EQ(Flying(*gun), 21);
   host.sounds.clear();
-  EXPECT_TRUE(gun->Fire(0, frame));
+  EXPECT_TRUE(gun->Fire(0, onFrame));
   EXPECT_EQ(gun->LastShot, host.tick);
   EXPECT_TRUE(host.sounds.empty());
 }
 
 TEST_F(GunTest, AShipGunAtRestSendsABulletUpAndATinyBitRight) {
   Projectile p(0, 3.15, 400, 400);
-  p.Update(*game, frame);
+  p.Update(*game, onFrame);
   EXPECT_NEAR(p.X, 400.168, 0.001);
   EXPECT_NEAR(p.Y, 380.0007, 0.001);
 }
@@ -154,7 +154,7 @@ TEST_F(GunTest, ABombSpinsInPlaceAndBurstsAtItsEleventhTest) {
   const bool land = game->Map->IsOnLand(400 - 24, 450 - 64);
   int tests = 0;
   while (gun->Projectiles[0] && tests < 20) {
-    gun->Update(frame, 0);
+    gun->Update(onFrame, 0);
     ++tests;
   }
   EXPECT_EQ(tests, 11);
@@ -173,7 +173,7 @@ TEST_F(GunTest, ABurstOverLandIsAnExplosionAndOverWaterASplash) {
   auto gun = Gun(6, 5, false);
   gun->Projectiles[0].emplace(3, 0.0, 400, 200);
   gun->Projectiles[1].emplace(3, 0.0, 400, 500);
-  for (int i = 0; i < 11; ++i) gun->Update(frame, 0);
+  for (int i = 0; i < 11; ++i) gun->Update(onFrame, 0);
   ASSERT_TRUE(game->Hits[0] && game->Hits[1]);
   EXPECT_EQ(game->Hits[0]->Kind, 3);
   EXPECT_EQ(game->Hits[1]->Kind, 2);
@@ -183,10 +183,10 @@ TEST_F(GunTest, ABombWaitsForAFreeHitSlot) {
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(game->AddHit(1, 0, 0));
   auto gun = Gun(6, 5, false);
   gun->Projectiles[0].emplace(3, 0.0, 400, 450);
-  for (int i = 0; i < 15; ++i) gun->Update(frame, 0);
+  for (int i = 0; i < 15; ++i) gun->Update(onFrame, 0);
   EXPECT_TRUE(gun->Projectiles[0]);
   game->Hits[7].reset();
-  gun->Update(frame, 0);
+  gun->Update(onFrame, 0);
   EXPECT_FALSE(gun->Projectiles[0]);
   EXPECT_TRUE(game->Hits[7]);
 }
@@ -312,20 +312,20 @@ TEST_F(GunTest, TenBombsOnALowShipTakeTheEnergyToTheBottomInsteadOfWrappingIt) {
   game->Energy = 10;
   auto gun = Gun(6, 5, false);
   for (size_t i = 0; i < 10; ++i) gun->Projectiles[i].emplace(3, 0.0, 150 + static_cast<int>(i), 550);
-  gun->Update(frame, 0);
+  gun->Update(onFrame, 0);
   EXPECT_EQ(game->Energy, -128);
   game->Phase = PhasePlaying;
-  game->Ship->Update(frame);
+  game->Ship->Update(onFrame);
   EXPECT_EQ(game->Lives, 2);
 }
 
 TEST_F(GunTest, TheAngleIsKeptWithinItsLimitsOncePerUpdate) {
   auto gun = Gun(0, 0, true);
   gun->Angle = 2.0;
-  gun->Update(frame, 0);
+  gun->Update(onFrame, 0);
   EXPECT_DOUBLE_EQ(gun->Angle, 1.14);
   gun->Angle = -3.0;
-  gun->Update(frame, 0);
+  gun->Update(onFrame, 0);
   EXPECT_DOUBLE_EQ(gun->Angle, -1.14);
 }
 

@@ -204,7 +204,7 @@ TEST_F(GameTest, TheMapDrawsItsPiecesKeyedAtTheirPlaces) {
   game->Level = 3;
   game->Map->Generate();
   frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0x000001);
-  game->Map->Draw(frame);
+  game->Map->Draw(onFrame);
   const plat::Surface& shore = *host.pictures.SpritePics[12];
   EXPECT_EQ(frame.Pixel(400, 100), shore.Pixel(400, 28));
   EXPECT_EQ(frame.Pixel(400, 400), 0x000001u);  // below the shore: the picture's key shows through

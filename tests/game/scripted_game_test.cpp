@@ -110,15 +110,6 @@ std::string Script() {
   return s;
 }
 
-// Reading the file back needs no display.
-struct NoHooks final : brinwick::SettingsHooks {
-  void RecreateDisplay() override {}
-  void SetSoundEnabled(bool) override {}
-  void SetOptionToggles(bool, bool, bool) override {}
-  void SetNameField(const std::string&, int) override {}
-  std::string NameFieldText() const override { return {}; }
-};
-
 int Number(const std::map<std::string, std::string>& state, const char* key) { return std::stoi(state.at(key)); }
 
 TEST(ScriptedGame, FromTheStartButtonThroughLevelsToTheNameEntryAndTheSameAgain) {
@@ -165,9 +156,7 @@ TEST(ScriptedGame, FromTheStartButtonThroughLevelsToTheNameEntryAndTheSameAgain)
   // The table in the file holds the name typed, in its display case, with the final score, first.
   brinwick::Settings settings;
   brinwick::HighScoreTable table;
-  NoHooks hooks;
-  ASSERT_EQ(brinwick::ReadConfig(first / brinwick::kConfigFileName, settings, table, hooks),
-            brinwick::ConfigRead::Whole);
+  ASSERT_EQ(brinwick::ReadConfig(first / brinwick::kConfigFileName, settings, table), brinwick::ConfigRead::Whole);
   EXPECT_EQ(table[0].Name, "Bo");
   EXPECT_EQ(table[0].Score, Number(entry, "score"));
   EXPECT_EQ(table[1].Score, 50);

@@ -22,7 +22,6 @@ EnemyUnit& DoomedUnit(GameSession& g, size_t slot, uint8_t kind, int16_t x, int1
 
 TEST_F(GameTest, ANewSessionClearsArrivesForSixtyThreeFramesThenStandsUnderTheBanner) {
   NewGame();
-  EXPECT_EQ(host.cursor, std::vector<bool>{false});
   EXPECT_EQ(game->Level, 1);
   EXPECT_EQ(game->Lives, 3);
   EXPECT_EQ(game->Energy, 100);
@@ -123,9 +122,11 @@ TEST_F(GameTest, LosingTheLastShipGoesStraightToOverPlaysLoseOnceAndStopsTheMusi
   EXPECT_EQ(game->Phase, PhaseOver);
   EXPECT_EQ(game->PhaseStart, host.tick);
   EXPECT_EQ(host.Count(2), 1);
-  EXPECT_EQ(host.music, std::vector<std::string>{"stop"});
+  EXPECT_EQ(host.songs, std::vector<SongWish>{SongWish::Silence});
   Step(10);
   EXPECT_EQ(host.Count(2), 1);
+  EXPECT_EQ(host.songs, std::vector<SongWish>{SongWish::Silence});
+  EXPECT_EQ(host.gameOvers, 0);
 }
 
 TEST_F(GameTest, LosingAShipWithLivesLeftClearsWithThreeExplosionsAndArrivesAgain) {
@@ -153,45 +154,24 @@ TEST_F(GameTest, LosingAShipWithLivesLeftClearsWithThreeExplosionsAndArrivesAgai
   for (const auto& u : game->Engine->Enemies) EXPECT_FALSE(u);
 }
 
-struct OverCase {
-  int32_t tenth;
-  int32_t score;
-  int32_t screen;
-};
-class OverTest : public GameTest, public ::testing::WithParamInterface<OverCase> {};
-
-TEST_P(OverTest, OverHandsBackAfterMoreThanFourSecondsToTheMenuOrTheNameEntry) {
-  const OverCase c = GetParam();
-  host.table[9].Score = c.tenth;
+// The session reports the end once "Game Over" has stood more than four seconds, once, with
+// the menus' song; which screen follows is the program's choice.
+TEST_F(GameTest, OverReportsTheEndAfterMoreThanFourSecondsWithTheMenuSong) {
   StartPlaying();
-  game->Score = c.score;
   game->Lives = 1;
   game->Energy = 0;
   Step();
   ASSERT_EQ(game->Phase, PhaseOver);
   int frames = 0;
-  while (host.screen == 2 && frames < 2000) {
+  while (host.gameOvers == 0 && frames < 2000) {
     Step();
     ++frames;
   }
   EXPECT_EQ(frames, 667);  // 666 * 6 = 3996, 667 * 6 = 4002
-  EXPECT_EQ(host.screen, c.screen);
-  EXPECT_EQ(host.cursor.back(), true);
-  EXPECT_EQ(host.music.back(), "2.xm");
-}
-INSTANTIATE_TEST_SUITE_P(Scores, OverTest,
-                         ::testing::Values(OverCase{500, 500, ScreenMenu}, OverCase{500, 501, ScreenNameEntry},
-                                           OverCase{500, 0, ScreenMenu}, OverCase{0, 1, ScreenNameEntry}));
-
-TEST_F(GameTest, OverWithMusicOffPlaysNoSong) {
-  host.settings.MusicOn = false;
-  StartPlaying();
-  game->Lives = 1;
-  game->Energy = 0;
-  Step();
-  Step(700);
-  EXPECT_EQ(host.screen, ScreenMenu);
-  EXPECT_EQ(host.music, std::vector<std::string>{"stop"});
+  EXPECT_EQ(host.gameOvers, 1);
+  EXPECT_EQ(host.songs, (std::vector<SongWish>{SongWish::Silence, SongWish::Menu}));
+  EXPECT_TRUE(game->Outcome().GameOver);
+  EXPECT_EQ(game->Outcome().Song, SongWish::Menu);
 }
 
 TEST_F(GameTest, AQuitConfirmedLongAfterTheBannerEndsAtTheNextFrameWithoutLoseOrStoppingMusic) {
@@ -200,9 +180,9 @@ TEST_F(GameTest, AQuitConfirmedLongAfterTheBannerEndsAtTheNextFrameWithoutLoseOr
   host.sounds.clear();
   game->Phase = PhaseOver;
   Step();
-  EXPECT_EQ(host.screen, ScreenMenu);
+  EXPECT_EQ(host.gameOvers, 1);
   EXPECT_EQ(host.Count(2), 0);
-  EXPECT_EQ(host.music, std::vector<std::string>{"2.xm"});
+  EXPECT_EQ(host.songs, std::vector<SongWish>{SongWish::Menu});
 }
 
 TEST_F(GameTest, OverDrawsOnlyTheTopPanelAndTheText) {
@@ -287,11 +267,13 @@ TEST_F(GameTest, AFailedKeyboardReadClearsTheKeySnapshot) {
   EXPECT_EQ(game->Ship->X, 306);
 }
 
-TEST_F(GameTest, EachFrameParksTheSystemPointerInsideTheWindow) {
+TEST_F(GameTest, EachFrameAsksForThePointerBackInsideTheWindow) {
   NewGame();
-  Step();
-  EXPECT_EQ(host.cursorPos.left, 300);
-  EXPECT_EQ(host.cursorPos.top, 250);
+  EXPECT_FALSE(game->Outcome().PointerHome);
+  Step(3);
+  EXPECT_EQ(host.pointerHomes, 3);
+  EXPECT_EQ(host.gameOvers, 0);
+  EXPECT_TRUE(host.songs.empty());
 }
 
 TEST_F(GameTest, TheMouseSnapshotHoldsOnlyThisFramesMotion) {
@@ -513,7 +495,7 @@ TEST_F(GameTest, EachHitKindDrawsFromItsPictureAtItsCorner) {
     ASSERT_TRUE(game->AddHit(kind, 200, 300));
     HitMark& hit = *game->Hits[0];
     hit.LastFrame = host.tick;  // shows frame 0
-    hit.Update(frame);
+    hit.Update(onFrame);
     const plat::Surface& strip = *host.pictures.SpritePics[25 + kind];
     int same = 0, opaque = 0;
     for (int y = 0; y < 64; ++y)
@@ -527,6 +509,63 @@ TEST_F(GameTest, EachHitKindDrawsFromItsPictureAtItsCorner) {
     EXPECT_EQ(same, opaque) << int(kind);
     game->Hits[0].reset();
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The pixels of `s` that are not `colour`, and the box round them.
+int Changed(const plat::Surface& s, uint32_t colour, plat::Rect* box = nullptr) {
+  int n = 0;
+  plat::Rect b{s.Width(), s.Height(), -1, -1};
+  for (int y = 0; y < s.Height(); ++y)
+    for (int x = 0; x < s.Width(); ++x) {
+      if (s.Pixel(x, y) == colour) continue;
+      ++n;
+      b = {std::min(b.left, x), std::min(b.top, y), std::max(b.right, x + 1), std::max(b.bottom, y + 1)};
+    }
+  if (box) *box = b;
+  return n;
+}
+
+// The rules' step touches no pixel; the draw after it shows the frame as the step saw it, here a
+// unit destroyed in the step, and changes no rule.
+TEST_F(GameTest, TheStepDrawsNothingAndTheDrawShowsTheFrameAsTheStepSawIt) {
+  ASSERT_TRUE(host.LoadPictures());
+  StartPlaying();
+  // Level 1's land is where it is; a ship on the water far from the ship's row is what we look at.
+  EnemyUnit& doomed = DoomedUnit(*game, 0, 0, 300, 200);
+  const plat::Rect box = doomed.GetRect();
+  constexpr uint32_t kBack = 0x000001;
+  frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, kBack);
+  host.tick += 6;
+  const uint16_t kills = game->Kills;
+  game->Step();
+  EXPECT_EQ(Changed(frame, kBack), 0) << "the step drew";
+  EXPECT_FALSE(game->Engine->Enemies[0]) << "the unit was destroyed in the step";
+  EXPECT_EQ(game->Kills, kills + 1);
+  EXPECT_GT(game->Picture().Size(), 0u);
+
+  const std::mt19937 rngBefore = host.rng;
+  const int32_t score = game->Score;
+  game->Draw(frame);
+  // The unit's body and its bar over it are in the frame, though the unit is gone.
+  int inBox = 0;
+  for (int y = box.top - 16; y < box.bottom; ++y)
+    for (int x = box.left - 1; x < box.right; ++x) inBox += frame.Pixel(x, y) != kBack;
+  EXPECT_GT(inBox, 200);
+  // Drawn again, the same picture; nothing of the rules moved.
+  plat::Surface again(800, 600);
+  again.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, kBack);
+  game->Draw(again);
+  int differ = 0;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) differ += again.Pixel(x, y) != frame.Pixel(x, y);
+  EXPECT_EQ(differ, 0);
+  EXPECT_TRUE(host.rng == rngBefore);
+  EXPECT_EQ(game->Score, score);
+  EXPECT_EQ(game->Kills, kills + 1);
 }
 
 }  // namespace

@@ -127,7 +127,6 @@ TEST_F(PackPictures, CopyBitmapToSurface_ScalesTheChosenRectangleOntoTheWholeSur
   };
   for (const Case& c : cases) {
     plat::Surface s(c.sw, c.sh);
-    s.MarkLost();  // restored first
     EXPECT_EQ(CopyBitmapToSurface(&s, &bm, c.x, c.y, c.w, c.h), plat::kOk);
     EXPECT_EQ(Pixels(s), c.want);
   }
@@ -151,9 +150,11 @@ TEST_F(PackPictures, MatchSurfaceColor_GivesTheRawValueAndPutsPixelZeroBack) {
   EXPECT_EQ(s.ColorKey(), 0x0000FF00u);
   EXPECT_FALSE(s.CanvasBorrowed());
   EXPECT_FALSE(s.IsLocked());
-  // A lost surface cannot be locked: no transparency until the next reload.
-  s.MarkLost();
+  // A surface that cannot be locked gives no colour.
+  plat::LockedRect held;
+  ASSERT_EQ(s.Lock(nullptr, &held, plat::kLockWait), plat::kOk);
   EXPECT_EQ(MatchSurfaceColor(&s, plat::MakeRgb(255, 0, 255)), 0xFFFFFFFFu);
+  s.Unlock(nullptr);
 }
 
 }  // namespace

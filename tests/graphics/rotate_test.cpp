@@ -280,14 +280,15 @@ TEST(RotateDrawPart, DrawsOneFrameOfAStripAsIfItWereAlone) {
 TEST(RotateDraw, ALockThatFailsDrawsNothingAndLeavesNothingLocked) {
   const auto src = Barrel();
   const auto f = Frame();
-  src->MarkLost();
+  plat::LockedRect held;
+  ASSERT_EQ(src->Lock(nullptr, &held, plat::kLockWait), plat::kOk);
   RotateDraw(src.get(), f.get(), {0, 0}, 0, 7, 5, 400, 300);
   EXPECT_FALSE(f->IsLocked());
-  src->Restore();
-  f->MarkLost();
+  src->Unlock(nullptr);
+  ASSERT_EQ(f->Lock(nullptr, &held, plat::kLockWait), plat::kOk);
   RotateDraw(src.get(), f.get(), {0, 0}, 0, 7, 5, 400, 300);
   EXPECT_FALSE(src->IsLocked());
-  f->Restore();
+  f->Unlock(nullptr);
   RotateDrawPart(src.get(), f.get(), {0, 0}, 0, 5, 0, 7, 5, 400, 300);  // region past the source
   RotateDraw(nullptr, f.get(), {0, 0}, 0, 7, 5, 400, 300);
   EXPECT_FALSE(src->IsLocked());

@@ -98,17 +98,18 @@ TEST(DrawShadowText, TextInTheShadowColourIsOneColourInTwoLayers) {
   EXPECT_GT(solid, 30);
 }
 
-TEST(DrawShadowText, ALostSurfaceIsLeftAlone) {
+TEST(DrawShadowText, ALockedSurfaceIsLeftAlone) {
   plat::Surface s(100, 40);
   Fill(s, kBack);
-  s.MarkLost();
+  plat::LockedRect held;
+  ASSERT_EQ(s.Lock(nullptr, &held, plat::kLockWait), plat::kOk);
   DrawShadowText(5, 5, 24, 14, "Score", &s, plat::MakeRgb(255, 255, 255));
   DrawRoundFrame(1, 1, 50, 20, plat::MakeRgb(255, 255, 255), &s);
   FillBox(1, 1, 50, 20, plat::MakeRgb(255, 255, 255), &s);
   DrawShadowText(5, 5, 24, 14, "Score", nullptr, plat::MakeRgb(255, 255, 255));
-  s.Restore();
-  EXPECT_EQ(ChangedBox(s, kBack), plat::Rect{});
   EXPECT_FALSE(s.CanvasBorrowed());
+  s.Unlock(nullptr);
+  EXPECT_EQ(ChangedBox(s, kBack), plat::Rect{});
 }
 
 TEST(DrawRoundFrame, TouchesExactlyTheColumnsAndRowsOfItsRectangle) {

@@ -31,16 +31,13 @@ TEST(Canvas, BorrowsTheSurfaceContextAndGivesItBack) {
 }
 
 TEST(Canvas, WithoutASurfaceContextNothingIsDrawn) {
-  plat::Surface lost(16, 16);
-  Fill(lost, kBack);
-  lost.MarkLost();
   plat::Surface held(16, 16);
   Fill(held, kBack);
   ASSERT_EQ(held.BorrowCanvas(), plat::kOk);
   struct Case {
     plat::Surface* surface;
     plat::StatusCode expected;
-  } cases[] = {{&lost, plat::kSurfaceLost}, {&held, plat::kCanvasAlreadyBorrowed}, {nullptr, plat::kFailed}};
+  } cases[] = {{&held, plat::kCanvasAlreadyBorrowed}, {nullptr, plat::kFailed}};
   for (const Case& c : cases) {
     plat::Canvas dc(c.surface);
     EXPECT_FALSE(dc.Valid());
@@ -54,8 +51,6 @@ TEST(Canvas, WithoutASurfaceContextNothingIsDrawn) {
   }
   EXPECT_TRUE(held.CanvasBorrowed());  // the failed context did not give back someone else's
   held.ReturnCanvas();
-  lost.Restore();
-  EXPECT_EQ(ChangedBox(lost, kBack), plat::Rect{});
   EXPECT_EQ(ChangedBox(held, kBack), plat::Rect{});
 }
 

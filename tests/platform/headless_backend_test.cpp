@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -30,7 +31,7 @@ struct FakeWindow : WindowEvents {
     canClose = allowClose;
   }
   void OnCanResize(int32_t&, int32_t&, bool&) override {}
-  void OnKeyDown(uint16_t& key, ShiftState shift) override {
+  void OnKeyDown(uint8_t key, ShiftState shift) override {
     log += "key " + std::to_string(key) + ((shift & kHeldAlt) ? " alt;" : ";");
   }
   void OnMouseDown(MouseButton, ShiftState, int32_t x, int32_t y) override {
@@ -104,6 +105,33 @@ TEST(HeadlessBackend, CloseEndsTheLoopOnlyWhenTheFormAllows) {
   }
 }
 
+// A key reaches the program as one code: the keyboard device's event and the window's key event
+// carry the same one, for keys of every kind (those a window message of another system would
+// have had no code for among them).
+TEST(HeadlessBackend, TheWindowsKeyEventCarriesTheDevicesKeyCode) {
+  headless::Backend b;
+  FakeWindow form;
+  b.app().AttachWindow(form);
+  std::unique_ptr<InputDevice> keyboard;
+  ASSERT_EQ(b.input().Create(), kOk);
+  ASSERT_EQ(b.input().CreateDevice(DeviceKind::Keyboard, &keyboard), kOk);
+  keyboard->SetDataFormat(DataFormat::Keyboard);
+  keyboard->SetBufferSize(8);
+  ASSERT_EQ(keyboard->Acquire(), kOk);
+  for (uint8_t code :
+       {kScanEnter, kScanNumpadEnter, kScanA, kScanMinus, kScanNumpadMultiply, kScanRightCtrl, kScanF12, kScanLeft}) {
+    form.log.clear();
+    b.KeyDown(code);
+    b.KeyUp(code);
+    InputEvent events[8];
+    uint32_t n = 8;
+    ASSERT_EQ(keyboard->GetDeviceData(sizeof(InputEvent), events, &n, 0), kOk);
+    ASSERT_EQ(n, 2u) << int(code);
+    EXPECT_EQ(events[0].code, code);
+    EXPECT_EQ(form.log, "key " + std::to_string(code) + ";") << int(code);
+  }
+}
+
 TEST(HeadlessBackend, WindowMessagesReachTheForm) {
   headless::Backend b;
   FakeWindow form;
@@ -121,7 +149,7 @@ TEST(HeadlessBackend, WindowMessagesReachTheForm) {
   b.Maximize();
   b.MoveWindow(5, 6);
   EXPECT_EQ(form.log,
-            "move 10,20;down 10,20;wheelup 10;wheelup 10;wheeldown 10;key 13 alt;key 65;syscommand 61488;moved;");
+            "move 10,20;down 10,20;wheelup 10;wheelup 10;wheeldown 10;key 28 alt;key 30;syscommand 61488;moved;");
   EXPECT_EQ(b.app().WindowRect().left, 5);
   EXPECT_EQ(b.app().WindowRect().top, 6);
   EXPECT_NE(b.Calls().back().find("app.Maximized"), std::string::npos);  // not handled: maximised
@@ -150,7 +178,9 @@ TEST(HeadlessBackend, MinimiseAndRestoreNotifications) {
   EXPECT_EQ(form.log, "deactivate;restore;activate;");
 }
 
-TEST(HeadlessBackend, MinimisedFullScreenHasNoDisplayUntilShown) {
+// Minimised in full screen, the screen keeps its picture and takes writes; shown again, it
+// presents them.
+TEST(HeadlessBackend, MinimisedFullScreenKeepsItsScreen) {
   headless::Backend b;
   b.video().SetAccessLevel(kDisplayFullScreen | kDisplayExclusive);
   SurfaceDesc desc;
@@ -158,12 +188,12 @@ TEST(HeadlessBackend, MinimisedFullScreenHasNoDisplayUntilShown) {
   desc.caps = kSurfaceKindScreen;
   std::unique_ptr<Surface> primary;
   ASSERT_EQ(b.video().CreateSurface(desc, &primary), kOk);
+  ASSERT_EQ(primary->BlitRect(nullptr, nullptr, nullptr, kBlitFill, 0x123456), kOk);
   b.app().Minimize();
-  EXPECT_EQ(primary->IsLost(), kSurfaceLost);
-  EXPECT_EQ(primary->Restore(), kSurfaceLost);
+  EXPECT_EQ(b.Screen()->Pixel(10, 10), 0x123456u);
+  EXPECT_EQ(primary->BlitRect(nullptr, nullptr, nullptr, kBlitFill, 0x654321), kOk);
   b.app().ShowMainWindow();
-  EXPECT_EQ(primary->Restore(), kOk);
-  EXPECT_EQ(primary->IsLost(), kOk);
+  EXPECT_EQ(b.Screen()->Pixel(10, 10), 0x654321u);
 }
 
 }  // namespace

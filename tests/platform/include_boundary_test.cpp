@@ -159,9 +159,9 @@ const std::map<std::string, std::set<std::string>>& AllowedIncludes() {
       {"common", {"platform"}},
       {"graphics", {"common", "platform"}},
       {"sound", {"common", "platform"}},
-      {"settings", {"graphics", "sound", "common", "platform"}},
+      {"settings", {"common", "platform"}},
       {"widgets", {"graphics", "common", "platform"}},
-      {"game", {"widgets", "settings", "sound", "graphics", "common", "platform"}},
+      {"game", {"widgets", "sound", "graphics", "common", "platform"}},
       {"online", {"common", "platform"}},
       {"shell", {"game", "online", "widgets", "settings", "sound", "graphics", "common", "platform"}},
       {"app", {"shell", "game", "online", "widgets", "settings", "sound", "graphics", "common", "platform"}},
@@ -252,6 +252,32 @@ TEST(LayerTable, IncludesAreReadAsTheCompilerReadsThem) {
                                              "game/detour.cpp:1: #include \"game/../shell/x.h\"",
                                              "game/up.cpp:1: #include \"../shell/x.h\""}));
   EXPECT_EQ(includes, 6);  // not <vector>
+}
+
+// The settings unit reads and writes files and knows no picture, widget or display of the
+// program; the game knows neither the settings nor the shell. What each may still include
+// passes.
+TEST(LayerTable, SettingsAndTheGameKnowOnlyTheirOwn) {
+  struct Case {
+    const char* file;
+    const char* include;
+    bool breach;
+  } cases[] = {
+      {"settings/a.cpp", "widgets/edit.h", true},        {"settings/a.cpp", "graphics/text_draw.h", true},
+      {"settings/a.cpp", "sound/music.h", true},         {"settings/a.cpp", "shell/main_window.h", true},
+      {"settings/a.cpp", "common/high_scores.h", false}, {"settings/a.cpp", "platform/types.h", false},
+      {"game/a.cpp", "settings/options.h", true},        {"game/a.cpp", "shell/main_window.h", true},
+      {"game/a.cpp", "online/web_scores.h", true},       {"game/a.cpp", "graphics/rotate.h", false},
+      {"game/a.cpp", "sound/sound_effects.h", false},
+  };
+  for (const Case& c : cases) {
+    const std::string include = std::string("#include \"") + c.include + "\"\n";
+    const fs::path src = FreshTree("own", {{c.include, "#pragma once\n"}, {c.file, include.c_str()}});
+    int includes = 0;
+    const std::vector<std::string> found = LayerBreaches(src, &includes);
+    EXPECT_EQ(includes, 1) << c.file << " " << c.include;
+    EXPECT_EQ(!found.empty(), c.breach) << c.file << " " << c.include << ": " << OnePerLine(found);
+  }
 }
 
 // A small tree with one include of each kind: downward, upward into shell/, sideways, and a

@@ -160,14 +160,4 @@ TEST(Input, ReleasingDevicesIsRecorded) {
   EXPECT_TRUE(d.hub.IsKeyDown(kScanA));
 }
 
-TEST(Input, VirtualKeysOfKeyCodes) {
-  struct Case {
-    uint8_t scanCode;
-    uint16_t vk;
-  } cases[] = {{kScanEnter, 13},  {kScanNumpadEnter, 13}, {kScanEscape, 27}, {kScanSpace, 32}, {kScanA, 'A'},
-               {kScanQ, 'Q'},     {kScanM, 'M'},          {kScan0, '0'},     {kScan5, '5'},    {kScanLeft, 0x25},
-               {kScanDown, 0x28}, {kScanLeftAlt, 0x12},   {kScanF1, 0x70},   {kScanF12, 0x7B}, {0x00, 0}};
-  for (const Case& c : cases) EXPECT_EQ(VirtualKeyFromDik(c.scanCode), c.vk) << int(c.scanCode);
-}
-
 }  // namespace

@@ -46,10 +46,12 @@ TEST(ScreenSurfaceImpl, FastCopiesClipToTheClientArea) {
   EXPECT_EQ(screen.Pixel(2, 2), 0x777777u);
   EXPECT_EQ(screen.Pixel(3, 3), 0x777777u);
   EXPECT_EQ(shown, 1);
-  // A lost screen shows nothing.
-  screen.MarkLost();
-  EXPECT_EQ(screen.BlitAt(10, 10, &frame, nullptr, kBlitAtWait), kSurfaceLost);
+  // A copy that fails (the frame is locked) shows nothing.
+  LockedRect locked;
+  ASSERT_EQ(frame.Lock(nullptr, &locked, kLockWait), kOk);
+  EXPECT_EQ(screen.BlitAt(10, 10, &frame, nullptr, kBlitAtWait), kSurfaceBusy);
   EXPECT_EQ(shown, 1);
+  frame.Unlock(nullptr);
 }
 
 }  // namespace

@@ -31,7 +31,7 @@ struct PressLog : WindowEvents {
   void OnRestore() override {}
   void OnCloseQuery(bool&) override {}
   void OnCanResize(int32_t&, int32_t&, bool&) override {}
-  void OnKeyDown(uint16_t& key, ShiftState shift) override {
+  void OnKeyDown(uint8_t key, ShiftState shift) override {
     keys += std::to_string(key) + ((shift & kHeldAlt) ? " alt" : "") + ((shift & kRepeated) ? " repeat" : "") + ";";
   }
   void OnMouseDown(MouseButton button, ShiftState, int32_t x, int32_t y) override {
@@ -133,7 +133,7 @@ TEST(SdlEvents, KeyRepeatsAreMarked) {
     ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
   }
   EXPECT_EQ(platform.app.Run(), 0);
-  EXPECT_EQ(form.keys, "13 alt;13 alt repeat;13 alt repeat;");
+  EXPECT_EQ(form.keys, "28 alt;28 alt repeat;28 alt repeat;");  // 28: kScanEnter
 }
 
 }  // namespace

@@ -32,17 +32,15 @@ TEST(SdlKeymap, KeysTheGameReads) {
   for (const Case& c : cases) EXPECT_EQ(sdl::DikFromScancode(c.sc), c.scanCode) << int(c.sc);
 }
 
-TEST(SdlKeymap, EveryLetterAndDigitHasItsOwnCodeAndVirtualKey) {
+TEST(SdlKeymap, EveryLetterAndDigitHasItsOwnCode) {
   std::set<uint8_t> seen;
   for (int i = 0; i < 26; ++i) {
     const uint8_t scanCode = sdl::DikFromScancode(SDL_SCANCODE_A + i);
     EXPECT_TRUE(seen.insert(scanCode).second) << char('A' + i);
-    EXPECT_EQ(VirtualKeyFromDik(scanCode), 'A' + i);
   }
   for (int i = 0; i < 10; ++i) {
     const uint8_t scanCode = sdl::DikFromScancode(SDL_SCANCODE_1 + i);
     EXPECT_TRUE(seen.insert(scanCode).second) << i;
-    EXPECT_EQ(VirtualKeyFromDik(scanCode), i == 9 ? '0' : '1' + i);
   }
 }
 

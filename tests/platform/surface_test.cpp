@@ -94,18 +94,20 @@ TEST(Surface, BlitRectClipsDestinationsAtEveryEdge) {
   }
 }
 
-TEST(Surface, LostSurfaceFailsUntilRestored) {
+TEST(Surface, ALockedOrBorrowedSurfaceIsBusyUntilGivenBack) {
   Surface s(2, 2), src(2, 2);
-  s.MarkLost();
   plat::LockedRect lr;
-  EXPECT_EQ(s.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0), plat::kSurfaceLost);
-  EXPECT_EQ(s.Lock(nullptr, &lr, plat::kLockWait), plat::kSurfaceLost);
-  EXPECT_EQ(src.BlitAt(0, 0, &s, nullptr, 0), plat::kSurfaceLost);
-  s.SetRestoreRefused(true);
-  EXPECT_EQ(s.Restore(), plat::kSurfaceLost);
-  s.SetRestoreRefused(false);
-  EXPECT_EQ(s.Restore(), plat::kOk);
+  ASSERT_EQ(s.Lock(nullptr, &lr, plat::kLockWait), plat::kOk);
+  EXPECT_EQ(s.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0), plat::kSurfaceBusy);
+  EXPECT_EQ(src.BlitAt(0, 0, &s, nullptr, 0), plat::kSurfaceBusy);
+  EXPECT_EQ(s.BorrowCanvas(), plat::kSurfaceBusy);
+  ASSERT_EQ(s.Unlock(nullptr), plat::kOk);
+  ASSERT_EQ(s.BorrowCanvas(), plat::kOk);
+  EXPECT_EQ(s.Lock(nullptr, &lr, plat::kLockWait), plat::kSurfaceBusy);
+  EXPECT_EQ(s.BlitAt(0, 0, &src, nullptr, 0), plat::kSurfaceBusy);
+  ASSERT_EQ(s.ReturnCanvas(), plat::kOk);
   EXPECT_EQ(s.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0), plat::kOk);
+  EXPECT_EQ(src.BlitAt(0, 0, &s, nullptr, 0), plat::kOk);
 }
 
 TEST(Surface, LockAndDeviceContextExcludeBlits) {

@@ -24,19 +24,6 @@ namespace {
 using brinwick::HighScoreTable;
 using brinwick::Settings;
 
-class GenerationHooks : public brinwick::SettingsHooks {
- public:
-  explicit GenerationHooks(std::string name) : name_(std::move(name)) {}
-  void RecreateDisplay() override {}
-  void SetSoundEnabled(bool) override {}
-  void SetOptionToggles(bool, bool, bool) override {}
-  void SetNameField(const std::string&, int) override {}
-  std::string NameFieldText() const override { return name_; }
-
- private:
-  std::string name_;
-};
-
 // The player name of generation g: its number, padded to a length that changes with g.
 std::string PlayerNameOf(long g) { return "P" + std::to_string(g) + std::string(static_cast<size_t>(g % 23), '.'); }
 
@@ -57,8 +44,8 @@ int Write(const std::filesystem::path& dir, long first) {
     Settings settings;
     HighScoreTable table;
     Generation(g, settings, table);
-    GenerationHooks hooks(PlayerNameOf(g));
-    if (!brinwick::WriteConfig(file, settings, table, hooks)) return 1;
+    settings.PlayerName = PlayerNameOf(g);
+    if (!brinwick::WriteConfig(file, settings, table)) return 1;
     // One write(2) per line, so that a line in the log is whole or absent.
     const std::string line = std::to_string(g) + "\n";
     if (::write(1, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return 1;
@@ -91,8 +78,7 @@ int Check(const std::filesystem::path& dir, const std::filesystem::path& log, lo
   const auto size = std::filesystem::file_size(file);
   Settings settings;
   HighScoreTable table;
-  GenerationHooks hooks("");
-  if (brinwick::ReadConfig(file, settings, table, hooks) != brinwick::ConfigRead::Whole) {
+  if (brinwick::ReadConfig(file, settings, table) != brinwick::ConfigRead::Whole) {
     std::cerr << "Config.cfg does not read back whole (" << size << " bytes), last written " << last << "\n";
     return 1;
   }

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
 #include "settings/options.h"
 
 namespace {
@@ -29,21 +28,6 @@ using namespace brinwick;
 namespace fs = std::filesystem;
 
 using Bytes = std::vector<uint8_t>;
-
-// Records what ApplySettings asks of the program and plays the name field.
-struct FakeHooks : SettingsHooks {
-  int displays = 0;
-  std::vector<bool> soundCalls;
-  bool windowed = false, musicOn = false, soundOn = false;
-  std::string fieldText;
-  int fieldCount = -1;
-
-  void RecreateDisplay() override { ++displays; }
-  void SetSoundEnabled(bool on) override { soundCalls.push_back(on); }
-  void SetOptionToggles(bool w, bool m, bool s) override { windowed = w, musicOn = m, soundOn = s; }
-  void SetNameField(const std::string& text, int count) override { fieldText = text, fieldCount = count; }
-  std::string NameFieldText() const override { return fieldText; }
-};
 
 Bytes ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -66,7 +50,6 @@ struct OptionsTest : testing::Test {
   fs::path config;
   Settings settings;
   HighScoreTable table;
-  FakeHooks hooks;
 
   void SetUp() override {
     const auto* info = testing::UnitTest::GetInstance()->current_test_info();
@@ -81,8 +64,8 @@ struct OptionsTest : testing::Test {
 };
 
 TEST_F(OptionsTest, FirstStartWritesTheDefaultFileAndReadsItBack) {
-  hooks.fieldText = "IGNORED";  // the field is not consulted when the file is created
-  EXPECT_EQ(ReadConfig(config, settings, table, hooks), ConfigRead::Created);
+  settings.PlayerName = "";
+  EXPECT_EQ(ReadConfig(config, settings, table), ConfigRead::Created);
   const Bytes b = ReadBytes(config);
   ASSERT_EQ(b.size(), 144u);
   EXPECT_EQ(b[0], 1);
@@ -103,10 +86,6 @@ TEST_F(OptionsTest, FirstStartWritesTheDefaultFileAndReadsItBack) {
   EXPECT_EQ(table, DefaultTable());
   EXPECT_TRUE(settings.Windowed && settings.MusicOn && settings.SoundOn);
   EXPECT_EQ(settings.PlayerName, "");
-  EXPECT_EQ(hooks.displays, 1);
-  EXPECT_EQ(hooks.soundCalls, std::vector<bool>{true});
-  EXPECT_EQ(hooks.fieldText, "");
-  EXPECT_EQ(hooks.fieldCount, 0);
 }
 
 struct FlagCase {
@@ -121,15 +100,11 @@ TEST_P(Flags, OnlyOneIsTrueAndTheyAreWrittenBackAsZeroOrOne) {
   Bytes b = EncodeConfig(Settings{}, DefaultTable());
   b[0] = c.windowed, b[1] = c.music, b[2] = c.sound;
   WriteBytes(config, b);
-  EXPECT_EQ(ReadConfig(config, settings, table, hooks), ConfigRead::Whole);
+  EXPECT_EQ(ReadConfig(config, settings, table), ConfigRead::Whole);
   EXPECT_EQ(settings.Windowed, c.readWindowed);
   EXPECT_EQ(settings.MusicOn, c.readMusic);
   EXPECT_EQ(settings.SoundOn, c.readSound);
-  EXPECT_EQ(hooks.windowed, c.readWindowed);
-  EXPECT_EQ(hooks.musicOn, c.readMusic);
-  EXPECT_EQ(hooks.soundOn, c.readSound);
-  EXPECT_EQ(hooks.soundCalls, std::vector<bool>{c.readSound});
-  ASSERT_TRUE(WriteConfig(config, settings, table, hooks));
+  ASSERT_TRUE(WriteConfig(config, settings, table));
   const Bytes after = ReadBytes(config);
   EXPECT_EQ(after[0], c.readWindowed ? 1 : 0);
   EXPECT_EQ(after[1], c.readMusic ? 1 : 0);
@@ -148,12 +123,11 @@ TEST_F(OptionsTest, EverythingSurvivesAWriteAndARead) {
   for (int i = 0; i < 10; ++i) t[i] = {i == 3 ? std::string() : Numbered("P", i), i == 9 ? INT32_MIN : 70000 - i};
   t[0].Name = longName;
   Settings s{.Windowed = false, .SoundOn = false, .MusicOn = true, .PlayerName = "ACE"};
-  hooks.fieldText = "ACE";
-  ASSERT_TRUE(WriteConfig(config, s, t, hooks));
+  ASSERT_TRUE(WriteConfig(config, s, t));
   Bytes b = ReadBytes(config);
   b.insert(b.end(), {7, 7, 7});  // leftovers after the tenth entry are ignored
   WriteBytes(config, b);
-  EXPECT_EQ(ReadConfig(config, settings, table, hooks), ConfigRead::Whole);
+  EXPECT_EQ(ReadConfig(config, settings, table), ConfigRead::Whole);
   EXPECT_EQ(settings.Windowed, false);
   EXPECT_EQ(settings.MusicOn, true);
   EXPECT_EQ(settings.SoundOn, false);
@@ -162,20 +136,16 @@ TEST_F(OptionsTest, EverythingSurvivesAWriteAndARead) {
   EXPECT_EQ(table, t);
 }
 
-TEST_F(OptionsTest, NameFieldReachesTheFileOnlyAtTheNextWrite) {
-  ReadConfig(config, settings, table, hooks);
-  hooks.fieldText = "BOB";
+TEST_F(OptionsTest, TheNameReachesTheFileOnlyAtTheNextWrite) {
+  ReadConfig(config, settings, table);
+  settings.PlayerName = "BOB";
   Settings fresh;
   HighScoreTable read;
-  FakeHooks other;
-  ReadConfig(config, fresh, read, other);
+  ReadConfig(config, fresh, read);
   EXPECT_EQ(fresh.PlayerName, "");
-  ASSERT_TRUE(WriteConfig(config, settings, table, hooks));
-  EXPECT_EQ(settings.PlayerName, "BOB");
-  ReadConfig(config, fresh, read, other);
+  ASSERT_TRUE(WriteConfig(config, settings, table));
+  ReadConfig(config, fresh, read);
   EXPECT_EQ(fresh.PlayerName, "BOB");
-  EXPECT_EQ(other.fieldText, "BOB");
-  EXPECT_EQ(other.fieldCount, 3);
 }
 
 // The source of the damaged files: every field distinct from the initial values.
@@ -199,7 +169,7 @@ TEST_P(Damaged, KeepsWhatWasWholeAndLeavesTheFileAlone) {
   const DamageCase& c = GetParam();
   const Bytes b = c.make();
   WriteBytes(config, b);
-  EXPECT_EQ(ReadConfig(config, settings, table, hooks), ConfigRead::Partial);
+  EXPECT_EQ(ReadConfig(config, settings, table), ConfigRead::Partial);
   EXPECT_EQ(settings.Windowed, c.flagsWhole < 1);
   EXPECT_EQ(settings.MusicOn, c.flagsWhole < 2);
   EXPECT_EQ(settings.SoundOn, c.flagsWhole < 3);
@@ -209,7 +179,6 @@ TEST_P(Damaged, KeepsWhatWasWholeAndLeavesTheFileAlone) {
     const HighScoreEntry kept{Numbered("Z", i), 5000 - i};
     EXPECT_EQ(table[i], i < c.entriesWhole ? kept : defaults[i]) << "rank " << i + 1;
   }
-  EXPECT_EQ(hooks.displays, 1);
   EXPECT_EQ(ReadBytes(config), b);
 }
 
@@ -263,8 +232,7 @@ TEST_F(OptionsTest, CutFileGivesATableInOrder) {
     b.resize(9 + 7 * c.kept.size() + 3);  // the next entry's name whole, its score cut
     WriteBytes(config, b);
     HighScoreTable read;
-    FakeHooks h;
-    EXPECT_EQ(ReadConfig(config, settings, read, h), ConfigRead::Partial) << c.what;
+    EXPECT_EQ(ReadConfig(config, settings, read), ConfigRead::Partial) << c.what;
     std::vector<int32_t> scores;
     for (const HighScoreEntry& e : read) scores.push_back(e.Score);
     EXPECT_EQ(scores, c.expected) << c.what;
@@ -300,18 +268,14 @@ TEST_F(OptionsTest, ArbitraryFilesReadSafelyAndRoundTrip) {
     WriteBytes(config, b);
     Settings s;
     HighScoreTable t;
-    FakeHooks h;
-    const ConfigRead r = ReadConfig(config, s, t, h);
+    const ConfigRead r = ReadConfig(config, s, t);
     ASSERT_TRUE(r == ConfigRead::Whole || r == ConfigRead::Partial) << round;
     ASSERT_EQ(ReadBytes(config), b) << round;
-    ASSERT_EQ(h.displays, 1);
     for (int k = 1; k < 10; ++k) ASSERT_GE(t[k - 1].Score, t[k].Score) << round << " rank " << k + 1;
-    h.fieldText = s.PlayerName;
-    ASSERT_TRUE(WriteConfig(config, s, t, h));
+    ASSERT_TRUE(WriteConfig(config, s, t));
     Settings s2;
     HighScoreTable t2;
-    FakeHooks h2;
-    ASSERT_EQ(ReadConfig(config, s2, t2, h2), ConfigRead::Whole) << round;
+    ASSERT_EQ(ReadConfig(config, s2, t2), ConfigRead::Whole) << round;
     ASSERT_EQ(t2, t) << round;
     ASSERT_EQ(s2.PlayerName, s.PlayerName);
     ASSERT_EQ(s2.Windowed, s.Windowed);
@@ -323,14 +287,13 @@ TEST_F(OptionsTest, ArbitraryFilesReadSafelyAndRoundTrip) {
 TEST_F(OptionsTest, UnreadableFileGivesInitialValuesAndIsLeftAlone) {
   fs::create_directory(config);  // exists, cannot be opened as a file
   settings.PlayerName = "KEPT";
-  EXPECT_EQ(ReadConfig(config, settings, table, hooks), ConfigRead::Unreadable);
+  EXPECT_EQ(ReadConfig(config, settings, table), ConfigRead::Unreadable);
   EXPECT_TRUE(settings.Windowed && settings.MusicOn && settings.SoundOn);
   EXPECT_EQ(settings.PlayerName, "KEPT");
   EXPECT_EQ(table, DefaultTable());
-  EXPECT_EQ(hooks.displays, 1);
   EXPECT_TRUE(fs::is_directory(config));
   testing::internal::CaptureStderr();
-  EXPECT_FALSE(WriteConfig(config, settings, table, hooks));  // returns, says so, goes on
+  EXPECT_FALSE(WriteConfig(config, settings, table));  // returns, says so, goes on
   EXPECT_NE(testing::internal::GetCapturedStderr().find("not saved"), std::string::npos);
   EXPECT_TRUE(fs::is_directory(config));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
@@ -346,13 +309,12 @@ TEST_F(OptionsTest, WritersInOneFolderDoNotTripOverEachOther) {
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       Settings s;
-      FakeHooks h;
-      h.fieldText = Numbered("WRITER", w);
+      s.PlayerName = Numbered("WRITER", w);
       HighScoreTable t = DefaultTable();
       int failed = 0;
       for (int i = 0; i < kWrites; ++i) {
         t[0] = {Numbered("W", w), 100000 + i};  // above the rest, so the table stays in order
-        failed += !WriteConfig(config, s, t, h);
+        failed += !WriteConfig(config, s, t);
       }
       _exit(failed);
     }
@@ -366,8 +328,7 @@ TEST_F(OptionsTest, WritersInOneFolderDoNotTripOverEachOther) {
   }
   Settings s;
   HighScoreTable t;
-  FakeHooks h;
-  ASSERT_EQ(ReadConfig(config, s, t, h), ConfigRead::Whole);
+  ASSERT_EQ(ReadConfig(config, s, t), ConfigRead::Whole);
   EXPECT_EQ(t[0].Score, 100000 + kWrites - 1);
   EXPECT_EQ(s.PlayerName, "WRITER" + t[0].Name.substr(1)) << "flags, name and table of one writer";
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no temporary file left";
@@ -376,13 +337,13 @@ TEST_F(OptionsTest, WritersInOneFolderDoNotTripOverEachOther) {
 // A write killed half-way leaves its temporary file; the next start removes the ones whose
 // writer is gone and keeps those of a writer still running, and of names it did not make.
 TEST_F(OptionsTest, StartRemovesTemporariesOfWritersThatAreGone) {
-  ASSERT_TRUE(WriteConfig(config, settings, table, hooks));
+  ASSERT_TRUE(WriteConfig(config, settings, table));
   const std::string gone = "Config.cfg.new.999999999.3";  // above any process id the kernel gives
   const std::string alive = "Config.cfg.new." + std::to_string(::getpid()) + ".0";
   const std::vector<std::string> kept = {alive, "Config.cfg.new.12x.1", "Config.cfg.new.", "Config.cfg.old"};
   for (const std::string& name : kept) std::ofstream(dir / name) << "x";
   std::ofstream(dir / gone) << "torn";
-  ReadConfig(config, settings, table, hooks);
+  ReadConfig(config, settings, table);
   EXPECT_FALSE(fs::exists(dir / gone));
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(dir / name)) << name;
 }
@@ -391,24 +352,23 @@ TEST_F(OptionsTest, StartRemovesTemporariesOfWritersThatAreGone) {
 class FailedWrite : public OptionsTest, public testing::WithParamInterface<rlim_t> {};
 
 TEST_P(FailedWrite, LeavesTheOldFileIntact) {
-  ReadConfig(config, settings, table, hooks);
+  ReadConfig(config, settings, table);
   const Bytes before = ReadBytes(config);
-  hooks.fieldText = "NEWNAME";
+  settings.PlayerName = "NEWNAME";
   settings.Windowed = false;
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit full{GetParam(), RLIM_INFINITY}, unlimited{RLIM_INFINITY, RLIM_INFINITY};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-  const bool ok = InsertHighScore(config, settings, table, hooks, "WINNER", 5000);
+  const bool ok = InsertHighScore(config, settings, table, "WINNER", 5000);
   setrlimit(RLIMIT_FSIZE, &unlimited);
   EXPECT_FALSE(ok);
   EXPECT_EQ(ReadBytes(config), before);
   EXPECT_EQ(table[0].Name, "WINNER");  // the game goes on with the new table in memory
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "no leftovers";
-  ASSERT_TRUE(WriteConfig(config, settings, table, hooks));  // room again: the next write works
+  ASSERT_TRUE(WriteConfig(config, settings, table));  // room again: the next write works
   Settings s;
   HighScoreTable t;
-  FakeHooks h;
-  ReadConfig(config, s, t, h);
+  ReadConfig(config, s, t);
   EXPECT_EQ(t[0].Name, "WINNER");
   EXPECT_EQ(s.PlayerName, "NEWNAME");
 }
@@ -417,13 +377,12 @@ TEST_P(FailedWrite, FirstStartOnAFullDiskStillGivesDefaults) {
   std::signal(SIGXFSZ, SIG_IGN);
   const rlimit full{GetParam(), RLIM_INFINITY}, unlimited{RLIM_INFINITY, RLIM_INFINITY};
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &full), 0);
-  const ConfigRead read = ReadConfig(config, settings, table, hooks);
+  const ConfigRead read = ReadConfig(config, settings, table);
   setrlimit(RLIMIT_FSIZE, &unlimited);
   EXPECT_EQ(read, ConfigRead::Unreadable);
   EXPECT_FALSE(fs::exists(config));
   EXPECT_TRUE(settings.Windowed && settings.MusicOn && settings.SoundOn);
   EXPECT_EQ(table, DefaultTable());
-  EXPECT_EQ(hooks.displays, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, FailedWrite, testing::Values(0, 20, 143));
@@ -437,19 +396,18 @@ class Insert : public OptionsTest, public testing::WithParamInterface<InsertCase
 
 TEST_P(Insert, NewScoreLandsBelowEqualOnesAndRankTenIsLost) {
   const InsertCase c = GetParam();
-  ReadConfig(config, settings, table, hooks);
+  ReadConfig(config, settings, table);
   for (int i = 0; i < 10; ++i) table[i].Name = Numbered("OLD", i);
   const HighScoreTable before = table;
   ASSERT_EQ(QualifiesForHighScore(table, c.score), c.rank != 0);
   if (c.rank == 0) return;
-  ASSERT_TRUE(InsertHighScore(config, settings, table, hooks, "NEW", c.score));
+  ASSERT_TRUE(InsertHighScore(config, settings, table, "NEW", c.score));
   HighScoreTable expected;
   for (int r = 0, old = 0; r < 10; ++r) expected[r] = r + 1 == c.rank ? HighScoreEntry{"NEW", c.score} : before[old++];
   EXPECT_EQ(table, expected);
   Settings s;
   HighScoreTable fromFile;
-  FakeHooks h;
-  ReadConfig(config, s, fromFile, h);
+  ReadConfig(config, s, fromFile);
   EXPECT_EQ(fromFile, expected);
 }
 
@@ -471,57 +429,6 @@ TEST_F(OptionsTest, EqualScoresKeepTheirArrivalOrder) {
   EXPECT_EQ(t[2].Name, "SECOND");
   EXPECT_EQ(t[3].Name, "");
   EXPECT_EQ(t[4].Name, "EMPTY");
-}
-
-TEST_F(OptionsTest, TableRowsRankOneOrangeTheRestDarkBlue) {
-  HighScoreTable t = DefaultTable();
-  t[0].Score = 3;  // colours follow the rank, not the score
-  const auto texts = HighScoreTexts(t);
-  ASSERT_EQ(texts.size(), 30u);
-  for (int k = 0; k < 10; ++k) {
-    const plat::Rgb colour = k == 0 ? plat::MakeRgb(255, 153, 0) : plat::MakeRgb(0, 51, 153);
-    const ScoreText& rank = texts[3 * k];
-    const ScoreText& name = texts[3 * k + 1];
-    const ScoreText& score = texts[3 * k + 2];
-    EXPECT_EQ(rank.text, std::to_string(k + 1));
-    EXPECT_EQ(name.text, t[k].Name);
-    EXPECT_EQ(score.text, std::to_string(t[k].Score));
-    for (const ScoreText* s : {&rank, &name, &score}) {
-      EXPECT_EQ(s->y, 224 + 26 * k);
-      EXPECT_EQ(s->height, 24);
-      EXPECT_EQ(s->colour, colour);
-    }
-    EXPECT_EQ(rank.x, 67);
-    EXPECT_EQ(rank.width, 16);
-    EXPECT_EQ(name.x, 126);
-    EXPECT_EQ(name.width, 14);
-    EXPECT_EQ(score.x, 430);
-    EXPECT_EQ(score.width, 16);
-  }
-}
-
-// Counts the pixels of exactly `colour` in rows [top, bottom).
-int CountColour(plat::Surface& s, plat::Rgb colour, int top, int bottom) {
-  plat::LockedRect r;
-  if (plat::Failed(s.Lock(nullptr, &r, plat::kLockWait))) return -1;
-  int n = 0;
-  for (int y = top; y < bottom; ++y) {
-    const uint32_t* row = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(r.bits) + y * r.pitch);
-    for (int x = 0; x < r.width; ++x) n += row[x] == plat::PixelFromRgb(colour);
-  }
-  s.Unlock(nullptr);
-  return n;
-}
-
-TEST_F(OptionsTest, DrawnTableHasRankOneInOrangeAndTheOthersInDarkBlue) {
-  plat::Surface frame(800, 600);
-  DrawHighScores(frame, DefaultTable());
-  const plat::Rgb orange = plat::MakeRgb(255, 153, 0), blue = plat::MakeRgb(0, 51, 153);
-  EXPECT_GT(CountColour(frame, orange, 224, 250), 50);
-  EXPECT_EQ(CountColour(frame, blue, 0, 250), 0);
-  EXPECT_EQ(CountColour(frame, orange, 250, 600), 0);
-  for (int k = 1; k < 10; ++k) EXPECT_GT(CountColour(frame, blue, 224 + 26 * k, 250 + 26 * k), 50) << "rank " << k + 1;
-  EXPECT_EQ(CountColour(frame, blue, 224 + 26 * 10 + 2, 600), 0);
 }
 
 }  // namespace

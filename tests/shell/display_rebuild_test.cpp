@@ -35,7 +35,6 @@ TEST(DisplayRebuild, EverySwitchKeepsTheSnapshot) {
     // A new surface of the new display, holding the old picture.
     EXPECT_NE(p.form->SnapshotSurface.get(), before) << windowed;
     EXPECT_EQ(Differences(*p.form->SnapshotSurface), 0) << windowed;
-    EXPECT_EQ(p.form->SnapshotSurface->IsLost(), plat::kOk);
     EXPECT_FALSE(p.form->SnapshotSurface->IsLocked());
   }
 }
@@ -47,23 +46,20 @@ TEST(DisplayRebuild, FullScreenRestoreKeepsTheSnapshot) {
   p.backend.Deactivate();  // the first focus loss in full screen does not minimise
   p.backend.Activate();
   p.backend.Minimize();
-  // The display took the surfaces away while minimised; their memory is still there.
-  p.form->SnapshotSurface->MarkLost();
   p.backend.Restore();
   ASSERT_TRUE(p.form->SnapshotSurface);
   EXPECT_EQ(Differences(*p.form->SnapshotSurface), 0);
-  EXPECT_EQ(p.form->SnapshotSurface->IsLost(), plat::kOk);
 }
 
 // A snapshot that cannot be read back leaves a black one, never a failure of the rebuild.
 TEST(DisplayRebuild, UnreadableSnapshotGivesABlackOne) {
   shell_test::ShellProgram p(shell_test::ShellProgram::AtStartUp{}, /*windowed=*/true);
   PaintPattern(*p.form->SnapshotSurface);
-  p.form->SnapshotSurface->MarkLost();
-  p.form->SnapshotSurface->SetRestoreRefused(true);
+  plat::LockedRect held;  // a snapshot held locked cannot be copied
+  ASSERT_EQ(p.form->SnapshotSurface->Lock(nullptr, &held, plat::kLockWait), plat::kOk);
   p.form->SetWindowed(false);
   ASSERT_TRUE(p.form->SnapshotSurface);
-  EXPECT_EQ(p.form->SnapshotSurface->IsLost(), plat::kOk);
+  EXPECT_FALSE(p.form->SnapshotSurface->IsLocked());
   for (auto [x, y] : {std::pair{0, 0}, {799, 599}, {400, 300}}) EXPECT_EQ(p.form->SnapshotSurface->Pixel(x, y), 0u);
   EXPECT_TRUE(p.form->WindowActive);
 }

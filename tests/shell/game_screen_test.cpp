@@ -107,3 +107,33 @@ TEST(GameScreen, ASecondGameReplacesTheFirst) {
 }
 
 }  // namespace
+
+// The end of a game leads to the name entry when the score beats the table's tenth, to the menu
+// otherwise, with the pointer shown; the menus' song follows only when music is on.
+TEST(GameScreen, TheEndOfAGameLeadsByTheTableAndTheMusicSetting) {
+  struct Case {
+    int32_t tenth, score;
+    bool musicOn;
+    int32_t screen;
+  } cases[] = {{500, 500, true, ScreenMenu},
+               {500, 501, true, ScreenNameEntry},
+               {500, 0, false, ScreenMenu},
+               {0, 1, false, ScreenNameEntry}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.score);
+    ShellProgram p(ScreenGame, /*tracks=*/true);
+    p.state.HighScores[kHighScoreCount - 1].Score = c.tenth;
+    p.state.Config.MusicOn = c.musicOn;
+    GameSession& game = p.Game(PhasePlaying);
+    game.Score = c.score;
+    p.form->StopMusic();
+    ASSERT_EQ(p.backend.CursorCount(), -1);
+    game.Phase = PhaseOver;
+    game.PhaseStart -= 5000;  // "Game Over" has stood its time: the next frame ends the game
+    ASSERT_TRUE(RunUntil(p, 60000, [&] { return p.state.ScreenState != ScreenGame; }))
+        << "still on the game screen, phase " << int(game.Phase);
+    EXPECT_EQ(p.state.ScreenState, c.screen);
+    EXPECT_EQ(p.backend.CursorCount(), 0);
+    EXPECT_EQ(p.form->SongPlayer.Handle() != 0, c.musicOn);
+  }
+}

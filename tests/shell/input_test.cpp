@@ -76,7 +76,7 @@ const KeyCase kKeyCases[] = {
      {kEsc, kEnter},
      ScreenQuitGame,
      0,
-     [](ShellProgram& p) { EXPECT_EQ(p.backend.CursorCount(), 0); }},  // hidden by the session, shown again
+     [](ShellProgram& p) { EXPECT_EQ(p.backend.CursorCount(), 0); }},  // hidden for the session, shown again
     {"game: Escape in the banner does nothing",
      ScreenGame,
      InBanner,
@@ -515,7 +515,7 @@ TEST(AltKeys, AltEnterSwitchesTheDisplayOncePerPress) {
   ASSERT_TRUE(p.state.Config.Windowed);
   p.backend.ClearCalls();
   const uint32_t before = p.backend.Now();
-  uint16_t enter = plat::kKeyCodeEnter;
+  const uint8_t enter = plat::kScanEnter;
   p.form->OnKeyDown(enter, plat::kHeldAlt);
   EXPECT_FALSE(p.state.Config.Windowed);
   EXPECT_TRUE(p.backend.FullScreen());
@@ -532,7 +532,7 @@ TEST(AltKeys, AltEnterSwitchesTheDisplayOncePerPress) {
   // a key without Alt does nothing at all.
   p.backend.ClearCalls();
   const uint32_t t = p.backend.Now();
-  uint16_t x = 'X';
+  const uint8_t x = plat::kScanX;
   p.form->OnKeyDown(x, plat::kHeldAlt);
   EXPECT_EQ(p.backend.Now() - t, 300u);
   EXPECT_EQ(p.Count("keyboard.Unacquire"), 1);

@@ -201,7 +201,6 @@ TEST(MainWindow, FullScreenDeactivationSequence) {
             3 + 82);
   EXPECT_FALSE(p.backend.Minimized());
   EXPECT_TRUE(p.form->WindowActive);
-  EXPECT_EQ(p.form->ScreenSurface->IsLost(), plat::kOk);
 
   // Every later deactivation minimises again; a spell in windowed mode resets that.
   p.backend.ClearCalls();
@@ -322,58 +321,6 @@ TEST(MainWindow, ResizeRefusedOnlyWhileActiveAndWindowed) {
     p.form->OnCanResize(w, h, resize);
     EXPECT_EQ(resize, c.allowed) << c.active << c.windowed;
   }
-}
-
-TEST(MainWindow, RestoreSurfacesPaths) {
-  struct Case {
-    bool primaryRestoreFails;
-    int clearFailures;  // fills that fail after the first failed clear
-    int result;
-  } cases[] = {{false, 0, 0}, {false, 1, 1}, {true, 0, 0}, {true, 1, 0}};
-  for (const Case& c : cases) {
-    Program p;
-    p.form->ScreenSurface->MarkLost();
-    p.form->ScreenSurface->SetRestoreRefused(c.primaryRestoreFails);
-    Backend::FailColorFills(*p.form->FrameSurface, c.clearFailures);
-    p.backend.ClearCalls();
-    EXPECT_EQ(p.form->RestoreSurfaces(), c.result);
-    EXPECT_EQ(p.form->ScreenSurface->IsLost() == plat::kOk, !c.primaryRestoreFails);
-    // 0: every picture was read from the pack again; 1: none was.
-    const auto& calls = p.backend.Calls();
-    const auto made = std::count_if(calls.begin(), calls.end(),
-                                    [](const std::string& call) { return call.rfind("surface.Create", 0) == 0; });
-    EXPECT_EQ(made, c.result == 0 ? 82 : 0) << c.primaryRestoreFails << c.clearFailures;
-  }
-}
-
-TEST(MainWindow, FailedClearRestoresTheDisplayAndTheFrameGoesOn) {
-  struct Case {
-    bool primaryLost, clearFails, restoredAndShown;
-  } cases[] = {{true, true, true}, {true, false, false}, {false, true, true}};
-  for (const Case& c : cases) {
-    Program p;
-    p.backend.RunFor(10);
-    if (c.primaryLost) p.form->ScreenSurface->MarkLost();
-    if (c.clearFails) Backend::FailColorFills(*p.form->FrameSurface, 1);
-    p.form->LastFrameTick = p.backend.Now() - 10;
-    const uint64_t presents = p.backend.Presents();
-    const uint64_t frames = p.form->FramesDrawn();
-    p.form->DrawFrame();
-    EXPECT_EQ(p.form->FramesDrawn(), frames + 1);
-    // A lost primary is only restored after a failed clear; until then nothing is shown.
-    EXPECT_EQ(p.form->ScreenSurface->IsLost() == plat::kOk, c.restoredAndShown || !c.primaryLost);
-    EXPECT_EQ(p.backend.Presents() > presents, c.restoredAndShown || !c.primaryLost);
-  }
-}
-
-TEST(MainWindow, LostFrameSurfaceComesBackWithTheRestore) {
-  Program p;
-  p.backend.RunFor(10);
-  p.form->FrameSurface->MarkLost();
-  p.form->LastFrameTick = p.backend.Now() - 10;
-  p.form->DrawFrame();
-  EXPECT_EQ(p.form->FrameSurface->IsLost(), plat::kOk);
-  EXPECT_EQ(p.form->ClearFrameSurface(), plat::kOk);
 }
 
 TEST(MainWindow, ReleaseOrderAtExit) {

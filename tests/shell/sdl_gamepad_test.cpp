@@ -77,7 +77,7 @@ class Driver final : public plat::WindowEvents {
   void OnRestore() override { form_.OnRestore(); }
   void OnCloseQuery(bool& canClose) override { form_.OnCloseQuery(canClose); }
   void OnCanResize(int32_t& w, int32_t& h, bool& resize) override { form_.OnCanResize(w, h, resize); }
-  void OnKeyDown(uint16_t& key, plat::ShiftState shift) override { form_.OnKeyDown(key, shift); }
+  void OnKeyDown(uint8_t key, plat::ShiftState shift) override { form_.OnKeyDown(key, shift); }
   void OnMouseDown(plat::MouseButton b, plat::ShiftState s, int32_t x, int32_t y) override {
     form_.OnMouseDown(b, s, x, y);
   }

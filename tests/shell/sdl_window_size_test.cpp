@@ -66,7 +66,7 @@ struct Driver : plat::WindowEvents {
     ++resizes;
     form.OnCanResize(w, h, resize);
   }
-  void OnKeyDown(uint16_t& key, plat::ShiftState shift) override { form.OnKeyDown(key, shift); }
+  void OnKeyDown(uint8_t key, plat::ShiftState shift) override { form.OnKeyDown(key, shift); }
   void OnMouseDown(plat::MouseButton b, plat::ShiftState s, int32_t x, int32_t y) override {
     form.OnMouseDown(b, s, x, y);
   }

@@ -77,6 +77,7 @@ struct ShellProgram {
 
   // A session as the start button makes it, put into `phase`.
   brinwick::GameSession& Game(int8_t phase) {
+    form->ShowCursor(false);
     state.CurrentGame = std::make_unique<brinwick::GameSession>(*form);
     state.CurrentGame->Phase = phase;
     return *state.CurrentGame;

@@ -94,7 +94,7 @@ TEST(Startup, TheStoredSettingsDecideDisplayAndSound) {
   EXPECT_EQ(p.form->SongPlayer.Handle(), 0u);
 
   // The name the options field holds reaches the file at the next write.
-  brinwick::WriteConfig(dir / "Config.cfg", p.state.Config, p.state.HighScores, *p.form);
+  p.form->SaveConfig();
   stored.PlayerName = "Nemo";
   EXPECT_EQ(ReadBytes(dir / "Config.cfg"), brinwick::EncodeConfig(stored, table));
 }
@@ -128,12 +128,13 @@ TEST(Startup, AFailedReloadShowsItsMessageOnceAndTheProgramGoesOn) {
   const fs::path dir = GameFolder();
   Program p(dir);
   p.backend.RunFor(20);
-  // The pack is cut short after the start; then the display is lost on every frame.
+  // The pack is cut short after the start; then the display is rebuilt three times (Alt+Enter),
+  // each rebuild reading the pictures again.
   std::vector<uint8_t> pack = ReadBytes(dir / "Data/Data.pp");
   pack.resize(pack.size() / 2);
   WriteBytes(dir / "Data/Data.pp", pack);
-  for (int i = 0; i < 3; ++i) {
-    plat::headless::Backend::FailColorFills(*p.form->FrameSurface, 1);
+  for (bool windowed : {false, true, false}) {
+    p.form->SetWindowed(windowed);
     p.form->LastFrameTick = p.backend.Now() - 10;
     p.form->DrawFrame();
   }

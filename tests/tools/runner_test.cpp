@@ -321,16 +321,9 @@ TEST_P(RunnerScoreServer, NameEntryAndWebButtons) {
   EXPECT_EQ(messages, c.noServerMessages) << r.err;
   EXPECT_EQ(r.err.find("the score was not sent"), std::string::npos) << r.err;
   // The entry is in the local table either way: its 0 heads the scores below zero.
-  struct NoHooks final : brinwick::SettingsHooks {
-    void RecreateDisplay() override {}
-    void SetSoundEnabled(bool) override {}
-    void SetOptionToggles(bool, bool, bool) override {}
-    void SetNameField(const std::string&, int) override {}
-    std::string NameFieldText() const override { return {}; }
-  } hooks;
   brinwick::Settings readSettings;
   brinwick::HighScoreTable readTable;
-  ASSERT_EQ(brinwick::ReadConfig(dir / "Config.cfg", readSettings, readTable, hooks), brinwick::ConfigRead::Whole);
+  ASSERT_EQ(brinwick::ReadConfig(dir / "Config.cfg", readSettings, readTable), brinwick::ConfigRead::Whole);
   EXPECT_EQ(readTable[0].Score, 0);
   EXPECT_EQ(readTable[1].Score, -1);
 }

@@ -31,6 +31,7 @@ struct Player {
       host.tick += 6;
       Water();
       game->Frame(frame);
+      host.Record(game->Outcome());
       ++frames;
     }
   }
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
   p.Step(100);
   p.Shot("9-over");
   p.Until(PhaseOver);
-  for (int i = 0; i < 1000 && p.host.screen == 2; ++i) p.Step();
-  std::printf("handed back to screen %d\n", p.host.screen);
+  for (int i = 0; i < 1000 && p.host.gameOvers == 0; ++i) p.Step();
+  std::printf("game over reported: %s\n", p.host.gameOvers ? "yes" : "no");
   return 0;
 }

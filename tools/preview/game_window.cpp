@@ -46,6 +46,7 @@ class GameWindow : public plat::WindowEvents {
       for (int row = 0; row < 7; ++row)
         for (int col = 0; col < 5; ++col) frame.BlitAt(200 * col, 72 + 88 * row, tile, nullptr, plat::kBlitAtWait);
     state_.CurrentGame->Frame(frame);
+    if (state_.CurrentGame->Outcome().GameOver) state_.ScreenState = ScreenMenu;
     form_.PresentFrame();
     last_ = platform_.system.TickCount();
   }
@@ -54,7 +55,7 @@ class GameWindow : public plat::WindowEvents {
   void OnRestore() override { form_.OnRestore(); }
   void OnCloseQuery(bool& canClose) override { canClose = true; }
   void OnCanResize(int32_t& w, int32_t& h, bool& resize) override { form_.OnCanResize(w, h, resize); }
-  void OnKeyDown(uint16_t&, plat::ShiftState) override {}
+  void OnKeyDown(uint8_t, plat::ShiftState) override {}
   void OnMouseDown(plat::MouseButton, plat::ShiftState, int32_t, int32_t) override {}
   void OnMouseMove(plat::ShiftState, int32_t, int32_t) override {}
   void OnWheelDown(plat::ShiftState, plat::Point, bool& handled) override {

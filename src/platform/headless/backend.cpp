@@ -22,7 +22,6 @@ std::string Hex(uint32_t v) {
 struct Tracked {
   virtual ~Tracked() = default;
   int id = 0;
-  int failFills = 0;
 };
 
 }  // namespace
@@ -94,14 +93,6 @@ class Recorded final : public Base, public Tracked {
     s_.Log("surface.Release #" + std::to_string(id));
     if (s_.primary == static_cast<Surface*>(this)) s_.primary = nullptr;
   }
-  StatusCode BlitRect(const Rect* dst, Surface* src, const Rect* srcRect, uint32_t flags,
-                      uint32_t fillColor = 0) override {
-    if ((flags & kBlitFill) && failFills > 0) {
-      --failFills;
-      return kSurfaceLost;
-    }
-    return Base::BlitRect(dst, src, srcRect, flags, fillColor);
-  }
 
  private:
   Backend::State& s_;
@@ -157,16 +148,10 @@ class HeadlessApp final : public App {
     s_.Log("app.Minimize");
     if (s_.minimized) return;
     s_.minimized = true;
-    // A minimised full-screen program has no display until it comes back.
-    if (s_.fullScreen && s_.primary) {
-      s_.primary->MarkLost();
-      s_.primary->SetRestoreRefused(true);
-    }
   }
   void ShowMainWindow() override {
     s_.Log("app.ShowMainWindow");
     s_.minimized = false;
-    if (s_.primary) s_.primary->SetRestoreRefused(false);
   }
   void SetBorderStyle(BorderStyle style) override {
     s_.Log(std::string("app.SetBorderStyle ") + (style == BorderStyle::Sizeable ? "sizeable" : "none"));
@@ -402,7 +387,6 @@ void Backend::Minimize() {
 void Backend::Restore() {
   if (!s_->minimized) return;
   s_->minimized = false;
-  if (s_->primary) s_->primary->SetRestoreRefused(false);
   s_->Dispatch("Restore", [](WindowEvents& f) { f.OnRestore(); });
   Activate();
 }
@@ -431,10 +415,9 @@ ShiftState Modifiers(const InputHub& hub) {
 
 void Backend::KeyDown(uint8_t scanCode) {
   s_->input->KeyDown(scanCode);
-  uint16_t vk = VirtualKeyFromDik(scanCode);
-  if (vk == 0) return;
+  if (scanCode == 0) return;
   const ShiftState shift = Modifiers(*s_->input);
-  s_->Dispatch("KeyDown", [&](WindowEvents& f) { f.OnKeyDown(vk, shift); });
+  s_->Dispatch("KeyDown", [&](WindowEvents& f) { f.OnKeyDown(scanCode, shift); });
 }
 
 void Backend::KeyUp(uint8_t scanCode) { s_->input->KeyUp(scanCode); }
@@ -478,10 +461,6 @@ const std::vector<std::string>& Backend::Calls() const { return s_->calls; }
 void Backend::ClearCalls() { s_->calls.clear(); }
 const Surface* Backend::Screen() const { return s_->primary; }
 uint64_t Backend::Presents() const { return s_->presents; }
-
-void Backend::FailColorFills(Surface& surface, int count) {
-  if (auto* t = dynamic_cast<Tracked*>(&surface)) t->failFills = count;
-}
 
 bool Backend::FullScreen() const { return s_->fullScreen; }
 bool Backend::Minimized() const { return s_->minimized; }

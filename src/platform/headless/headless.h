@@ -100,8 +100,6 @@ class Backend {
   // What the screen shows (null before the first primary surface exists).
   const Surface* Screen() const;
   uint64_t Presents() const;
-  // Makes the next `count` colour fills of `surface` (made by this backend) fail as lost.
-  static void FailColorFills(Surface& surface, int count);
   // Whether the display is in full-screen mode (cooperative level).
   bool FullScreen() const;
   bool Minimized() const;

@@ -464,10 +464,9 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN: {
       const uint8_t scanCode = DikFromScancode(e.key.keysym.scancode);
       if (!e.key.repeat) b_.input.KeyDown(scanCode);
-      uint16_t vk = VirtualKeyFromDik(scanCode);
       const ShiftState shift =
           ShiftFromMods(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr)) | (e.key.repeat ? kRepeated : 0);
-      if (vk != 0) Dispatch([&](WindowEvents& f) { f.OnKeyDown(vk, shift); });
+      if (scanCode != 0) Dispatch([&](WindowEvents& f) { f.OnKeyDown(scanCode, shift); });
       // Alt+F4 asks the window to close, as the window manager's shortcut does.
       if (!e.key.repeat && (shift & kHeldAlt) && e.key.keysym.scancode == SDL_SCANCODE_F4) Close();
       break;

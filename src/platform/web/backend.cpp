@@ -383,9 +383,8 @@ void WebApp::Handle(const PageEvent& e) {
       const bool repeat = e.c != 0;
       keys_ = ShiftFromBits(e.b);
       if (!repeat) b_.input.KeyDown(scanCode);
-      uint16_t vk = VirtualKeyFromDik(scanCode);
       const ShiftState shift = keys_ | static_cast<ShiftState>(buttons_) | (repeat ? kRepeated : 0);
-      if (vk != 0) Dispatch([&](WindowEvents& f) { f.OnKeyDown(vk, shift); });
+      if (scanCode != 0) Dispatch([&](WindowEvents& f) { f.OnKeyDown(scanCode, shift); });
       break;
     }
     case PageEventType::KeyUp: b_.input.KeyUp(static_cast<uint8_t>(e.a)); break;
@@ -436,8 +435,7 @@ void WebApp::Handle(const PageEvent& e) {
       // The player left full screen by the browser's own means (Escape, the browser's button):
       // the program's Alt+Enter brings it back into a window, as the window's own toggle does.
       if (!e.a && b_.fullScreen) {
-        uint16_t vk = kKeyCodeEnter;
-        Dispatch([&](WindowEvents& f) { f.OnKeyDown(vk, kHeldAlt); });
+        Dispatch([&](WindowEvents& f) { f.OnKeyDown(kScanEnter, kHeldAlt); });
       }
       break;
     case PageEventType::AudioRunning: b_.sound->SetRunning(e.a != 0); break;

@@ -27,7 +27,10 @@ class Game : public Screen {
       window.BeforeGameFrame();
       // A replay whose body ran short ended there, before this frame.
       if (state.ScreenState != ScreenGame) break;
-      if (state.CurrentGame) state.CurrentGame->Frame(*window.FrameSurface);
+      if (state.CurrentGame) {
+        state.CurrentGame->Step();
+        state.CurrentGame->Draw(*window.FrameSurface);
+      }
       window.AfterGameFrame();
     }
     if (state.ScreenState == ScreenGame) window.DrawReplayLabel();

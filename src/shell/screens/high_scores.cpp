@@ -4,6 +4,7 @@
 #include "graphics/pictures.h"
 #include "graphics/text_draw.h"
 #include "settings/options.h"
+#include "shell/high_score_rows.h"
 #include "shell/main_window.h"
 #include "shell/screen_table.h"
 
