@@ -1,8 +1,9 @@
 // Profiles the browser page (not a test): the game's worker in headless Chromium through the
 // DevTools protocol, on the still menu and in a game with fire held and the ship steered, and
 // prints the functions that took the most of the worker's time (self time) with the pace reached.
-// Build the page with names in its module to read the profile: the linker's --profiling-funcs
-// (scripts/web.sh with WEB_LINK_FLAGS=--profiling-funcs).
+// Build the page with names in its module to read the profile: configure web/ as scripts/web.sh
+// does, with -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs, into a folder of its own.
+// BRINWICK_NO_PROFILER=1 measures the pace alone; BRINWICK_CHROMIUM_ARGS adds Chromium options.
 // Usage: BRINWICK_NODE_MODULES=DIR node tests/web/profile.mjs PAGE-DIR BRINWICK-SCORES [SECONDS] [OUT.cpuprofile]
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
