@@ -9,11 +9,13 @@ namespace {
 
 // One row of a keyed copy between two different surfaces, written without a branch per pixel
 // so that the compiler turns it into vector selects: sprites with ragged outlines otherwise
-// pay a mispredicted branch at every edge.
+// pay a mispredicted branch at every edge. The destination pixel is read whether it is kept or
+// not: a read only under the condition is one a compiler may not move ahead of it, and clang
+// (the browser build's) then keeps a branch per pixel.
 void KeyedRowCopy(const uint32_t* __restrict src, uint32_t* __restrict dst, int32_t w, uint32_t key) {
   for (int32_t i = 0; i < w; ++i) {
-    const uint32_t p = src[i];
-    dst[i] = p != key ? p : dst[i];
+    const uint32_t p = src[i], under = dst[i];
+    dst[i] = p != key ? p : under;
   }
 }
 
@@ -180,8 +182,9 @@ StatusCode Surface::BlitRect(const Rect* dst, Surface* src, const Rect* srcRect,
                            : s.top + static_cast<int32_t>(static_cast<int64_t>(y - d.top) * s.Height() / d.Height());
     uint32_t* drow = WritableRow(y, x0, x1, !keyed);
     const uint32_t* srow = from.Row(sy);
-    if (sameSize && !keyed && src != this) {
-      RowCopy(srow + s.left + (x0 - d.left), drow + x0, x1 - x0, false);
+    if (sameSize && src != this) {
+      if (keyed) KeyedRowCopy(srow + s.left + (x0 - d.left), drow + x0, x1 - x0, key);
+      else RowCopy(srow + s.left + (x0 - d.left), drow + x0, x1 - x0, false);
       continue;
     }
     for (int32_t x = x0; x < x1; ++x) {

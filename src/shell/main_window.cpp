@@ -365,6 +365,9 @@ std::filesystem::path MainWindow::PackPath() const { return state_.WorkingFolder
 std::filesystem::path MainWindow::ConfigPath() const { return state_.WorkingFolder / kConfigFileName; }
 
 void MainWindow::LoadPictures() {
+  // The sea's band is made again from the pictures as they are after the load.
+  seaBand_.reset();
+  seaTile_ = nullptr;
   // The widget groups are made by the first load that reads every picture and kept after it.
   const WidgetHook createWidgets = [this] { state_.Widgets.CreateMissing(*this); };
   if (!picturesLoaded_) {
@@ -384,6 +387,8 @@ void MainWindow::LoadPictures() {
 }
 
 void MainWindow::ReleasePictures() {
+  seaBand_.reset();
+  seaTile_ = nullptr;
   ReleaseAllPictures(state_.Pictures, [this] { state_.Widgets.Release(); });
 }
 

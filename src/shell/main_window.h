@@ -205,6 +205,8 @@ class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost
   // for its whole life.
   plat::StatusCode Blit(int slot, int32_t x, int32_t y);
   void DrawBackground(bool checked);
+  // The sea below the top panel. Its tiles are put together once into seaBand_ (again after
+  // the pictures are loaded or released), which is copied in whole rows every frame.
   void DrawSea();
   void DrawSnapshot(bool checked);
   void DrawDialogBox();
@@ -326,6 +328,9 @@ class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost
   // Writes the replays of unsavedReplays_ that can be written now; the message of the last
   // failure in ReplayUnsaved, cleared when none is left.
   void RetryUnsavedReplays();
+  // The sea's tiles put together (DrawSea), and the tile picture it was made from.
+  std::unique_ptr<plat::Surface> seaBand_;
+  const plat::Surface* seaTile_ = nullptr;
 };
 
 }  // namespace brinwick

@@ -18,9 +18,29 @@ plat::StatusCode MainWindow::Blit(int slot, int32_t x, int32_t y) {
 void MainWindow::DrawBackground(bool) { Blit(screen_slot::Background, 0, 0); }
 
 void MainWindow::DrawSea() {
-  // Five columns of 200 and rows of 88 below the top panel; the seventh row lies below the frame.
-  for (int column = 0; column < 5; ++column)
-    for (int row = 0; row < 7; ++row) Blit(screen_slot::Water, 200 * column, 72 + 88 * row);
+  // Five columns of 200 and rows of 88 below the top panel; the fifth column and the seventh row
+  // lie beyond the frame, and their blits fail. A tile of that size covers the band below the
+  // panel exactly, so the band is made once from the same blits and copied in 528 rows of the
+  // frame's width, not in 2112 rows of 200 pixels. A tile of any other size is drawn tile by
+  // tile as it always was.
+  constexpr int32_t kColumns = 5, kRows = 7, kTileWidth = 200, kTileHeight = 88, kTop = 72;
+  plat::Surface* tile = ScreenPicture(screen_slot::Water);
+  const bool banded = tile && FrameSurface && tile->Width() == kTileWidth && tile->Height() == kTileHeight &&
+                      FrameSurface->Width() == kFrameWidth && FrameSurface->Height() == kFrameHeight;
+  if (!banded) {
+    for (int column = 0; column < kColumns; ++column)
+      for (int row = 0; row < kRows; ++row) Blit(screen_slot::Water, kTileWidth * column, kTop + kTileHeight * row);
+    return;
+  }
+  if (!seaBand_ || seaTile_ != tile) {
+    seaBand_ = std::make_unique<plat::Surface>(kFrameWidth, kFrameHeight - kTop);
+    for (int column = 0; column < kColumns; ++column)
+      for (int row = 0; row < kRows; ++row)
+        seaBand_->BlitAt(kTileWidth * column, kTileHeight * row, tile, nullptr,
+                         plat::kBlitAtOpaque | plat::kBlitAtWait);
+    seaTile_ = tile;
+  }
+  FrameSurface->BlitAt(0, kTop, seaBand_.get(), nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
 }
 
 void MainWindow::DrawSnapshot(bool) {

@@ -2,6 +2,9 @@
 // pause and quit with the pointer hidden and shown, and the way back to the menu and the exit.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "shell/shell_program.h"
 
 namespace {
@@ -30,6 +33,44 @@ TEST(GameScreen, TheWaterIsLaidBelowTheTopPanelBeforeTheSession) {
       EXPECT_EQ(screen.Pixel(200 * column, 72 + 88 * row), water) << column << "," << row;
   EXPECT_EQ(screen.Pixel(0, 0), 0u);
   EXPECT_EQ(screen.Pixel(100, 100), 0u);  // between the tiny tiles: the black frame
+}
+
+// A water tile of the full pack's size (200 x 88) with a picture in which every pixel differs
+// from its neighbours, standing in for the small pack's tiny tile.
+std::unique_ptr<plat::Surface> PatternTile(uint32_t seed) {
+  auto tile = std::make_unique<plat::Surface>(200, 88);
+  for (int32_t y = 0; y < 88; ++y)
+    for (int32_t x = 0; x < 200; ++x)
+      tile->SetPixel(x, y, (seed * 2654435761u + static_cast<uint32_t>(y * 200 + x) * 40503u) & 0xFFFFFF);
+  return tile;
+}
+
+// Every pixel below the panel is the tile's pixel at its place in the grid of 200 x 88 tiles;
+// the panel's rows keep the frame's black. The first difference, or "".
+std::string SeaDiffers(const plat::Surface& screen, const plat::Surface& tile) {
+  for (int32_t y = 0; y < 600; ++y)
+    for (int32_t x = 0; x < 800; ++x) {
+      const uint32_t want = y < 72 ? 0u : tile.Pixel(x % 200, (y - 72) % 88);
+      if (screen.Pixel(x, y) != want) return std::to_string(x) + "," + std::to_string(y);
+    }
+  return "";
+}
+
+TEST(GameScreen, AFullSizedWaterTileCoversTheFrameBelowThePanelAndIsTakenAnewWhenItChanges) {
+  ShellProgram p(ScreenGame);  // no session: the water alone
+  std::unique_ptr<plat::Surface>& slot = p.state.Pictures.ScreenPics[22];
+  slot = PatternTile(1);
+  p.backend.RunFor(20);
+  EXPECT_EQ(SeaDiffers(*p.backend.Screen(), *slot), "");
+  // Another picture in the slot (made before the first is let go, so at another address): the
+  // next frames show it, not the sea put together from the first.
+  std::unique_ptr<plat::Surface> other = PatternTile(2);
+  slot.swap(other);
+  other.reset();
+  const uint64_t presents = p.backend.Presents();
+  p.backend.RunFor(20);
+  ASSERT_GT(p.backend.Presents(), presents);
+  EXPECT_EQ(SeaDiffers(*p.backend.Screen(), *slot), "");
 }
 
 TEST(GameScreen, StartPlayQuitAndBackToTheMenu) {

@@ -351,6 +351,69 @@ async function main() {
         'the score sent from the page is listed on the world page', zoe ? `score ${zoe[1]}` : 'no score');
   check(/GET \/cgi\/version\.pl\?hs&prg=Brinwick&inf=[0-9a-z]* 200 /.test(serverText), 'the submission reached the page\'s own server');
 
+  // The pointer in the menus: a click on an item is taken by the item under it. The table's
+  // "world page" item opens the world table in a new tab, at the page's own server.
+  const clickFrame = async (x, y) => {
+    // Frame pixel (x, y) to the page: the canvas shows the frame scaled with its aspect kept.
+    const at = await page.evaluate((fx, fy) => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      const scale = Math.min(r.width / 800, r.height / 600);
+      return { x: r.left + (r.width - 800 * scale) / 2 + (fx + 0.5) * scale, y: r.top + (r.height - 600 * scale) / 2 + (fy + 0.5) * scale };
+    }, x, y);
+    await page.mouse.move(at.x - 3, at.y - 3);
+    await page.mouse.click(at.x, at.y);
+  };
+  const worldAddress = `${base}/cgi/version.pl?prg=Brinwick&show&type=0`;
+  await clickFrame(418, 571);
+  const opened = await browser.waitForTarget((t) => t.url() === worldAddress, { timeout: kLimitMs }).catch(() => null);
+  check(!!opened, '"World high scores" opens the world page in a new tab',
+        opened ? opened.url() : `no tab at ${worldAddress}; tabs: ${browser.targets().map((t) => t.url()).join(', ')}`);
+  if (opened) {
+    const world = await opened.page();
+    if (world) {
+      await world.waitForFunction(() => document.readyState === 'complete', { timeout: kLimitMs }).catch(() => {});
+      const text = await world.evaluate(() => document.body ? document.body.innerText : '');
+      check(text.includes('Zoe'), 'the world page in the new tab lists the score sent', text.slice(0, 120));
+      await world.close();
+    }
+  }
+  await page.bringToFront();
+  await clickFrame(81, 570);
+  const backInMenu = await waitScreen(1, 'the menu after a click on "back"');
+  check(backInMenu.screen === 1, 'a click on "back" in the table opens the menu', JSON.stringify({ screen: backInMenu.screen }));
+  await clickFrame(350, 308);
+  const tableAgain = await waitScreen(4, 'the table after a click on its menu item');
+  check(tableAgain.screen === 4, 'a click on the menu\'s high-score item opens the table', JSON.stringify({ screen: tableAgain.screen }));
+
+  // Full screen by the page's button (the game's own Alt+Enter): the canvas fills the screen
+  // with its aspect kept and the game goes on drawing; the browser's own way out (as Escape)
+  // brings the window back.
+  await page.click('#fullscreen');
+  const full = await until('the canvas in full screen', async () => {
+    const seen = await page.evaluate(() => {
+      const r = document.getElementById('screen').getBoundingClientRect();
+      return { element: document.fullscreenElement ? document.fullscreenElement.id : null, width: r.width, height: r.height,
+               innerWidth, innerHeight, frames: window.brinwickStatus.frames };
+    });
+    return { ok: seen.element === 'stage' && seen.width === seen.innerWidth && seen.height === seen.innerHeight, seen };
+  });
+  const fullFrames = await until('frames drawn in full screen', async () => {
+    const s = await status();
+    return { ok: s.frames > full.frames + 30, seen: s.frames };
+  });
+  check(fullFrames > full.frames, 'in full screen the canvas fills the screen and the game keeps drawing',
+        `${full.width} x ${full.height} of ${full.innerWidth} x ${full.innerHeight}, ${fullFrames - full.frames} frames more`);
+  await page.evaluate(() => document.exitFullscreen());
+  const windowed = await until('the page out of full screen', async () => {
+    const seen = await page.evaluate(() => ({ element: document.fullscreenElement, frames: window.brinwickStatus.frames }));
+    return { ok: seen.element === null, seen };
+  });
+  const windowedFrames = await until('frames drawn after full screen', async () => {
+    const s = await status();
+    return { ok: s.frames > windowed.frames + 30 && s.screen === 4, seen: s };
+  });
+  check(windowedFrames.screen === 4, 'leaving full screen goes on with the game in the page', JSON.stringify({ screen: windowedFrames.screen }));
+
   // A reload keeps the table and the replay.
   await page.reload();
   const reloaded = await until('the page after a reload', async () => { const s = await status(); return { ok: s.started, seen: s }; });

@@ -104,6 +104,9 @@ constexpr const char* kCaption = "Brinwick";
 // Milliseconds of the page's clock (performance.now of the worker), fractions included.
 double NowMs() { return emscripten_get_now(); }
 
+// How long before an idle wake-up its wait ends, the rest spun (milliseconds).
+constexpr double kSpinMs = 0.15;
+
 ShiftState ShiftFromBits(int32_t bits) {
   ShiftState s = 0;
   if (bits & 1) s |= kHeldShift;
@@ -360,11 +363,13 @@ int WebApp::Run() {
     } else if (!terminated_) {
       const auto toNs = [](double ms) { return static_cast<int64_t>(ms * 1e6); };
       const int64_t wake = sdl::NextIdleWake(toNs(anchor), toNs(NowMs()));
-      // Wait for the wake-up or an event of the page, whichever comes first.
+      // Wait for the wake-up or an event of the page, whichever comes first. The wait ends a
+      // little before the wake-up and the rest is spun on the clock: a timed Atomics.wait comes
+      // back 0.1-0.5 ms late on a busy machine, and that lateness would lengthen every frame.
       for (;;) {
         const double left = static_cast<double>(wake - toNs(NowMs())) / 1e6;
         if (left <= 0) break;
-        WaitForPageEvent(left);
+        if (left > kSpinMs) WaitForPageEvent(left - kSpinMs);
         PageEvent peek;
         if (TakePageEvent(&peek)) {
           Handle(peek);
@@ -467,7 +472,7 @@ StatusCode WebDraw::CreateSurface(const SurfaceDesc& desc, std::unique_ptr<Surfa
           return b.app.ClientToScreen({0, 0});
         },
         [](const Surface& s) {
-          if (s.Width() >= kFrameWidth && s.Height() >= kFrameHeight) PublishFrame(s.Row(0), s.Pitch() / 4);
+          if (s.Width() == kFrameWidth && s.Height() == kFrameHeight) PublishFrame(s.SharePixels());
         });
     (*out)->ShareFonts(Fonts());
     return kOk;

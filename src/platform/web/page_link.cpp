@@ -5,8 +5,6 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/threading.h>
 
-#include <cstring>
-
 #include "platform/types.h"
 
 namespace plat::web {
@@ -18,10 +16,11 @@ PageEvent queue[kQueueSize];
 std::atomic<uint32_t> queueHead{0};  // events posted, wraps; also the futex the loop waits on
 std::atomic<uint32_t> queueTail{0};  // events taken, wraps
 
-constexpr size_t kFrameBytes = static_cast<size_t>(kFrameWidth) * kFrameHeight * 4;
-// Three slots: the loop writes the back one, the page reads the front one, and `latest` names
-// the newest finished one (bit 4 set while the page has not taken it yet).
-alignas(16) uint8_t slots[3][kFrameBytes];
+// Three slots of shared pixel blocks: the loop fills the back one, the page reads the front
+// one, and `latest` names the newest finished one (bit 4 set while the page has not taken it
+// yet). A frame is handed over by its reference, not copied: the surfaces copy a block before
+// they write into it while another holds it.
+PixelRef slots[3];
 std::atomic<uint32_t> latest{1};
 uint32_t back = 0;   // loop thread
 uint32_t front = 2;  // page thread
@@ -52,13 +51,9 @@ void WaitForPageEvent(double ms) {
   emscripten_futex_wait(&queueHead, seen, ms);
 }
 
-void PublishFrame(const uint32_t* pixels, int32_t pitch) {
-  // The surface's 0x00RRGGBB words as they are: the page turns them into canvas bytes when it
-  // shows a frame (at the display's pace, on its own thread), not at every frame of the loop.
-  auto* dst = reinterpret_cast<uint32_t*>(slots[back]);
-  for (int32_t y = 0; y < kFrameHeight; ++y)
-    std::memcpy(dst + static_cast<size_t>(y) * kFrameWidth,
-                pixels + static_cast<size_t>(y) * static_cast<size_t>(pitch), static_cast<size_t>(kFrameWidth) * 4);
+void PublishFrame(PixelRef pixels) {
+  // The slot's earlier frame is let go here: the page gave it back when it took a newer one.
+  slots[back] = std::move(pixels);
   slotSerial[back] = framesPublished.fetch_add(1, std::memory_order_relaxed) + 1;
   back = latest.exchange(back | 4, std::memory_order_acq_rel) & 3;
 }
@@ -88,11 +83,11 @@ EMSCRIPTEN_KEEPALIVE int brinwick_post(int32_t type, int32_t a, int32_t b, int32
 }
 
 // The newest finished frame as 800 x 600 words 0x00RRGGBB, or 0 when none came since the last call.
-// The bytes stay as they are until the next call.
-EMSCRIPTEN_KEEPALIVE uint8_t* brinwick_take_frame() {
+// The bytes stay as they are until the next call: nothing writes a block the mailbox holds.
+EMSCRIPTEN_KEEPALIVE const uint32_t* brinwick_take_frame() {
   if (!(latest.load(std::memory_order_acquire) & 4)) return nullptr;
   front = latest.exchange(front, std::memory_order_acq_rel) & 3;
-  return slots[front];
+  return slots[front].Pixels();
 }
 
 EMSCRIPTEN_KEEPALIVE uint32_t brinwick_frames_published() { return framesPublished.load(std::memory_order_relaxed); }

@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "platform/pixel_block.h"
+
 namespace plat::web {
 
 // One event of the page, as the page posts it.
@@ -31,9 +33,10 @@ bool TakePageEvent(PageEvent* out);
 // Waits until the page posts an event or `ms` milliseconds pass (fractions count).
 void WaitForPageEvent(double ms);
 
-// Hands a finished 800 x 600 frame to the page: `pixels` are the surface's 0x00RRGGBB words,
-// rows `pitch` words apart. Loop thread only.
-void PublishFrame(const uint32_t* pixels, int32_t pitch);
+// Hands a finished 800 x 600 frame to the page: a counted reference to the screen surface's
+// pixels (0x00RRGGBB words, rows 800 words apart), which the surfaces no longer write once they
+// share them. Loop thread only; every reference the mailbox drops is dropped on this thread.
+void PublishFrame(PixelRef pixels);
 
 // The sound ring: interleaved 16-bit stereo frames the audio worklet reads.
 constexpr uint32_t kSoundRingFrames = 8192;  // a power of two
