@@ -39,7 +39,8 @@ std::string Body(const scores::Response& r) { return r.fixedBody ? *r.fixedBody 
 class WebRootTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::current_path() / "page";
+    // CTest runs each case as a process of its own, side by side: each gets its own folder.
+    dir = fs::current_path() / (std::string("page-") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir / ".build");
     fs::create_directories(dir / "sub");
