@@ -16,11 +16,14 @@ int PictureTables::FilledCount() const {
 
 void LoadAllPictures(plat::DisplayDevice& video, PictureTables& pictures, const WidgetHook& createWidgets,
                      const std::string& path) {
+  // One open for the whole load: every record is read from it (a pack that cannot be opened
+  // fails here, before any slot changes).
+  PackFile pack(path);
   // A new picture replaces the slot's old one only after it was read, so that a failing record
   // leaves its slot as it was.
   const auto load = [&](std::unique_ptr<plat::Surface>& slot, int record) {
     std::unique_ptr<plat::Surface> fresh;
-    LoadPackPicture(video, path, static_cast<uint8_t>(record), fresh);
+    LoadPackPicture(video, pack, static_cast<uint8_t>(record), fresh);
     slot = std::move(fresh);
   };
   for (int i = 0; i < 30; ++i) load(pictures.ScreenPics[i], 40 + i);

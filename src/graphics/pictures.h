@@ -56,11 +56,12 @@ struct PictureTables {
 using WidgetHook = std::function<void()>;
 
 // Fills all three tables from the pack at `path` (records 40-69, then 0-39, then 0-11 again,
-// mirrored: 82 reads), then calls createWidgets. Each slot's old surface is replaced only once
-// its new picture was read; a surface the display refuses leaves the slot empty. A PackError
-// leaves this call at the failing record: earlier slots keep their new pictures, the failing
-// and later ones keep what they had, and createWidgets is not called. Called by the window's
-// creation after the display set-up and by the restore after lost surfaces.
+// mirrored: 82 reads from one open of the file), then calls createWidgets. Each slot's old
+// surface is replaced only once its new picture was read; a surface the display refuses leaves
+// the slot empty. A PackError leaves this call at the failing record: earlier slots keep their
+// new pictures, the failing and later ones keep what they had, and createWidgets is not called.
+// Called by the window's creation after the display set-up and by the restore after lost
+// surfaces.
 void LoadAllPictures(plat::DisplayDevice& video, PictureTables& pictures, const WidgetHook& createWidgets = {},
                      const std::string& path = "Data/Data.pp");
 

@@ -2,6 +2,9 @@
 // short pack stops the load, and the named slots against the pack's list.
 #include "graphics/pictures.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -71,6 +74,52 @@ TEST_F(PictureTablesTest, LoadAllPictures_FillsTheThreeTablesIn82ReadsInOrder) {
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < s.Width(); ++x) ASSERT_EQ(m.Pixel(x, y), s.Pixel(s.Width() - 1 - x, y)) << i;
   }
+}
+
+// Counts the opens and closes of one file, by anyone, as the kernel reports them.
+class FileOpens {
+ public:
+  explicit FileOpens(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE), 0);
+  }
+  ~FileOpens() { ::close(fd_); }
+  // The events queued so far (the kernel queues them within the calls themselves).
+  void Take(int* opens, int* closes) {
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
+      for (char* p = buf; p < buf + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        *opens += (e->mask & IN_OPEN) != 0;
+        *closes += (e->mask & IN_CLOSE) != 0;
+        p += sizeof(inotify_event) + e->len;
+      }
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(PictureTablesTest, LoadAllPictures_OpensThePackOnceForAllItsPictures) {
+  WriteTestPack(70);
+  TestDisplayDevice dd;
+  PictureTables pics;
+  FileOpens watch(kPackPath);
+  int opens = 0, closes = 0;
+  LoadAllPictures(dd, pics);
+  watch.Take(&opens, &closes);
+  EXPECT_EQ(pics.FilledCount(), 82);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(closes, 1) << "the pack stays open after the load";
+  // A reload opens it once more; so does a load that fails on a short pack.
+  LoadAllPictures(dd, pics);
+  WriteTestPack(69);
+  watch.Take(&opens, &closes);
+  opens = closes = 0;
+  EXPECT_THROW(LoadAllPictures(dd, pics), PackError);
+  watch.Take(&opens, &closes);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(closes, 1);
 }
 
 TEST_F(PictureTablesTest, LoadAllPictures_OnlyExactMagentaIsTransparentInEveryTable) {
