@@ -151,7 +151,10 @@ void LoadPackPicture(plat::DisplayDevice& video, const std::string& path, uint8_
 }
 
 void LoadPackPicture(plat::DisplayDevice& video, PackFile& pack, uint8_t record, std::unique_ptr<plat::Surface>& out) {
-  const plat::Bitmap bitmap = DecodePackRecord(pack.Read(record));
+  LoadPackPicture(video, DecodePackRecord(pack.Read(record)), out);
+}
+
+void LoadPackPicture(plat::DisplayDevice& video, const plat::Bitmap& bitmap, std::unique_ptr<plat::Surface>& out) {
   plat::SurfaceDesc desc;
   desc.flags = plat::kDescCaps | plat::kDescWidth | plat::kDescHeight;
   desc.caps = plat::kSurfaceKindOffscreen;

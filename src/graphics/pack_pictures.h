@@ -91,5 +91,7 @@ void LoadPackPicture(plat::DisplayDevice& video, const std::string& path, uint8_
                      std::unique_ptr<plat::Surface>& out);
 // The same from a pack already open (the picture tables' load reads all its records from one).
 void LoadPackPicture(plat::DisplayDevice& video, PackFile& pack, uint8_t record, std::unique_ptr<plat::Surface>& out);
+// The same from a record already decoded.
+void LoadPackPicture(plat::DisplayDevice& video, const plat::Bitmap& bitmap, std::unique_ptr<plat::Surface>& out);
 
 }  // namespace brinwick

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -120,6 +121,69 @@ TEST_F(PictureTablesTest, LoadAllPictures_OpensThePackOnceForAllItsPictures) {
   watch.Take(&opens, &closes);
   EXPECT_EQ(opens, 1);
   EXPECT_EQ(closes, 1);
+}
+
+// The pack read ahead on a thread gives the load exactly what reading it then would: the same
+// pictures in the same slots, the same error at the same record, and the pack opened once.
+TEST_F(PictureTablesTest, LoadAllPictures_FromAPrefetchIsTheSameLoad) {
+  struct Case {
+    int records;  // in the pack; -1: no pack
+    std::string error;
+  } cases[] = {{70, ""}, {69, "Stream read error"}, {-1, "Cannot open file Data/Data.pp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    std::filesystem::remove_all("Data");
+    if (c.records > 0) WriteTestPack(c.records);
+    const auto load = [&](PicturePrefetch* prefetch, TestDisplayDevice& dd, PictureTables& pics, int* widgets) {
+      try {
+        LoadAllPictures(
+            dd, pics, [&] { ++*widgets; }, kPackPath, prefetch);
+      } catch (const PackError& e) {
+        return std::string(e.what());
+      }
+      return std::string();
+    };
+    TestDisplayDevice plainDd, aheadDd;
+    PictureTables plain, ahead;
+    int plainWidgets = 0, aheadWidgets = 0;
+    const std::string plainError = load(nullptr, plainDd, plain, &plainWidgets);
+    int opens = 0, closes = 0;
+    std::unique_ptr<FileOpens> watch;
+    if (c.records > 0) watch = std::make_unique<FileOpens>(kPackPath);
+    {
+      PicturePrefetch prefetch(kPackPath);
+      EXPECT_EQ(load(&prefetch, aheadDd, ahead, &aheadWidgets), c.error);
+    }
+    if (watch) watch->Take(&opens, &closes);
+    EXPECT_EQ(plainError, c.error);
+    EXPECT_EQ(aheadWidgets, plainWidgets);
+    EXPECT_EQ(ahead.FilledCount(), plain.FilledCount());
+    ASSERT_EQ(aheadDd.asked.size(), plainDd.asked.size());
+    for (size_t i = 0; i < plainDd.asked.size(); ++i) EXPECT_EQ(aheadDd.asked[i].width, plainDd.asked[i].width) << i;
+    const auto same = [](const auto& a, const auto& b, const char* table) {
+      for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i] != nullptr, b[i] != nullptr) << table << " " << i;
+        if (a[i]) {
+          EXPECT_EQ(Pixels(*a[i]), Pixels(*b[i])) << table << " " << i;
+        }
+      }
+    };
+    same(ahead.ScreenPics, plain.ScreenPics, "screen");
+    same(ahead.SpritePics, plain.SpritePics, "sprite");
+    same(ahead.MirroredPics, plain.MirroredPics, "mirrored");
+    if (c.records > 0) {
+      EXPECT_EQ(opens, 1) << "the prefetch's open and no other";
+    }
+  }
+}
+
+// A prefetch given up before anyone takes its pictures stops and goes.
+TEST_F(PictureTablesTest, PicturePrefetch_DestroyedUntakenEndsCleanly) {
+  WriteTestPack(70);
+  for (int i = 0; i < 10; ++i) PicturePrefetch prefetch(kPackPath);
+  PicturePrefetch prefetch(kPackPath);
+  EXPECT_EQ(prefetch.Take(69).width, 71);
+  EXPECT_EQ(prefetch.Take(0).width, 2);
 }
 
 TEST_F(PictureTablesTest, LoadAllPictures_OnlyExactMagentaIsTransparentInEveryTable) {
