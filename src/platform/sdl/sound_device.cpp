@@ -4,7 +4,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
-#include <thread>
+#include <utility>
 
 #include "platform/sound_device.h"
 
@@ -51,7 +51,11 @@ class QuietAlsa {
 // sound asked for before the device opened starts then.
 class SdlSoundDevice final : public SoundDevice {
  public:
-  SdlSoundDevice() : SoundDevice(kRate), opener_([this] { Open(); }) {}
+  // An SDL thread, not a std::thread: SDL frees what it keeps per thread (the error text a failed
+  // probe sets) when one of its own threads ends.
+  SdlSoundDevice() : SoundDevice(kRate), opener_(SDL_CreateThread(&SdlSoundDevice::OpenerMain, "audio open", this)) {
+    if (!opener_) Open();  // no thread to be had: open here
+  }
   ~SdlSoundDevice() override {
     WaitUntilOpen();
     const SDL_AudioDeviceID device = device_.load();
@@ -60,9 +64,7 @@ class SdlSoundDevice final : public SoundDevice {
   }
 
   bool Audible() const override { return device_.load() != 0; }
-  void WaitUntilOpen() override {
-    if (opener_.joinable()) opener_.join();
-  }
+  void WaitUntilOpen() override { SDL_WaitThread(std::exchange(opener_, nullptr), nullptr); }
 
  private:
   // On the opener thread. When no output can be opened the audio subsystem is taken down again
@@ -88,6 +90,11 @@ class SdlSoundDevice final : public SoundDevice {
     SDL_PauseAudioDevice(device, 0);
   }
 
+  static int OpenerMain(void* self) {
+    static_cast<SdlSoundDevice*>(self)->Open();
+    return 0;
+  }
+
   static void Callback(void* userdata, Uint8* stream, int len) {
     auto* self = static_cast<SdlSoundDevice*>(userdata);
     self->Mix(reinterpret_cast<int16_t*>(stream), static_cast<uint32_t>(len) / 4);
@@ -98,7 +105,7 @@ class SdlSoundDevice final : public SoundDevice {
   // Written by the opener thread, read after it was joined.
   bool subsystem_ = false;
   // Last, so that it starts when everything it touches exists.
-  std::thread opener_;
+  SDL_Thread* opener_ = nullptr;
 };
 
 }  // namespace
