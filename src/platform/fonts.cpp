@@ -36,6 +36,15 @@ constexpr const char* kFontRules = R"(<?xml version="1.0"?>
 )";
 #endif
 
+#ifndef __EMSCRIPTEN__
+// fontconfig keeps state of its own for the whole process (its caches of font folders): every
+// call into it, the loads on the caches' threads and the matches, goes through this lock.
+std::mutex& FontconfigLock() {
+  static std::mutex lock;
+  return lock;
+}
+#endif
+
 struct MatchResult {
   std::string path;
   int index = 0;
@@ -55,6 +64,7 @@ class FontCache {
     // font folder has no cache), so it runs on a thread of its own from the cache's making
     // until the first match needs it; the program's start goes on meanwhile.
     loader_ = std::thread([this] {
+      std::lock_guard fc(FontconfigLock());
       loaded_ = FcInitLoadConfigAndFonts();
       if (loaded_) FcConfigParseAndLoadFromMemory(loaded_, reinterpret_cast<const FcChar8*>(kFontRules), FcFalse);
     });
@@ -68,7 +78,10 @@ class FontCache {
       if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
 #ifndef __EMSCRIPTEN__
-    if (FcConfig* c = Config()) FcConfigDestroy(c);
+    if (FcConfig* c = Config()) {
+      std::lock_guard fc(FontconfigLock());
+      FcConfigDestroy(c);
+    }
 #endif
   }
   FontCache(const FontCache&) = delete;
@@ -108,6 +121,8 @@ MatchResult MatchLocked(FontCache& c, const FontRequest& request) {
   m.family = f.family;
   m.oblique = request.italic;
 #else
+  FcConfig* config = c.Config();
+  std::lock_guard fc(FontconfigLock());
   if (FcPattern* pat = FcPatternCreate()) {
     if (!request.face.empty())
       FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(request.face.c_str()));
@@ -115,7 +130,6 @@ MatchResult MatchLocked(FontCache& c, const FontRequest& request) {
     FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(pat, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfig* config = c.Config();
     FcConfigSubstitute(config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult res = FcResultNoMatch;

@@ -203,10 +203,11 @@ class SdlBackend final : public Backend {
       *error = std::string("cannot show frames in the window: ") + SDL_GetError();
       return false;
     }
-    // The output opens on a thread of its own; what is played meanwhile waits for it.
+    pads = std::make_unique<SdlGamepads>(input);
+    // The output opens on a thread of its own; what is played meanwhile waits for it. After the
+    // other subsystems' start, which changes SDL's hints that the opening reads.
     sound = CreateSoundDevice();
     music = CreateMusicPlayer(*sound);
-    pads = std::make_unique<SdlGamepads>(input);
     return true;
   }
 
