@@ -11,6 +11,8 @@
 #        loop with the same gate (tools/figures/pace.py), as a share of that floor, with the load
 #        and steal time: an 800 x 600 window on a bare X server, full screen at 1920 x 1080 under
 #        openbox (when installed), and two cores shared with four busy loops.
+#        scripts/figures.sh [BUILD-DIR] --startup [RUNS]   start-up to the first drawn frame against
+#        a trivial SDL program (tools/figures/startup.py), interleaved, RUNS of each (default 10).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-rel
@@ -21,6 +23,12 @@ cmake --build "$build" -j"${JOBS:-$(nproc)}" --target brinwick game_assets game_
 mkdir -p "$build/figures"
 cc -shared -fPIC -O2 -Wall -Wextra -Werror tools/figures/present_probe.c -o "$build/figures/present_probe.so" \
   $(pkg-config --cflags sdl2) -ldl -lpthread
+if [ "${1:-}" = --startup ]; then
+  cc -O2 -Wall -Wextra -Werror tools/figures/first_frame.c -o "$build/figures/first_frame" $(pkg-config --cflags --libs sdl2)
+  python3 tools/figures/startup.py "$build/game" "$build/figures/first_frame" "$build/figures/present_probe.so" \
+    --runs "${2:-10}"
+  exit 0
+fi
 if [ "${1:-}" = --pace ]; then
   runs=${2:-3}
   cc -O2 -Wall -Wextra -Werror tools/figures/floor_loop.c -o "$build/figures/floor_loop"

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "graphics/pack_pictures.h"
+#include "graphics/pictures.h"
 #include "platform/app.h"
 #include "platform/sdl/sdl_backend.h"
 #include "shell/end_request.h"
@@ -17,6 +19,9 @@ int main(int argc, char** argv) {
   const brinwick::CommandLine line = brinwick::ParseCommandLine(argc, argv);
   if (line.action != brinwick::CommandAction::Play) return brinwick::AnswerCommandLine(line, stdout, stderr);
 
+  // The pictures are read from the pack beside the display's opening (the working folder is
+  // the game's folder).
+  auto prefetch = std::make_unique<brinwick::PicturePrefetch>(brinwick::kPackPath);
   std::string error;
   std::unique_ptr<plat::sdl::Backend> backend = plat::sdl::CreateBackend(&error);
   if (!backend) {
@@ -28,6 +33,7 @@ int main(int argc, char** argv) {
   platform.app.Initialize();
   platform.app.SetTitle("Brinwick");
   brinwick::ProgramState state;
+  state.Prefetch = std::move(prefetch);
   // Every game plays differently: the generator starts from the wall clock (the headless runner
   // seeds it from its script instead, so that a run repeats).
   state.SeedRandom(static_cast<uint32_t>(std::chrono::system_clock::now().time_since_epoch().count()) ^

@@ -6,8 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 #include "platform/drawing.h"
 
@@ -17,25 +17,6 @@ namespace {
 
 constexpr const char* kStreamReadError = "Stream read error";
 constexpr const char* kBitmapNotValid = "Bitmap image is not valid";
-
-// Reads exactly n bytes or throws the stream error.
-void ReadExact(int fd, void* buf, size_t n) {
-  auto* p = static_cast<uint8_t*>(buf);
-  while (n > 0) {
-    const ssize_t got = ::read(fd, p, n);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) throw PackError(kStreamReadError);
-    p += got;
-    n -= static_cast<size_t>(got);
-  }
-}
-
-uint32_t ReadLength(int fd) {
-  uint8_t b[4];
-  ReadExact(fd, b, 4);
-  return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
-         (static_cast<uint32_t>(b[3]) << 24);
-}
 
 // Closes the descriptor on every way out.
 struct FdCloser {
@@ -47,35 +28,70 @@ struct FdCloser {
 
 }  // namespace
 
-std::vector<uint8_t> ReadPackRecordFromFd(int fd, int record) {
+PackFile::PackFile(const std::string& path) {
+  FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Readers share the file; one who holds it exclusively keeps them out.
+  if (file.fd < 0 || ::flock(file.fd, LOCK_SH | LOCK_NB) != 0) throw PackError("Cannot open file " + path);
   struct stat st {};
-  if (::fstat(fd, &st) != 0) throw PackError(kStreamReadError);
-  const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
-  off_t start = ::lseek(fd, 0, SEEK_CUR);
-  if (start < 0) throw PackError(kStreamReadError);
-  uint64_t pos = static_cast<uint64_t>(start);
-  for (int i = 0; i < record; ++i) {
-    const uint32_t len = ReadLength(fd);
-    pos += 4 + uint64_t{len};
-    // A length that points past the end of the file can only end in a failed read.
-    if (pos > fileSize) throw PackError(kStreamReadError);
-    if (::lseek(fd, static_cast<off_t>(pos), SEEK_SET) < 0) throw PackError(kStreamReadError);
+  if (::fstat(file.fd, &st) != 0) throw PackError(kStreamReadError);
+  end_ = static_cast<uint64_t>(st.st_size);
+  starts_.push_back(0);
+  fd_ = std::exchange(file.fd, -1);
+  owned_ = true;
+}
+
+PackFile::PackFile(int fd) : fd_(fd) {
+  struct stat st {};
+  const off_t at = ::lseek(fd, 0, SEEK_CUR);
+  if (fd < 0 || ::fstat(fd, &st) != 0 || at < 0) throw PackError(kStreamReadError);
+  end_ = static_cast<uint64_t>(st.st_size);
+  starts_.push_back(static_cast<uint64_t>(at));
+}
+
+PackFile::~PackFile() {
+  if (owned_) ::close(fd_);  // the lock goes with the descriptor
+}
+
+void PackFile::ReadAt(uint64_t offset, void* buf, size_t n) const {
+  auto* p = static_cast<uint8_t*>(buf);
+  while (n > 0) {
+    const ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) throw PackError(kStreamReadError);
+    p += got;
+    offset += static_cast<uint64_t>(got);
+    n -= static_cast<size_t>(got);
   }
-  const uint32_t len = ReadLength(fd);
-  pos += 4;
+}
+
+std::vector<uint8_t> PackFile::Read(int record) {
+  const auto lengthAt = [this](uint64_t offset) {
+    // A length field cut short by the end of the file is a failed read, as is one past it.
+    if (offset > end_ || end_ - offset < 4) throw PackError(kStreamReadError);
+    uint8_t b[4];
+    ReadAt(offset, b, 4);
+    return static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) | (static_cast<uint32_t>(b[2]) << 16) |
+           (static_cast<uint32_t>(b[3]) << 24);
+  };
+  if (record < 0) throw PackError(kStreamReadError);
+  while (starts_.size() <= static_cast<size_t>(record)) {
+    const uint64_t next = starts_.back() + 4 + uint64_t{lengthAt(starts_.back())};
+    // A length that points past the end of the file can only end in a failed read.
+    if (next > end_) throw PackError(kStreamReadError);
+    starts_.push_back(next);
+  }
+  const uint64_t at = starts_[static_cast<size_t>(record)];
+  const uint32_t len = lengthAt(at);
   // The length is checked against the file before anything is allocated.
-  if (uint64_t{len} > fileSize - std::min(pos, fileSize)) throw PackError(kStreamReadError);
+  if (uint64_t{len} > end_ - (at + 4)) throw PackError(kStreamReadError);
   std::vector<uint8_t> data(len);
-  if (len) ReadExact(fd, data.data(), len);
+  if (len) ReadAt(at + 4, data.data(), len);
   return data;
 }
 
-std::vector<uint8_t> ReadPackRecord(const std::string& path, int record) {
-  FdCloser file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  // Exclusive sharing: a pack that someone else holds locked cannot be opened.
-  if (file.fd < 0 || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0) throw PackError("Cannot open file " + path);
-  return ReadPackRecordFromFd(file.fd, record);
-}
+std::vector<uint8_t> ReadPackRecordFromFd(int fd, int record) { return PackFile(fd).Read(record); }
+
+std::vector<uint8_t> ReadPackRecord(const std::string& path, int record) { return PackFile(path).Read(record); }
 
 plat::Bitmap DecodePackRecord(const std::vector<uint8_t>& bytes) {
   plat::Bitmap bitmap;
@@ -129,7 +145,15 @@ plat::StatusCode SetSurfaceColorKey(plat::Surface* surface, plat::Rgb colour) {
 
 void LoadPackPicture(plat::DisplayDevice& video, const std::string& path, uint8_t record,
                      std::unique_ptr<plat::Surface>& out) {
-  const plat::Bitmap bitmap = DecodePackRecord(ReadPackRecord(path, record));
+  PackFile pack(path);
+  LoadPackPicture(video, pack, record, out);
+}
+
+void LoadPackPicture(plat::DisplayDevice& video, PackFile& pack, uint8_t record, std::unique_ptr<plat::Surface>& out) {
+  LoadPackPicture(video, DecodePackRecord(pack.Read(record)), out);
+}
+
+void LoadPackPicture(plat::DisplayDevice& video, const plat::Bitmap& bitmap, std::unique_ptr<plat::Surface>& out) {
   plat::SurfaceDesc desc;
   desc.flags = plat::kDescCaps | plat::kDescWidth | plat::kDescHeight;
   desc.caps = plat::kSurfaceKindOffscreen;

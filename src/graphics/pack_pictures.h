@@ -28,11 +28,40 @@ class PackError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Reads the bytes of record `record` of the pack at `path`: skips `record` records by their
-// length fields, then reads the wanted record's length and data. The file is locked exclusively
-// while it is read and closed before returning. Throws PackError ("Cannot open file %s" when the
-// file cannot be opened or is locked by someone else, "Stream read error" when a length or the
-// data runs past the end of the file).
+// The pack held open for a run of reads: one open, then every record read from that descriptor.
+// The file carries a shared lock while it is open, so that any number of readers (two copies of
+// the program, a replay check beside a game) read it at once, while one who holds it locked
+// exclusively (someone rewriting it) shuts readers out. The start of every record reached so far
+// is kept, so each length field is read once however many records are read after it.
+class PackFile {
+ public:
+  // Opens and locks the pack at `path`; throws PackError("Cannot open file <path>") when it
+  // cannot be opened or someone holds it exclusively.
+  explicit PackFile(const std::string& path);
+  // The pack in an open descriptor, from its current position on; the descriptor stays the
+  // caller's (open, its position unchanged).
+  explicit PackFile(int fd);
+  ~PackFile();
+  PackFile(const PackFile&) = delete;
+  PackFile& operator=(const PackFile&) = delete;
+
+  // The bytes of record `record`: found by skipping the records before it by their length
+  // fields. Throws PackError("Stream read error") when a length or the data runs past the end
+  // of the file (nothing is allocated for a length the file cannot hold).
+  std::vector<uint8_t> Read(int record);
+
+ private:
+  void ReadAt(uint64_t offset, void* buf, size_t n) const;
+
+  int fd_ = -1;
+  bool owned_ = false;
+  uint64_t end_ = 0;  // the file's size
+  // starts_[n]: the offset of record n's length field, for every record reached so far.
+  std::vector<uint64_t> starts_;
+};
+
+// Reads the bytes of record `record` of the pack at `path` with a PackFile of its own, closed
+// before returning. Throws as PackFile does.
 std::vector<uint8_t> ReadPackRecord(const std::string& path, int record);
 
 // The same reader over an already open file descriptor (the fuzz target and tools use it); the
@@ -60,5 +89,9 @@ plat::StatusCode SetSurfaceColorKey(plat::Surface* surface, plat::Rgb colour);
 // happens. Throws PackError when the record cannot be read or decoded.
 void LoadPackPicture(plat::DisplayDevice& video, const std::string& path, uint8_t record,
                      std::unique_ptr<plat::Surface>& out);
+// The same from a pack already open (the picture tables' load reads all its records from one).
+void LoadPackPicture(plat::DisplayDevice& video, PackFile& pack, uint8_t record, std::unique_ptr<plat::Surface>& out);
+// The same from a record already decoded.
+void LoadPackPicture(plat::DisplayDevice& video, const plat::Bitmap& bitmap, std::unique_ptr<plat::Surface>& out);
 
 }  // namespace brinwick

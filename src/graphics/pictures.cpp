@@ -1,6 +1,8 @@
 // The picture tables: 82 surfaces read from the pack in a fixed order.
 #include "graphics/pictures.h"
 
+#include <utility>
+
 #include "graphics/pack_pictures.h"
 #include "graphics/rotate.h"
 
@@ -14,13 +16,64 @@ int PictureTables::FilledCount() const {
   return n;
 }
 
+PicturePrefetch::PicturePrefetch(std::string path) : path_(std::move(path)), thread_([this] { Run(); }) {}
+
+PicturePrefetch::~PicturePrefetch() {
+  {
+    std::lock_guard hold(mu_);
+    stop_ = true;
+  }
+  thread_.join();
+}
+
+void PicturePrefetch::Run() {
+  std::unique_ptr<PackFile> pack;
+  std::string openError;
+  try {
+    pack = std::make_unique<PackFile>(path_);
+  } catch (const PackError& e) {
+    openError = e.what();
+  }
+  // In the order the tables' load takes them.
+  for (int i = 0; i < 70; ++i) {
+    const int record = (40 + i) % 70;
+    Result r;
+    r.done = true;
+    r.error = openError;
+    if (pack) {
+      try {
+        r.bitmap = DecodePackRecord(pack->Read(record));
+      } catch (const PackError& e) {
+        r.error = e.what();
+      }
+    }
+    std::lock_guard hold(mu_);
+    if (stop_) return;
+    results_[static_cast<size_t>(record)] = std::move(r);
+    cv_.notify_all();
+  }
+}
+
+const plat::Bitmap& PicturePrefetch::Take(int record) {
+  std::unique_lock hold(mu_);
+  Result& r = results_.at(static_cast<size_t>(record));
+  cv_.wait(hold, [&] { return r.done; });
+  if (!r.error.empty()) throw PackError(r.error);
+  return r.bitmap;
+}
+
 void LoadAllPictures(plat::DisplayDevice& video, PictureTables& pictures, const WidgetHook& createWidgets,
-                     const std::string& path) {
+                     const std::string& path, PicturePrefetch* prefetch) {
+  // One open for the whole load: every record is read from it (a pack that cannot be opened
+  // fails here, before any slot changes). A prefetch has read them already.
+  std::unique_ptr<PackFile> pack;
+  if (!prefetch) pack = std::make_unique<PackFile>(path);
   // A new picture replaces the slot's old one only after it was read, so that a failing record
   // leaves its slot as it was.
   const auto load = [&](std::unique_ptr<plat::Surface>& slot, int record) {
     std::unique_ptr<plat::Surface> fresh;
-    LoadPackPicture(video, path, static_cast<uint8_t>(record), fresh);
+    if (prefetch) LoadPackPicture(video, prefetch->Take(record), fresh);
+    else LoadPackPicture(video, *pack, static_cast<uint8_t>(record), fresh);
     slot = std::move(fresh);
   };
   for (int i = 0; i < 30; ++i) load(pictures.ScreenPics[i], 40 + i);

@@ -2,10 +2,14 @@
 #pragma once
 
 #include <array>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
+#include "platform/bitmap.h"
 #include "platform/display.h"
 
 namespace brinwick {
@@ -50,19 +54,55 @@ struct PictureTables {
   int FilledCount() const;
 };
 
+// The pack's 70 records read and decoded on a thread of its own from its making, ahead of the
+// first LoadAllPictures, which then takes them from here instead of reading the pack: the
+// program's start makes it before it opens the display, so that the reading goes on beside
+// that. The pack is opened once, by this thread; a record that could not be read or decoded
+// keeps its error, given when the record is taken.
+class PicturePrefetch {
+ public:
+  explicit PicturePrefetch(std::string path);
+  // Stops after the record being read and waits for the thread.
+  ~PicturePrefetch();
+  PicturePrefetch(const PicturePrefetch&) = delete;
+  PicturePrefetch& operator=(const PicturePrefetch&) = delete;
+
+  const std::string& Path() const { return path_; }
+  // Waits until record `record` (0-69) was read; its picture, owned by this object, or the
+  // PackError its reading gave, thrown again.
+  const plat::Bitmap& Take(int record);
+
+ private:
+  struct Result {
+    bool done = false;
+    plat::Bitmap bitmap;
+    std::string error;
+  };
+  void Run();
+
+  const std::string path_;
+  std::mutex mu_;
+  std::condition_variable cv_;
+  std::array<Result, 70> results_;  // guarded by mu_
+  bool stop_ = false;               // guarded by mu_
+  std::thread thread_;
+};
+
 // Called by LoadAllPictures after every table was filled: creates the widget groups and the name
 // field if they do not exist yet (they keep their state on a reload). Called by
 // ReleaseAllPictures to free them.
 using WidgetHook = std::function<void()>;
 
 // Fills all three tables from the pack at `path` (records 40-69, then 0-39, then 0-11 again,
-// mirrored: 82 reads), then calls createWidgets. Each slot's old surface is replaced only once
-// its new picture was read; a surface the display refuses leaves the slot empty. A PackError
-// leaves this call at the failing record: earlier slots keep their new pictures, the failing
-// and later ones keep what they had, and createWidgets is not called. Called by the window's
-// creation after the display set-up and by the restore after lost surfaces.
+// mirrored: 82 reads from one open of the file), then calls createWidgets. Each slot's old
+// surface is replaced only once its new picture was read; a surface the display refuses leaves
+// the slot empty. A PackError leaves this call at the failing record: earlier slots keep their
+// new pictures, the failing and later ones keep what they had, and createWidgets is not called.
+// Called by the window's creation after the display set-up and by the restore after lost
+// surfaces. With a prefetch (of the same pack), the records come from it and the pack is not
+// opened again.
 void LoadAllPictures(plat::DisplayDevice& video, PictureTables& pictures, const WidgetHook& createWidgets = {},
-                     const std::string& path = "Data/Data.pp");
+                     const std::string& path = "Data/Data.pp", PicturePrefetch* prefetch = nullptr);
 
 // Empties the three tables, then calls freeWidgets. Called once when the main window is
 // destroyed, before the display object goes.

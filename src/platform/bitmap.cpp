@@ -210,6 +210,12 @@ bool DecodeBmp(const uint8_t* data, size_t size, Bitmap& out, std::string* why) 
     const uint8_t* src = data + offBits + static_cast<size_t>(row) * stride;
     const int64_t y = topDown ? row : height - 1 - row;
     uint32_t* dst = result.pixels.data() + static_cast<size_t>(y * width);
+    if (bpp == 24) {
+      // The pack's own depth: its rows are converted without the per-pixel choice below.
+      for (int64_t x = 0; x < width; ++x, src += 3)
+        dst[x] = (static_cast<uint32_t>(src[2]) << 16) | (static_cast<uint32_t>(src[1]) << 8) | src[0];
+      continue;
+    }
     for (int64_t x = 0; x < width; ++x) {
       uint32_t p = 0;
       switch (bpp) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/fonts.h"
@@ -252,6 +253,19 @@ bool Canvas::StretchBlit(int32_t dx, int32_t dy, int32_t dw, int32_t dh, const B
   if (!surface_ || !bm || dw <= 0 || dh <= 0 || sw <= 0 || sh <= 0) return false;
   const int64_t y0 = std::max<int64_t>(dy, 0), y1 = std::min<int64_t>(int64_t{dy} + dh, surface_->Height());
   const int64_t x0 = std::max<int64_t>(dx, 0), x1 = std::min<int64_t>(int64_t{dx} + dw, surface_->Width());
+  if (sw == dw && sh == dh) {
+    // At 1:1 (every picture the pack gives) each row is one copy of the columns inside both.
+    const int64_t from = std::max<int64_t>(x0, int64_t{dx} - sx),
+                  to = std::min<int64_t>(x1, int64_t{dx} - sx + bm->width);
+    for (int64_t y = y0; y < y1 && from < to; ++y) {
+      const int64_t by = sy + (y - dy);
+      if (by < 0 || by >= bm->height) continue;
+      const uint32_t* brow = bm->pixels.data() + static_cast<size_t>(by) * bm->width;
+      std::memcpy(surface_->Row(static_cast<int32_t>(y)) + from, brow + (sx + (from - dx)),
+                  static_cast<size_t>(to - from) * 4);
+    }
+    return true;
+  }
   for (int64_t y = y0; y < y1; ++y) {
     const int64_t by = sy + (y - dy) * sh / dh;
     if (by < 0 || by >= bm->height) continue;

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <tuple>
 
 #include "platform/font_table.h"
@@ -35,6 +36,15 @@ constexpr const char* kFontRules = R"(<?xml version="1.0"?>
 )";
 #endif
 
+#ifndef __EMSCRIPTEN__
+// fontconfig keeps state of its own for the whole process (its caches of font folders): every
+// call into it, the loads on the caches' threads and the matches, goes through this lock.
+std::mutex& FontconfigLock() {
+  static std::mutex lock;
+  return lock;
+}
+#endif
+
 struct MatchResult {
   std::string path;
   int index = 0;
@@ -50,8 +60,14 @@ class FontCache {
   FontCache() {
 #ifndef __EMSCRIPTEN__
     // A configuration of our own (not fontconfig's process-wide current one), with our rules.
-    config = FcInitLoadConfigAndFonts();
-    if (config) FcConfigParseAndLoadFromMemory(config, reinterpret_cast<const FcChar8*>(kFontRules), FcFalse);
+    // Loading it reads the caches of every installed font (tens of milliseconds, more where a
+    // font folder has no cache), so it runs on a thread of its own from the cache's making
+    // until the first match needs it; the program's start goes on meanwhile.
+    loader_ = std::thread([this] {
+      std::lock_guard fc(FontconfigLock());
+      loaded_ = FcInitLoadConfigAndFonts();
+      if (loaded_) FcConfigParseAndLoadFromMemory(loaded_, reinterpret_cast<const FcChar8*>(kFontRules), FcFalse);
+    });
 #endif
     if (FT_Init_FreeType(&library) != 0) library = nullptr;
   }
@@ -62,7 +78,10 @@ class FontCache {
       if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
 #ifndef __EMSCRIPTEN__
-    if (config) FcConfigDestroy(config);
+    if (FcConfig* c = Config()) {
+      std::lock_guard fc(FontconfigLock());
+      FcConfigDestroy(c);
+    }
 #endif
   }
   FontCache(const FontCache&) = delete;
@@ -70,12 +89,23 @@ class FontCache {
 
   std::mutex mu;
 #ifndef __EMSCRIPTEN__
-  FcConfig* config = nullptr;
+  // The configuration, once its loading has ended (null when fontconfig failed). Under mu, or
+  // when no other thread uses the cache.
+  FcConfig* Config() {
+    if (loader_.joinable()) loader_.join();
+    return loaded_;
+  }
 #endif
   FT_Library library = nullptr;
   std::map<std::tuple<std::string, int32_t, bool>, MatchResult> matches;
   std::map<std::pair<std::string, int>, FT_Face> faces;
   std::map<std::tuple<std::string, int32_t, int32_t, int32_t, bool>, std::shared_ptr<const FontFace>> sized;
+
+#ifndef __EMSCRIPTEN__
+ private:
+  std::thread loader_;
+  FcConfig* loaded_ = nullptr;  // written by the loader, read after it was joined
+#endif
 };
 
 namespace {
@@ -91,6 +121,8 @@ MatchResult MatchLocked(FontCache& c, const FontRequest& request) {
   m.family = f.family;
   m.oblique = request.italic;
 #else
+  FcConfig* config = c.Config();
+  std::lock_guard fc(FontconfigLock());
   if (FcPattern* pat = FcPatternCreate()) {
     if (!request.face.empty())
       FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(request.face.c_str()));
@@ -98,10 +130,10 @@ MatchResult MatchLocked(FontCache& c, const FontRequest& request) {
     FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
     FcPatternAddInteger(pat, FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcPatternAddBool(pat, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(c.config, pat, FcMatchPattern);
+    FcConfigSubstitute(config, pat, FcMatchPattern);
     FcDefaultSubstitute(pat);
     FcResult res = FcResultNoMatch;
-    if (FcPattern* found = c.config ? FcFontMatch(c.config, pat, &res) : nullptr) {
+    if (FcPattern* found = config ? FcFontMatch(config, pat, &res) : nullptr) {
       FcChar8* file = nullptr;
       if (FcPatternGetString(found, FC_FILE, 0, &file) == FcResultMatch && file) m.path = reinterpret_cast<char*>(file);
       FcPatternGetInteger(found, FC_INDEX, 0, &m.index);

@@ -71,6 +71,9 @@ class SoundDevice {
   uint32_t Rate() const { return rate_; }
   // True when a real output device is playing what is mixed.
   virtual bool Audible() const { return false; }
+  // Waits until a device that opens its output on a thread of its own has opened it or given up
+  // (at once for the null device). On the thread that owns the device.
+  virtual void WaitUntilOpen() {}
 
   // Adds an item holding a copy of an 8-bit unsigned mono recording (128 is silence) at `rate`
   // Hz. maxCopies 0 means no limit (but see kMaxCopiesPerItem). Returns the item's index;
@@ -150,8 +153,9 @@ std::unique_ptr<SoundDevice> CreateSoundDevice(uint32_t rate = 44100);
 }  // namespace headless
 
 namespace sdl {
-// The SDL audio device with our mixer in its callback; the null device when no audio device
-// can be opened (no message).
+// The SDL audio device with our mixer in its callback. It returns at once and opens the output
+// on a thread of its own; until then, and for good when no output can be opened (no message),
+// it is the null device, which keeps what is played for when the output opens.
 std::unique_ptr<SoundDevice> CreateSoundDevice();
 }  // namespace sdl
 

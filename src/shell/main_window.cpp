@@ -371,7 +371,10 @@ void MainWindow::LoadPictures() {
   // The widget groups are made by the first load that reads every picture and kept after it.
   const WidgetHook createWidgets = [this] { state_.Widgets.CreateMissing(*this); };
   if (!picturesLoaded_) {
-    LoadAllPictures(*ActiveDisplay, state_.Pictures, createWidgets, PackPath().string());
+    // The pack read ahead, when the start began reading this one.
+    std::unique_ptr<PicturePrefetch> prefetch = std::move(state_.Prefetch);
+    if (prefetch && prefetch->Path() != PackPath().string()) prefetch.reset();
+    LoadAllPictures(*ActiveDisplay, state_.Pictures, createWidgets, PackPath().string(), prefetch.get());
     picturesLoaded_ = true;
     return;
   }

@@ -62,6 +62,8 @@ struct ProgramState {
   HighScoreTable HighScores;
   // Every picture of the program, filled by each display build.
   PictureTables Pictures;
+  // The pack read ahead by the program's start, for the first picture load only (then gone).
+  std::unique_ptr<PicturePrefetch> Prefetch;
   // The menus, dialog pairs, options group and name field; made by the first picture load.
   WidgetSet Widgets;
   // The folder that Data/Data.pp, sound/ and Config.cfg are found in: empty, the working folder, for the

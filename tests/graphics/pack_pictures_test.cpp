@@ -84,6 +84,29 @@ TEST_F(PackPictures, ReadPackRecord_APackHeldExclusivelyElsewhereCannotBeOpened)
   ::close(again);
 }
 
+TEST_F(PackPictures, PackFile_ReadersShareThePackAndAWriterIsKeptOut) {
+  WritePack("shared.pp", Records(3));
+  // Two readers at once (two copies of the program, a replay check beside a game): each has
+  // its own open of the file, as two processes would.
+  PackFile first("shared.pp");
+  PackFile second("shared.pp");
+  EXPECT_EQ(second.Read(2), Records(3)[2]);
+  EXPECT_EQ(first.Read(1), Records(3)[1]);
+  const int other = ::open("shared.pp", O_RDONLY);
+  ASSERT_GE(other, 0);
+  EXPECT_EQ(::flock(other, LOCK_SH | LOCK_NB), 0) << "a reader elsewhere";
+  EXPECT_EQ(ReadPackRecord("shared.pp", 0), Records(3)[0]);
+  ::flock(other, LOCK_UN);
+  // While the pack is read, one who wants it exclusively (to rewrite it) does not get it.
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+  ::close(other);
+  // Records are found in any order from one open, and a record past the end fails there.
+  EXPECT_EQ(first.Read(0), Records(3)[0]);
+  EXPECT_EQ(first.Read(2), Records(3)[2]);
+  EXPECT_EQ(ErrorOf([&] { first.Read(3); }), "Stream read error");
+  EXPECT_EQ(first.Read(1), Records(3)[1]);
+}
+
 TEST_F(PackPictures, LoadPackPicture_GivesAKeyedSurfaceOfThePicturesSize) {
   const std::vector<uint32_t> px = {0x00FF00FF, 0x00FE00FF, 0x00123456, 0x00FF00FF, 0x00000000, 0x00FFFFFF};
   WritePack("pic.pp", {MakeBmp(2, 1, {1, 2}), MakeBmp(3, 2, px, {8, 40})});

@@ -2,10 +2,14 @@
 // short pack stops the load, and the named slots against the pack's list.
 #include "graphics/pictures.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 
@@ -71,6 +75,115 @@ TEST_F(PictureTablesTest, LoadAllPictures_FillsTheThreeTablesIn82ReadsInOrder) {
     for (int y = 0; y < 3; ++y)
       for (int x = 0; x < s.Width(); ++x) ASSERT_EQ(m.Pixel(x, y), s.Pixel(s.Width() - 1 - x, y)) << i;
   }
+}
+
+// Counts the opens and closes of one file, by anyone, as the kernel reports them.
+class FileOpens {
+ public:
+  explicit FileOpens(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    EXPECT_GE(fd_, 0);
+    EXPECT_GE(inotify_add_watch(fd_, path.c_str(), IN_OPEN | IN_CLOSE), 0);
+  }
+  ~FileOpens() { ::close(fd_); }
+  // The events queued so far (the kernel queues them within the calls themselves).
+  void Take(int* opens, int* closes) {
+    alignas(inotify_event) char buf[4096];
+    for (ssize_t n; (n = ::read(fd_, buf, sizeof buf)) > 0;)
+      for (char* p = buf; p < buf + n;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        *opens += (e->mask & IN_OPEN) != 0;
+        *closes += (e->mask & IN_CLOSE) != 0;
+        p += sizeof(inotify_event) + e->len;
+      }
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(PictureTablesTest, LoadAllPictures_OpensThePackOnceForAllItsPictures) {
+  WriteTestPack(70);
+  TestDisplayDevice dd;
+  PictureTables pics;
+  FileOpens watch(kPackPath);
+  int opens = 0, closes = 0;
+  LoadAllPictures(dd, pics);
+  watch.Take(&opens, &closes);
+  EXPECT_EQ(pics.FilledCount(), 82);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(closes, 1) << "the pack stays open after the load";
+  // A reload opens it once more; so does a load that fails on a short pack.
+  LoadAllPictures(dd, pics);
+  WriteTestPack(69);
+  watch.Take(&opens, &closes);
+  opens = closes = 0;
+  EXPECT_THROW(LoadAllPictures(dd, pics), PackError);
+  watch.Take(&opens, &closes);
+  EXPECT_EQ(opens, 1);
+  EXPECT_EQ(closes, 1);
+}
+
+// The pack read ahead on a thread gives the load exactly what reading it then would: the same
+// pictures in the same slots, the same error at the same record, and the pack opened once.
+TEST_F(PictureTablesTest, LoadAllPictures_FromAPrefetchIsTheSameLoad) {
+  struct Case {
+    int records;  // in the pack; -1: no pack
+    std::string error;
+  } cases[] = {{70, ""}, {69, "Stream read error"}, {-1, "Cannot open file Data/Data.pp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    std::filesystem::remove_all("Data");
+    if (c.records > 0) WriteTestPack(c.records);
+    const auto load = [&](PicturePrefetch* prefetch, TestDisplayDevice& dd, PictureTables& pics, int* widgets) {
+      try {
+        LoadAllPictures(
+            dd, pics, [&] { ++*widgets; }, kPackPath, prefetch);
+      } catch (const PackError& e) {
+        return std::string(e.what());
+      }
+      return std::string();
+    };
+    TestDisplayDevice plainDd, aheadDd;
+    PictureTables plain, ahead;
+    int plainWidgets = 0, aheadWidgets = 0;
+    const std::string plainError = load(nullptr, plainDd, plain, &plainWidgets);
+    int opens = 0, closes = 0;
+    std::unique_ptr<FileOpens> watch;
+    if (c.records > 0) watch = std::make_unique<FileOpens>(kPackPath);
+    {
+      PicturePrefetch prefetch(kPackPath);
+      EXPECT_EQ(load(&prefetch, aheadDd, ahead, &aheadWidgets), c.error);
+    }
+    if (watch) watch->Take(&opens, &closes);
+    EXPECT_EQ(plainError, c.error);
+    EXPECT_EQ(aheadWidgets, plainWidgets);
+    EXPECT_EQ(ahead.FilledCount(), plain.FilledCount());
+    ASSERT_EQ(aheadDd.asked.size(), plainDd.asked.size());
+    for (size_t i = 0; i < plainDd.asked.size(); ++i) EXPECT_EQ(aheadDd.asked[i].width, plainDd.asked[i].width) << i;
+    const auto same = [](const auto& a, const auto& b, const char* table) {
+      for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i] != nullptr, b[i] != nullptr) << table << " " << i;
+        if (a[i]) {
+          EXPECT_EQ(Pixels(*a[i]), Pixels(*b[i])) << table << " " << i;
+        }
+      }
+    };
+    same(ahead.ScreenPics, plain.ScreenPics, "screen");
+    same(ahead.SpritePics, plain.SpritePics, "sprite");
+    same(ahead.MirroredPics, plain.MirroredPics, "mirrored");
+    if (c.records > 0) {
+      EXPECT_EQ(opens, 1) << "the prefetch's open and no other";
+    }
+  }
+}
+
+// A prefetch given up before anyone takes its pictures stops and goes.
+TEST_F(PictureTablesTest, PicturePrefetch_DestroyedUntakenEndsCleanly) {
+  WriteTestPack(70);
+  for (int i = 0; i < 10; ++i) PicturePrefetch prefetch(kPackPath);
+  PicturePrefetch prefetch(kPackPath);
+  EXPECT_EQ(prefetch.Take(69).width, 71);
+  EXPECT_EQ(prefetch.Take(0).width, 2);
 }
 
 TEST_F(PictureTablesTest, LoadAllPictures_OnlyExactMagentaIsTransparentInEveryTable) {

@@ -166,6 +166,9 @@ class SdlBackend final : public Backend {
     // The window's surface is the system's own framebuffer (shared memory on X11), never one that
     // SDL would emulate with a renderer and a window of its own made on the presenter thread.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The fonts' configuration loads on a thread of its own from here on, beside the display's
+    // opening and the program's start, until the first text needs it.
+    video.Fonts();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
       *error = std::string("cannot open the display: ") + SDL_GetError();
       return false;
@@ -200,11 +203,11 @@ class SdlBackend final : public Backend {
       *error = std::string("cannot show frames in the window: ") + SDL_GetError();
       return false;
     }
+    pads = std::make_unique<SdlGamepads>(input);
+    // The output opens on a thread of its own; what is played meanwhile waits for it. After the
+    // other subsystems' start, which changes SDL's hints that the opening reads.
     sound = CreateSoundDevice();
     music = CreateMusicPlayer(*sound);
-    // The fonts now, so that fontconfig's first load does not fall into a frame.
-    video.Fonts();
-    pads = std::make_unique<SdlGamepads>(input);
     return true;
   }
 
