@@ -155,8 +155,13 @@ TEST(SdlSoundDevice, ASoundPlayedBeforeTheOutputOpenedIsHeardWholeFromItsStart) 
     ASSERT_EQ(device->Play(item), plat::kSoundOk);
     EXPECT_FALSE(device->Audible()) << "the device opened before it returned";
     output.Open();
-    const std::vector<int16_t> samples = output.WaitFor(8192);
-    ASSERT_GE(samples.size(), 8192u * 2) << "the device wrote no more";
+    // SDL may write a buffer of silence while the opened device is still paused: the tone
+    // starts with the first sound the output carries.
+    const std::vector<int16_t> written = output.WaitFor(8192 * 3);
+    size_t start = 0;
+    while (start + 1 < written.size() && written[start] == 0 && written[start + 1] == 0) start += 2;
+    const std::vector<int16_t> samples(written.begin() + static_cast<std::ptrdiff_t>(start), written.end());
+    ASSERT_GE(samples.size(), 8192u * 2) << "the device wrote no more after " << start / 2 << " silent frames";
     EXPECT_TRUE(device->Audible());
     // Sample for sample what a device mixing from the moment of the play gives.
     plat::SoundDevice reference(device->Rate());
@@ -167,7 +172,8 @@ TEST(SdlSoundDevice, ASoundPlayedBeforeTheOutputOpenedIsHeardWholeFromItsStart) 
     size_t loud = 0;
     for (size_t i = 0; i < got.size(); i += 2) loud += got[i] > 16000 && got[i + 1] > 16000;
     EXPECT_GT(loud, 4400u) << "the tone is heard";
-    EXPECT_EQ(got, want) << "the tone is heard whole, from the output's first frame";
+    EXPECT_EQ(got, want) << "the tone is heard whole, from the output's first sound (after " << start / 2
+                         << " silent frames)";
     EXPECT_EQ(device->PlayingCopies(item), 0);
     device.reset();  // closes the FIFO's writing end, which ends the reader
   }
