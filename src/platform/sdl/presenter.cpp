@@ -130,10 +130,10 @@ void Presenter::Run() {
           (frame.get() == shownFrame_.get() || std::memcmp(frame.Pixels(), shownFrame_.Pixels(), bytes) == 0);
       if (redraw) target_ = nullptr;
       drew = !same || !SurfaceUnchanged();
-      if (drew) {
-        lastPresent_ = SDL_GetPerformanceCounter();
-        Show(frame.Pixels());
-      }
+      // A frame looked at counts as a present for the pace, shown or not: on a still screen
+      // the next comparison waits for the next refresh instead of following every hand-over.
+      lastPresent_ = SDL_GetPerformanceCounter();
+      if (drew) Show(frame.Pixels());
       shownFrame_ = std::move(frame);
     }
     SDL_LockMutex(lock_);

@@ -76,7 +76,7 @@ class Presenter {
   bool stop_ = false;
   // The presenter thread's own.
   uint64_t period_;                // performance-counter ticks between two presents
-  uint64_t lastPresent_ = 0;       // when the last present started
+  uint64_t lastPresent_ = 0;       // when the last frame was looked at (and shown if it changed)
   PixelRef shownFrame_;            // the frame in the window
   SDL_Surface* target_ = nullptr;  // the window surface the bars were drawn in
   int32_t targetW_ = 0, targetH_ = 0;
