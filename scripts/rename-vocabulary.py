@@ -60,6 +60,7 @@ WORDS = [
     ("FormMouseDown", "OnMouseDown", "function"),
     ("FormMouseMove", "OnMouseMove", "function"),
     ("FormMousePlaced", "OnMousePlaced", "function"),
+    ("DikFromScancode", "KeyCodeFromScancode", "function"),
     ("FormMouseWheelDown", "OnWheelDown", "function"),
     ("FormMouseWheelUp", "OnWheelUp", "function"),
     ("FormSysCommand", "OnSystemCommand", "function"),

@@ -29,17 +29,17 @@ TEST(SdlKeymap, KeysTheGameReads) {
                {SDL_SCANCODE_RALT, 0xB8},   {SDL_SCANCODE_LSHIFT, 0x2A},    {SDL_SCANCODE_F1, 0x3B},
                {SDL_SCANCODE_F4, 0x3E},     {SDL_SCANCODE_F12, 0x58},       {SDL_SCANCODE_KP_ENTER, 0x9C},
                {SDL_SCANCODE_TAB, 0x0F},    {SDL_SCANCODE_UNKNOWN, 0}};
-  for (const Case& c : cases) EXPECT_EQ(sdl::DikFromScancode(c.sc), c.scanCode) << int(c.sc);
+  for (const Case& c : cases) EXPECT_EQ(sdl::KeyCodeFromScancode(c.sc), c.scanCode) << int(c.sc);
 }
 
 TEST(SdlKeymap, EveryLetterAndDigitHasItsOwnCode) {
   std::set<uint8_t> seen;
   for (int i = 0; i < 26; ++i) {
-    const uint8_t scanCode = sdl::DikFromScancode(SDL_SCANCODE_A + i);
+    const uint8_t scanCode = sdl::KeyCodeFromScancode(SDL_SCANCODE_A + i);
     EXPECT_TRUE(seen.insert(scanCode).second) << char('A' + i);
   }
   for (int i = 0; i < 10; ++i) {
-    const uint8_t scanCode = sdl::DikFromScancode(SDL_SCANCODE_1 + i);
+    const uint8_t scanCode = sdl::KeyCodeFromScancode(SDL_SCANCODE_1 + i);
     EXPECT_TRUE(seen.insert(scanCode).second) << i;
   }
 }

@@ -465,7 +465,7 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       if (e.window.windowID == SDL_GetWindowID(b_.window)) HandleWindowEvent(e.window);
       break;
     case SDL_KEYDOWN: {
-      const uint8_t scanCode = DikFromScancode(e.key.keysym.scancode);
+      const uint8_t scanCode = KeyCodeFromScancode(e.key.keysym.scancode);
       if (!e.key.repeat) b_.input.KeyDown(scanCode);
       const ShiftState shift =
           ShiftFromMods(e.key.keysym.mod, SDL_GetMouseState(nullptr, nullptr)) | (e.key.repeat ? kRepeated : 0);
@@ -474,7 +474,7 @@ void SdlApp::HandleEvent(const SDL_Event& e) {
       if (!e.key.repeat && (shift & kHeldAlt) && e.key.keysym.scancode == SDL_SCANCODE_F4) Close();
       break;
     }
-    case SDL_KEYUP: b_.input.KeyUp(DikFromScancode(e.key.keysym.scancode)); break;
+    case SDL_KEYUP: b_.input.KeyUp(KeyCodeFromScancode(e.key.keysym.scancode)); break;
     case SDL_MOUSEMOTION: {
       // SDL's first position of the pointer (when the window opens or comes up under it) has no
       // relative motion; our own warp is no motion of the player's either.

@@ -8,7 +8,7 @@
 
 namespace plat::sdl {
 
-uint8_t DikFromScancode(int scancode) {
+uint8_t KeyCodeFromScancode(int scancode) {
   static const uint8_t kLetters[26] = {kScanA, kScanB, kScanC, kScanD, kScanE, kScanF, kScanG, kScanH, kScanI,
                                        kScanJ, kScanK, kScanL, kScanM, kScanN, kScanO, kScanP, kScanQ, kScanR,
                                        kScanS, kScanT, kScanU, kScanV, kScanW, kScanX, kScanY, kScanZ};

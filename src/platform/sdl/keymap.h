@@ -6,6 +6,6 @@
 namespace plat::sdl {
 
 // The scan code of an SDL scancode; 0 for keys the program has no code for.
-uint8_t DikFromScancode(int scancode);
+uint8_t KeyCodeFromScancode(int scancode);
 
 }  // namespace plat::sdl
