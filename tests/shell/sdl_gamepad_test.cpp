@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -61,7 +62,14 @@ class Driver final : public plat::WindowEvents {
     const bool reached = !s.done || s.done();
     const Uint32 waited = SDL_GetTicks() - started_;
     if (!reached && waited < kStepLimitMs) return;
-    EXPECT_TRUE(reached) << s.name << ": not reached after " << turns_ << " turns in " << waited << " ms";
+    if (!reached) {
+      // The steps after it would each wait out their limit for nothing: the run ends here, and
+      // the message says where (printed at once, so that it is seen even if the run is killed).
+      ADD_FAILURE() << s.name << ": not reached after " << turns_ << " turns in " << waited << " ms";
+      std::fflush(stdout);
+      app_.Terminate(1);
+      return;
+    }
     if (s.check) {
       SCOPED_TRACE(s.name);
       s.check();
