@@ -233,7 +233,7 @@ struct Callbacks {
   // How many connections of one address are taken past its share.
   static int OverShare(const HttpFront& f) { return f.options_.perAddress; }
 
-  // Whether the key of `c` has room for it: the connections its clients have closed already,
+  // Whether `key` has room for one more connection: the connections its clients have closed already,
   // which the library has not got to yet, are not counted.
   static bool Room(HttpFront& f, HttpFront::State& s, const std::string& key) {
     auto it = s.perKey.find(key);
