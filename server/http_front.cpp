@@ -101,6 +101,9 @@ struct HttpFront::Connection {
   bool counted = false;  // in the count of its key (under the registry's lock)
   // Past the cap: taken only to be answered 503, with a short time to send its request.
   bool spare = false;
+  // Past its address's share when it came (State::over): answered 503 unless a place of the
+  // address is free by the time its request is read.
+  bool over = false;
   // When its current request began to count against the deadline (its start or its last answer).
   std::atomic<int64_t> sinceMs{0};
   // Between the request's header and the end of its answer.
@@ -121,6 +124,8 @@ struct HttpFront::State {
   std::map<std::string, std::set<Connection*>> perKey;
   int counted = 0;  // open connections within the cap
   int spare = 0;    // open connections past it
+  // The connections of each key past its share, taken so that their requests are answered.
+  std::map<std::string, int> over;
   int64_t lastReleaseMs = 0;
   std::atomic<bool> stopping{false};
   // Connections suspended while the database answers them, until their answer is queued.
@@ -150,6 +155,12 @@ bool PeerGone(int fd) {
 // may not have got to the close yet: it writes an answer before it tells that it is done, and a
 // client that has its answer closes and comes again at once.
 bool ClosedByClient(const HttpFront::Connection& c) { return (!c.busy || c.answered) && PeerGone(c.fd); }
+
+// The bytes received on `fd` that the library has not read yet.
+int Unread(int fd) {
+  int unread = 0;
+  return fd >= 0 && ioctl(fd, FIONREAD, &unread) == 0 ? unread : 0;
+}
 
 // A line of the request log: every answer below 400, the others held to a rate per status.
 void LogRequest(const std::string& line, int status) {
@@ -210,8 +221,24 @@ struct Callbacks {
     if (Trusted(f, address)) return MHD_YES;
     auto it = s.perKey.find(CountKey(address, f.options_.v6PrefixBits));
     if (it == s.perKey.end() || static_cast<int>(it->second.size()) < f.options_.perAddress) return MHD_YES;
-    // At its limit: the connections its clients have closed already, which the library has not
-    // got to yet, are not counted.
+    // At its share, as many again are taken all the same: the client may have closed one that
+    // neither the library nor a look at its socket has seen closed yet (its close can reach the
+    // server after the next connection), and a connection closed unanswered would lose its
+    // request. Such a one is answered 503 unless a place is free by the time its request is read
+    // (see Notify and Handle), and has a second for its request, as a spare one.
+    const auto over = s.over.find(it->first);
+    return over == s.over.end() || over->second < OverShare(f) ? MHD_YES : MHD_NO;
+  }
+
+  // How many connections of one address are taken past its share.
+  static int OverShare(const HttpFront& f) { return f.options_.perAddress; }
+
+  // Whether `key` has room for one more connection: the connections its clients have closed already,
+  // which the library has not got to yet, are not counted.
+  static bool Room(HttpFront& f, HttpFront::State& s, const std::string& key) {
+    auto it = s.perKey.find(key);
+    if (it == s.perKey.end()) return true;
+    if (static_cast<int>(it->second.size()) < f.options_.perAddress) return true;
     for (auto c = it->second.begin(); c != it->second.end();) {
       HttpFront::Connection* connection = *c++;
       if (ClosedByClient(*connection)) {
@@ -221,7 +248,27 @@ struct Callbacks {
     }
     const bool room = static_cast<int>(it->second.size()) < f.options_.perAddress;
     if (it->second.empty()) s.perKey.erase(it);
-    return room ? MHD_YES : MHD_NO;
+    return room;
+  }
+
+  static void EndOver(HttpFront::State& s, HttpFront::Connection* c) {
+    if (!c->over) return;
+    c->over = false;
+    auto it = s.over.find(c->key);
+    if (it != s.over.end() && --it->second <= 0) s.over.erase(it);
+  }
+
+  // A connection past its address's share whose request has come: counted if a place is free
+  // now. Whether it is still past the share.
+  static bool StillOver(HttpFront& f, HttpFront::Connection* c) {
+    HttpFront::State& s = *f.state_;
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (!c->over) return false;
+    if (!Room(f, s, c->key)) return true;
+    EndOver(s, c);
+    s.perKey[c->key].insert(c);
+    c->counted = true;
+    return false;
   }
 
   static void Notify(void* cls, MHD_Connection* connection, void** context, MHD_ConnectionNotificationCode code) {
@@ -245,9 +292,12 @@ struct Callbacks {
       } else {
         ++s.counted;
         c->inCap = true;
-        if (!trusted) {
+        if (!trusted && Room(f, s, c->key)) {
           s.perKey[c->key].insert(c);
           c->counted = true;
+        } else if (!trusted) {
+          c->over = true;
+          ++s.over[c->key];
         }
       }
       s.open.insert(c);
@@ -260,6 +310,7 @@ struct Callbacks {
       std::lock_guard<std::mutex> lock(s.mutex);
       s.open.erase(c);
       Release(s, c);
+      EndOver(s, c);
       if (c->spare) --s.spare;
     }
     *context = nullptr;
@@ -421,6 +472,11 @@ struct Callbacks {
       busy.headers = {{"Retry-After", "1"}};
       return Send(f, connection, *e, busy, true);
     }
+    if (e->connection != nullptr && StillOver(f, e->connection)) {
+      Response busy = Plain(503, "too many connections from this address; try again in a moment");
+      busy.headers = {{"Retry-After", "1"}};
+      return Send(f, connection, *e, busy, true);
+    }
     // A replay upload: a body of a stated length within the limits, and not too many at once.
     if (e->method == "POST" && e->target.substr(0, e->target.find('?')) == "/cgi/replay") {
       char* end = nullptr;
@@ -509,7 +565,9 @@ std::string HttpFront::Start() {
     while (!state_->watchWake.wait_for(lock, std::chrono::milliseconds(200), [this] { return state_->watchEnd; })) {
       const int64_t now = NowMs();
       const int64_t limit = now - int64_t{options_.requestSeconds} * 1000;
-      // A spare connection has a second for its request, so that its place is soon free again.
+      // A spare connection, or one past its address's share, has a second for its request, so
+      // that its place is soon free again; one whose request has arrived but is not read yet is
+      // left to be answered.
       const int64_t spareLimit = now - 1000;
       LogLimit::Requests().Flush();
       LogLimit::Errors().Flush();
@@ -517,7 +575,8 @@ std::string HttpFront::Start() {
       // So is one whose client has gone with no request in hand (an idle one, or one whose header
       // can never be finished): the library would keep it until its deadline.
       for (Connection* c : state_->open)
-        if (!c->cut && (c->sinceMs < limit || (c->spare && !c->busy && c->sinceMs < spareLimit) ||
+        if (!c->cut && (c->sinceMs < limit ||
+                        ((c->spare || c->over) && !c->busy && c->sinceMs < spareLimit && Unread(c->fd) == 0) ||
                         (!c->busy && PeerGone(c->fd)))) {
           shutdown(c->fd, SHUT_RDWR);
           c->cut = true;

@@ -235,6 +235,59 @@ TEST(Limits, SixteenPlayersBehindOneAddressAreAllServed) {
   EXPECT_TRUE(status == 0 || refused > 0) << out;
 }
 
+TEST(Limits, PastItsShareAnAddressIsAnsweredNotClosedUnanswered) {
+  // An address holds its 16 places with connections kept alive; none is cut by its deadline.
+  auto server = Start({"--request-timeout", "3600"});
+  ASSERT_FALSE(server->base().empty());
+  const int port = server->port();
+  const std::string kept = "GET / HTTP/1.1\r\nHost: s\r\n\r\n";
+  const std::string once = "GET / HTTP/1.1\r\nHost: s\r\nConnection: close\r\n\r\n";
+  std::vector<int> held;
+  for (int i = 0; i < 16; ++i) {
+    const int fd = ConnectFrom(kPlayer, port);
+    ASSERT_GE(fd, 0);
+    held.push_back(fd);
+    ASSERT_TRUE(SendAll(fd, kept));
+    // Answered, so the server has counted it.
+    const RawAnswer a = ReadAnswer(fd, 60, Clock::now());
+    ASSERT_EQ(a.status, 200) << i << ": " << a.head;
+    ASSERT_FALSE(a.closed) << i;
+  }
+  // A request on a connection past the share is answered: turned away with the time to come
+  // again, never closed without a word (which would lose it), and never served beside the 16.
+  for (int i = 0; i < 5; ++i) {
+    const RawAnswer a = Raw(kPlayer, port, once);
+    EXPECT_EQ(a.status, 503) << i << ": " << a.head << (a.closed ? "(closed)" : "");
+    EXPECT_EQ(a.Header("Retry-After"), "1") << i << ": " << a.head;
+  }
+  // Another address has its own share.
+  EXPECT_EQ(Raw("127.0.0.3", port, once).status, 200);
+  // One past the share that sends nothing does not keep its place: the server closes it.
+  const int silent = ConnectFrom(kPlayer, port);
+  ASSERT_GE(silent, 0);
+  pollfd p{silent, POLLIN, 0};
+  char c;
+  const int ready = poll(&p, 1, 120000);
+  EXPECT_EQ(ready, 1) << "a connection past the share with no request was still open after two minutes";
+  if (ready == 1) {
+    EXPECT_LE(recv(silent, &c, 1, 0), 0);
+  }
+  close(silent);
+  // Once one of the 16 closes, its place comes back; every request until then is answered.
+  close(held.back());
+  held.pop_back();
+  RawAnswer a;
+  int answers = 0;
+  const auto until = Clock::now() + std::chrono::minutes(1);
+  do {
+    a = Raw(kPlayer, port, once);
+    ASSERT_NE(a.status, 0) << "after " << answers << " answers: a request closed unanswered";
+    ++answers;
+  } while (a.status != 200 && Clock::now() < until);
+  EXPECT_EQ(a.status, 200) << a.head;
+  for (int fd : held) close(fd);
+}
+
 TEST(Limits, PastTheConnectionCapANewClientIsAnsweredAtOnce) {
   // Connections are never cut by their deadline here: without the answer past the cap, the
   // probe would wait for as long as the idle ones stay.
