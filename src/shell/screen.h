@@ -51,4 +51,11 @@ class DialogScreen : public Screen {
   virtual void Answer(MainWindow& window, bool choice) const = 0;
 };
 
+// A screen with the "Replays (R)" link: R or a press on the link opens the replay list.
+class ReplayLinkScreen : public Screen {
+ public:
+  KeyTaken Key(MainWindow& window, uint8_t code) const override;
+  bool Press(MainWindow& window) const override;
+};
+
 }  // namespace brinwick

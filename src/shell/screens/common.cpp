@@ -1,5 +1,5 @@
-// What the screens share: a dialog's answer to its pressed choice, and the blank screen of a
-// value that is no screen.
+// What the screens share: a dialog's answer to its pressed choice, the replay link's key and
+// press, and the blank screen of a value that is no screen.
 #include "shell/main_window.h"
 #include "shell/screen_table.h"
 
@@ -11,6 +11,21 @@ void DialogScreen::Command(MainWindow& window) const {
   if (!pair || !pair->Hot) return;
   Answer(window, pair->Choice);
   window.PlayClick();
+}
+
+KeyTaken ReplayLinkScreen::Key(MainWindow& window, uint8_t code) const {
+  if (code != plat::kScanR) return KeyTaken::No;
+  window.OpenReplayList();
+  window.PlayClick();
+  return KeyTaken::Yes;
+}
+
+bool ReplayLinkScreen::Press(MainWindow& window) const {
+  const ProgramState& state = window.State();
+  if (!window.ReplayLinkAt(state.MouseX, state.MouseY)) return false;
+  window.OpenReplayList();
+  window.PlayClick();
+  return true;
 }
 
 namespace {

@@ -12,7 +12,7 @@ namespace brinwick {
 
 namespace {
 
-class HighScores : public Screen {
+class HighScores : public ReplayLinkScreen {
  public:
   void Draw(MainWindow& window) const override {
     ProgramState& state = window.State();
@@ -22,20 +22,6 @@ class HighScores : public Screen {
     DrawHighScores(*window.FrameSurface, state.HighScores);
     window.DrawReplayLink();
     window.DrawUnsaved();
-  }
-  // R opens the replays, beside the link the pointer can press.
-  KeyTaken Key(MainWindow& window, uint8_t code) const override {
-    if (code != plat::kScanR) return KeyTaken::No;
-    window.OpenReplayList();
-    window.PlayClick();
-    return KeyTaken::Yes;
-  }
-  bool Press(MainWindow& window) const override {
-    const ProgramState& state = window.State();
-    if (!window.ReplayLinkAt(state.MouseX, state.MouseY)) return false;
-    window.OpenReplayList();
-    window.PlayClick();
-    return true;
   }
   void Command(MainWindow& window) const override {
     ProgramState& state = window.State();

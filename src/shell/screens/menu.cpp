@@ -7,7 +7,7 @@ namespace brinwick {
 
 namespace {
 
-class Menu : public Screen {
+class Menu : public ReplayLinkScreen {
  public:
   void Draw(MainWindow& window) const override {
     WidgetSet& w = window.State().Widgets;
@@ -15,19 +15,6 @@ class Menu : public Screen {
     if (w.MainMenu) w.MainMenu->Draw(*window.FrameSurface);
     window.DrawReplayLink();
     window.DrawUnsaved();
-  }
-  KeyTaken Key(MainWindow& window, uint8_t code) const override {
-    if (code != plat::kScanR) return KeyTaken::No;
-    window.OpenReplayList();
-    window.PlayClick();
-    return KeyTaken::Yes;
-  }
-  bool Press(MainWindow& window) const override {
-    const ProgramState& state = window.State();
-    if (!window.ReplayLinkAt(state.MouseX, state.MouseY)) return false;
-    window.OpenReplayList();
-    window.PlayClick();
-    return true;
   }
   void Command(MainWindow& window) const override {
     ProgramState& state = window.State();
