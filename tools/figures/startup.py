@@ -13,20 +13,8 @@ usage: startup.py GAME_DIR FIRST_FRAME PROBE.so [--runs N] [--env NAME=VALUE ...
 """
 import argparse, os, shutil, statistics, subprocess, sys, tempfile, time
 
-
-def start_xvfb():
-    r, w = os.pipe()
-    proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-                            pass_fds=(w,), stderr=subprocess.DEVNULL)
-    os.close(w)
-    number = b""
-    while not number.endswith(b"\n"):
-        chunk = os.read(r, 16)
-        if not chunk:
-            raise SystemExit("Xvfb did not start")
-        number += chunk
-    os.close(r)
-    return proc, ":" + number.decode().strip()
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from figures import start_xvfb  # noqa: E402
 
 
 def first_present_ms(command, cwd, env, out):
@@ -52,7 +40,7 @@ def main():
     ap.add_argument("--env", action="append", default=[], help="NAME=VALUE for both programs")
     a = ap.parse_args()
     work = tempfile.mkdtemp(prefix="brinwick-startup-")
-    xvfb, display = start_xvfb()
+    xvfb, display = start_xvfb("1024x768x24")
     try:
         folder = os.path.join(work, "game")
         shutil.copytree(a.game, folder, ignore=shutil.ignore_patterns("Config.cfg", "settings.ini", "replays"))
