@@ -114,10 +114,10 @@ class Xvfb {
   std::string why_;
 };
 
-// For a test that opens SDL windows: an X server of its own, with DISPLAY pointing at it and
-// SDL's audio going nowhere. Null when the test cannot go on, with the reason recorded: skipped
-// where Xvfb is not installed, failed when it did not start. The display lasts as long as the
-// server is kept.
+// For a test that opens SDL windows: an X server of its own, with DISPLAY pointing at it, SDL's
+// audio going nowhere and no session bus. Null when the test cannot go on, with the reason
+// recorded: skipped where Xvfb is not installed, failed when it did not start. The display lasts
+// as long as the server is kept.
 inline std::unique_ptr<Xvfb> OwnDisplay(const std::string& screen = "1024x768x24") {
   const std::string binary = FindOnPath("Xvfb");
   if (binary.empty()) {
@@ -131,6 +131,11 @@ inline std::unique_ptr<Xvfb> OwnDisplay(const std::string& screen = "1024x768x24
   }
   setenv("DISPLAY", server->Display().c_str(), 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // SDL asks for the session bus when the display opens. With no bus address set, D-Bus forks a
+  // child to start one, and under a sanitizer that child can hang before its exec when another
+  // thread (the fonts' loader) held a lock at the fork, leaving the window's opening waiting for it
+  // for ever. A test needs no bus: an address that cannot connect fails at once, with no child.
+  setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null/no-bus", 1);
   return server;
 }
 
