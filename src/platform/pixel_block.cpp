@@ -2,6 +2,7 @@
 #include "platform/pixel_block.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -25,11 +26,19 @@ Pool& ThePool() {
   return *pool;
 }
 
+// The pixels come from malloc and go back to free. A large block is fresh memory from the
+// system, which is zero already: calloc then writes nothing, and the pages are only touched (and
+// zeroed by the system) where the surface is first written, in the one pass of its first draw.
+uint32_t* Allocate(size_t count, bool zeroed) {
+  const size_t n = std::max<size_t>(count, 1);
+  void* p = zeroed ? std::calloc(n, sizeof(uint32_t)) : std::malloc(n * sizeof(uint32_t));
+  if (p == nullptr) throw std::bad_alloc();
+  return static_cast<uint32_t*>(p);
+}
+
 }  // namespace
 
-PixelBlock* PixelBlock::NewZeroed(size_t count) {
-  return new PixelBlock(new uint32_t[std::max<size_t>(count, 1)](), count);
-}
+PixelBlock* PixelBlock::NewZeroed(size_t count) { return new PixelBlock(Allocate(count, true), count); }
 
 PixelBlock* PixelBlock::Recycled(size_t count) {
   Pool& pool = ThePool();
@@ -43,7 +52,7 @@ PixelBlock* PixelBlock::Recycled(size_t count) {
       return b;
     }
   }
-  return new PixelBlock(new uint32_t[std::max<size_t>(count, 1)], count);
+  return new PixelBlock(Allocate(count, false), count);
 }
 
 void PixelBlock::Release() {
@@ -63,6 +72,6 @@ void PixelBlock::Release() {
   delete evicted;
 }
 
-PixelBlock::~PixelBlock() { delete[] pixels_; }
+PixelBlock::~PixelBlock() { std::free(pixels_); }
 
 }  // namespace plat
