@@ -43,7 +43,8 @@ CurlLibrary::CurlLibrary(const char* soname) {
     error_ = std::string(soname) + " did not start (curl_global_init)";
   }
   if (missing) {
-    // Nothing half-found is called.
+    // Nothing half-found is called, and a library that is not libcurl is let go.
+    dlclose(handle);
     easy_init = nullptr;
     easy_setopt = nullptr;
     easy_perform = nullptr;
