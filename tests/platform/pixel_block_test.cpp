@@ -71,6 +71,7 @@ TEST(PixelBlock, ZeroedBlocksAreZeroAfterDirtyOnesWentBackToThePool) {
 #endif
 #endif
 
+#ifndef HEAP_PIXELS_ONLY
 // Pages of the block that are in memory.
 size_t ResidentPages(const PixelBlock& b) {
   const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
@@ -83,6 +84,7 @@ size_t ResidentPages(const PixelBlock& b) {
   for (unsigned char r : resident) n += r & 1;
   return n;
 }
+#endif
 
 TEST(PixelBlock, ALargeZeroedBlockTakesMemoryOnlyWhereWritten) {
 #ifdef HEAP_PIXELS_ONLY
