@@ -11,8 +11,10 @@
 #        loop with the same gate (tools/figures/pace.py), as a share of that floor, with the load
 #        and steal time: an 800 x 600 window on a bare X server, full screen at 1920 x 1080 under
 #        openbox (when installed), and two cores shared with four busy loops.
-#        scripts/figures.sh [BUILD-DIR] --startup [RUNS]   start-up to the first drawn frame against
-#        a trivial SDL program (tools/figures/startup.py), interleaved, RUNS of each (default 10).
+#        scripts/figures.sh [BUILD-DIR] --startup [RUNS [--other GAME-DIR]]   start-up to the first
+#        drawn frame against a trivial SDL program (tools/figures/startup.py), interleaved, RUNS of
+#        each (default 10); with --other, another build's game folder (say an earlier commit's) in
+#        the same rounds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-rel
@@ -26,7 +28,7 @@ cc -shared -fPIC -O2 -Wall -Wextra -Werror tools/figures/present_probe.c -o "$bu
 if [ "${1:-}" = --startup ]; then
   cc -O2 -Wall -Wextra -Werror tools/figures/first_frame.c -o "$build/figures/first_frame" $(pkg-config --cflags --libs sdl2)
   python3 tools/figures/startup.py "$build/game" "$build/figures/first_frame" "$build/figures/present_probe.so" \
-    --runs "${2:-10}"
+    --runs "${2:-10}" "${@:3}"
   exit 0
 fi
 if [ "${1:-}" = --pace ]; then

@@ -169,4 +169,24 @@ void LoadPackPicture(plat::DisplayDevice& video, const plat::Bitmap& bitmap, std
   out = std::move(surface);
 }
 
+void LoadPackPicture(plat::DisplayDevice& video, std::unique_ptr<plat::Surface> picture,
+                     std::unique_ptr<plat::Surface>& out) {
+  plat::SurfaceDesc desc;
+  desc.flags = plat::kDescCaps | plat::kDescWidth | plat::kDescHeight;
+  desc.caps = plat::kSurfaceKindOffscreen;
+  desc.width = picture->Width();
+  desc.height = picture->Height();
+  std::unique_ptr<plat::Surface> surface;
+  if (plat::Failed(video.CreateSurface(desc, &surface)) || !surface) {
+    out.reset();
+    return;
+  }
+  // A whole copy between surfaces of one size shares the pixels; once the picture is gone the
+  // new surface holds them alone, so the colour key's probe of a pixel writes in place.
+  surface->BlitRect(nullptr, picture.get(), nullptr, 0, 0);
+  picture.reset();
+  SetSurfaceColorKey(surface.get(), TransparentColour);
+  out = std::move(surface);
+}
+
 }  // namespace brinwick

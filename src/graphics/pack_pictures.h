@@ -93,5 +93,9 @@ void LoadPackPicture(plat::DisplayDevice& video, const std::string& path, uint8_
 void LoadPackPicture(plat::DisplayDevice& video, PackFile& pack, uint8_t record, std::unique_ptr<plat::Surface>& out);
 // The same from a record already decoded.
 void LoadPackPicture(plat::DisplayDevice& video, const plat::Bitmap& bitmap, std::unique_ptr<plat::Surface>& out);
+// The same from a record already drawn into a surface of its size (PicturePrefetch's), whose
+// pixels the new surface takes over without a copy.
+void LoadPackPicture(plat::DisplayDevice& video, std::unique_ptr<plat::Surface> picture,
+                     std::unique_ptr<plat::Surface>& out);
 
 }  // namespace brinwick

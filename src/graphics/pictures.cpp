@@ -1,6 +1,8 @@
 // The picture tables: 82 surfaces read from the pack in a fixed order.
 #include "graphics/pictures.h"
 
+#include <stdexcept>
+#include <string>
 #include <utility>
 
 #include "graphics/pack_pictures.h"
@@ -42,7 +44,14 @@ void PicturePrefetch::Run() {
     r.error = openError;
     if (pack) {
       try {
-        r.bitmap = DecodePackRecord(pack->Read(record));
+        const plat::Bitmap bitmap = DecodePackRecord(pack->Read(record));
+        // Drawn as the load would draw it into the display's surface, which then takes these
+        // pixels over without a copy.
+        for (int n = 0; n < TakesOf(record); ++n) {
+          auto picture = std::make_unique<plat::Surface>(bitmap.width, bitmap.height);
+          CopyBitmapToSurface(picture.get(), &bitmap, 0, 0, 0, 0);
+          r.pictures[static_cast<size_t>(n)] = std::move(picture);
+        }
       } catch (const PackError& e) {
         r.error = e.what();
       }
@@ -54,12 +63,13 @@ void PicturePrefetch::Run() {
   }
 }
 
-const plat::Bitmap& PicturePrefetch::Take(int record) {
+std::unique_ptr<plat::Surface> PicturePrefetch::Take(int record) {
   std::unique_lock hold(mu_);
   Result& r = results_.at(static_cast<size_t>(record));
   cv_.wait(hold, [&] { return r.done; });
   if (!r.error.empty()) throw PackError(r.error);
-  return r.bitmap;
+  if (r.taken >= TakesOf(record)) throw std::logic_error("record " + std::to_string(record) + " taken once too often");
+  return std::move(r.pictures[static_cast<size_t>(r.taken++)]);
 }
 
 void LoadAllPictures(plat::DisplayDevice& video, PictureTables& pictures, const WidgetHook& createWidgets,

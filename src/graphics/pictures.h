@@ -54,11 +54,11 @@ struct PictureTables {
   int FilledCount() const;
 };
 
-// The pack's 70 records read and decoded on a thread of its own from its making, ahead of the
-// first LoadAllPictures, which then takes them from here instead of reading the pack: the
-// program's start makes it before it opens the display, so that the reading goes on beside
-// that. The pack is opened once, by this thread; a record that could not be read or decoded
-// keeps its error, given when the record is taken.
+// The pack's 70 records read, decoded and drawn into surfaces of their own on a thread of its
+// own from its making, ahead of the first LoadAllPictures, which then takes their pixels from
+// here instead of reading the pack: the program's start makes it before it opens the display,
+// so that the reading goes on beside that. The pack is opened once, by this thread; a record
+// that could not be read or decoded keeps its error, given when the record is taken.
 class PicturePrefetch {
  public:
   explicit PicturePrefetch(std::string path);
@@ -68,14 +68,19 @@ class PicturePrefetch {
   PicturePrefetch& operator=(const PicturePrefetch&) = delete;
 
   const std::string& Path() const { return path_; }
-  // Waits until record `record` (0-69) was read; its picture, owned by this object, or the
-  // PackError its reading gave, thrown again.
-  const plat::Bitmap& Take(int record);
+  // Waits until record `record` (0-69) was read; its picture, as a surface of the picture's
+  // size holding its pixels (no colour key), or the PackError its reading gave, thrown again.
+  // A record has as many pictures as the load takes: two of records 0-11 (the second for the
+  // mirror image), one of the others; one more take is a std::logic_error.
+  std::unique_ptr<plat::Surface> Take(int record);
+
+  static int TakesOf(int record) { return record < 12 ? 2 : 1; }
 
  private:
   struct Result {
     bool done = false;
-    plat::Bitmap bitmap;
+    std::array<std::unique_ptr<plat::Surface>, 2> pictures;
+    int taken = 0;
     std::string error;
   };
   void Run();

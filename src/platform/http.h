@@ -55,9 +55,10 @@ class Http {
   }
 };
 
-// The libcurl client both backends use. With `loopbackOnly` it connects to loopback addresses
-// only (127.0.0.0/8, ::1), and any other address fails as BadAddress: the headless twin never
-// leaves the machine.
+// The libcurl client both backends use; libcurl is loaded at the first request, and when it
+// cannot be, every request fails as NoConnection with the reason. With `loopbackOnly` it
+// connects to loopback addresses only (127.0.0.0/8, ::1), and any other address fails as
+// BadAddress: the headless twin never leaves the machine.
 std::unique_ptr<Http> CreateCurlHttp(const HttpLimits& limits = {}, bool loopbackOnly = false);
 
 }  // namespace plat

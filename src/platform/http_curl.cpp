@@ -1,15 +1,66 @@
 // The HTTP client on libcurl: one easy handle per request, no redirects, plain HTTP, limits.
+// libcurl itself is loaded at the first request (platform/curl_library.h).
 #include <arpa/inet.h>
-#include <curl/curl.h>
+#include <dlfcn.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <cstring>
-#include <mutex>
+#include <type_traits>
 
-#include "platform/http.h"
+#include "platform/curl_library.h"
 
 namespace plat {
+
+CurlLibrary::CurlLibrary(const char* soname) {
+  // Its symbols stay its own: nothing else in the process looks them up.
+  void* handle = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    const char* why = dlerror();
+    error_ = std::string("cannot load ") + soname + (why ? std::string(": ") + why : std::string());
+    return;
+  }
+  bool missing = false;
+  const auto find = [&](auto& fn, const char* name) {
+    fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(handle, name));
+    if (fn == nullptr && !missing) {
+      missing = true;
+      error_ = std::string(soname) + " has no " + name;
+    }
+  };
+  CURLcode (*global_init)(long) = nullptr;
+  find(global_init, "curl_global_init");
+  find(easy_init, "curl_easy_init");
+  find(easy_setopt, "curl_easy_setopt");
+  find(easy_perform, "curl_easy_perform");
+  find(easy_getinfo, "curl_easy_getinfo");
+  find(easy_cleanup, "curl_easy_cleanup");
+  find(easy_strerror, "curl_easy_strerror");
+  find(slist_append, "curl_slist_append");
+  find(slist_free_all, "curl_slist_free_all");
+  if (!missing && global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    missing = true;
+    error_ = std::string(soname) + " did not start (curl_global_init)";
+  }
+  if (missing) {
+    // Nothing half-found is called, and a library that is not libcurl is let go.
+    dlclose(handle);
+    easy_init = nullptr;
+    easy_setopt = nullptr;
+    easy_perform = nullptr;
+    easy_getinfo = nullptr;
+    easy_cleanup = nullptr;
+    easy_strerror = nullptr;
+    slist_append = nullptr;
+    slist_free_all = nullptr;
+  }
+}
+
+const CurlLibrary& CurlLibrary::Default() {
+  // Made once, by whichever thread asks first; the others wait for it.
+  static const CurlLibrary* library = new CurlLibrary("libcurl.so.4");
+  return *library;
+}
 
 namespace {
 
@@ -57,7 +108,8 @@ curl_socket_t OpenSocket(void* user, curlsocktype, curl_sockaddr* address) {
 
 class CurlHttp final : public Http {
  public:
-  CurlHttp(const HttpLimits& limits, bool loopbackOnly) : limits_(limits), loopbackOnly_(loopbackOnly) {}
+  CurlHttp(const CurlLibrary& curl, const HttpLimits& limits, bool loopbackOnly)
+      : api_(curl), limits_(limits), loopbackOnly_(loopbackOnly) {}
 
   HttpResult Get(const std::string& url) override { return Perform(url, nullptr, {}); }
   HttpResult Post(const std::string& url, const std::string& body, const std::string& contentType) override {
@@ -73,7 +125,12 @@ class CurlHttp final : public Http {
       r.message = "not a plain http:// address";
       return r;
     }
-    CURL* curl = curl_easy_init();
+    if (!api_.ok()) {
+      r.error = HttpError::NoConnection;
+      r.message = "no HTTP client: " + api_.error();
+      return r;
+    }
+    CURL* curl = api_.easy_init();
     if (curl == nullptr) {
       r.error = HttpError::NoConnection;
       r.message = "no HTTP client";
@@ -83,41 +140,41 @@ class CurlHttp final : public Http {
     t.maxBody = limits_.maxBody;
     t.loopbackOnly = loopbackOnly_;
     char error[CURL_ERROR_SIZE] = {};
-    curl_slist* headers = curl_slist_append(nullptr, "Accept: text/html, */*");
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_slist* headers = api_.slist_append(nullptr, "Accept: text/html, */*");
+    api_.easy_setopt(curl, CURLOPT_URL, url.c_str());
     if (body == nullptr) {
-      curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+      api_.easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     } else {
       // The length is set, so libcurl sends Content-Length and no chunks; no "Expect:
       // 100-continue" round trip either.
-      headers = curl_slist_append(headers, ("Content-Type: " + contentType).c_str());
-      headers = curl_slist_append(headers, "Expect:");
-      curl_easy_setopt(curl, CURLOPT_POST, 1L);
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
-      curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+      headers = api_.slist_append(headers, ("Content-Type: " + contentType).c_str());
+      headers = api_.slist_append(headers, "Expect:");
+      api_.easy_setopt(curl, CURLOPT_POST, 1L);
+      api_.easy_setopt(curl, CURLOPT_POSTFIELDS, body->data());
+      api_.easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     }
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalMs));
+    api_.easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http");
+    api_.easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    api_.easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits_.connectMs));
+    api_.easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(limits_.totalMs));
     // Signals would be the process's; the threaded resolver keeps the lookup within the limit.
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBody));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
-    curl_easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &t);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+    api_.easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    api_.easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    api_.easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBody));
+    api_.easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+    api_.easy_setopt(curl, CURLOPT_WRITEDATA, &t);
+    api_.easy_setopt(curl, CURLOPT_OPENSOCKETFUNCTION, OpenSocket);
+    api_.easy_setopt(curl, CURLOPT_OPENSOCKETDATA, &t);
+    api_.easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
     // A proxy from the environment would take a loopback-only client elsewhere.
-    if (loopbackOnly_) curl_easy_setopt(curl, CURLOPT_PROXY, "");
-    const CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    if (loopbackOnly_) api_.easy_setopt(curl, CURLOPT_PROXY, "");
+    const CURLcode code = api_.easy_perform(curl);
+    api_.easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+    api_.slist_free_all(headers);
+    api_.easy_cleanup(curl);
 
     r.body = std::move(t.body);
-    r.message = error[0] != '\0' ? error : curl_easy_strerror(code);
+    r.message = error[0] != '\0' ? error : api_.easy_strerror(code);
     if (t.offLoopback) {
       r.error = HttpError::BadAddress;
       r.message = "not a loopback address";
@@ -139,16 +196,43 @@ class CurlHttp final : public Http {
     return r;
   }
 
+  const CurlLibrary& api_;
   HttpLimits limits_;
   bool loopbackOnly_;
 };
 
 }  // namespace
 
+std::unique_ptr<Http> CreateCurlHttpOn(const CurlLibrary& library, const HttpLimits& limits, bool loopbackOnly) {
+  return std::make_unique<CurlHttp>(library, limits, loopbackOnly);
+}
+
+namespace {
+
+// The client of the process's libcurl, which it loads at its first request.
+class LazyCurlHttp final : public Http {
+ public:
+  LazyCurlHttp(const HttpLimits& limits, bool loopbackOnly) : limits_(limits), loopbackOnly_(loopbackOnly) {}
+  HttpResult Get(const std::string& url) override { return Client().Get(url); }
+  HttpResult Post(const std::string& url, const std::string& body, const std::string& contentType) override {
+    return Client().Post(url, body, contentType);
+  }
+
+ private:
+  Http& Client() {
+    if (!client_) client_ = CreateCurlHttpOn(CurlLibrary::Default(), limits_, loopbackOnly_);
+    return *client_;
+  }
+
+  HttpLimits limits_;
+  bool loopbackOnly_;
+  std::unique_ptr<Http> client_;
+};
+
+}  // namespace
+
 std::unique_ptr<Http> CreateCurlHttp(const HttpLimits& limits, bool loopbackOnly) {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-  return std::make_unique<CurlHttp>(limits, loopbackOnly);
+  return std::make_unique<LazyCurlHttp>(limits, loopbackOnly);
 }
 
 }  // namespace plat

@@ -241,5 +241,20 @@ TEST_F(ExecutableTest, NoArgumentsAndNoDisplayFailsWithTheReason) {
   EXPECT_NE(run.err.find("brinwick: "), std::string::npos) << run.err;
 }
 
+// libcurl (and the thirty-odd libraries it brings) is loaded at the first score sent, not
+// linked: the start loads none of it.
+TEST_F(ExecutableTest, TheStartLinksNoHttpLibrary) {
+  const std::string command = std::string("ldd '") + BRINWICK_EXECUTABLE + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string listing;
+  char chunk[4096];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) listing.append(chunk, n);
+  ASSERT_EQ(pclose(pipe), 0) << listing;
+  // The listing is real: the display's library is there.
+  EXPECT_NE(listing.find("libSDL2"), std::string::npos) << listing;
+  EXPECT_EQ(listing.find("libcurl"), std::string::npos) << listing;
+}
+
 }  // namespace
 }  // namespace brinwick

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -165,6 +166,8 @@ TEST_F(PictureTablesTest, LoadAllPictures_FromAPrefetchIsTheSameLoad) {
         ASSERT_EQ(a[i] != nullptr, b[i] != nullptr) << table << " " << i;
         if (a[i]) {
           EXPECT_EQ(Pixels(*a[i]), Pixels(*b[i])) << table << " " << i;
+          EXPECT_EQ(a[i]->HasColorKey(), b[i]->HasColorKey()) << table << " " << i;
+          EXPECT_EQ(a[i]->ColorKey(), b[i]->ColorKey()) << table << " " << i;
         }
       }
     };
@@ -182,8 +185,33 @@ TEST_F(PictureTablesTest, PicturePrefetch_DestroyedUntakenEndsCleanly) {
   WriteTestPack(70);
   for (int i = 0; i < 10; ++i) PicturePrefetch prefetch(kPackPath);
   PicturePrefetch prefetch(kPackPath);
-  EXPECT_EQ(prefetch.Take(69).width, 71);
-  EXPECT_EQ(prefetch.Take(0).width, 2);
+  EXPECT_EQ(prefetch.Take(69)->Width(), 71);
+  EXPECT_EQ(prefetch.Take(0)->Width(), 2);
+}
+
+// Each record has a picture for every take of the load (two of the mirrored ones), each its
+// own: drawing on one leaves the other as it was, and no more are handed out than made.
+TEST_F(PictureTablesTest, PicturePrefetch_GivesEachTakeAPictureOfItsOwn) {
+  WriteTestPack(70);
+  PicturePrefetch prefetch(kPackPath);
+  for (int record : {0, 11, 12, 39, 40, 69}) {
+    SCOPED_TRACE(record);
+    std::vector<std::unique_ptr<plat::Surface>> pictures;
+    for (int n = 0; n < PicturePrefetch::TakesOf(record); ++n) pictures.push_back(prefetch.Take(record));
+    EXPECT_EQ(pictures.size(), record < 12 ? 2u : 1u);
+    EXPECT_THROW(prefetch.Take(record), std::logic_error);
+    for (const auto& p : pictures) {
+      ASSERT_NE(p, nullptr);
+      EXPECT_FALSE(p->HasColorKey());
+    }
+    if (pictures.size() == 2) {
+      const auto before = Pixels(*pictures[1]);
+      EXPECT_EQ(Pixels(*pictures[0]), before);
+      pictures[0]->Row(0)[0] ^= 0x00FFFFFFu;
+      EXPECT_EQ(Pixels(*pictures[1]), before);
+      EXPECT_NE(Pixels(*pictures[0]), before);
+    }
+  }
 }
 
 TEST_F(PictureTablesTest, LoadAllPictures_OnlyExactMagentaIsTransparentInEveryTable) {

@@ -7,10 +7,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "online/loopback_server.h"
+#include "platform/curl_library.h"
 #include "platform/http.h"
 
 namespace {
@@ -92,6 +95,48 @@ TEST(Http, TheRealClientReachesLoopbackToo) {
   const plat::HttpResult r = http->Get(server.base() + "/");
   EXPECT_TRUE(r.ok()) << r.message;
   EXPECT_EQ(r.body, "x");
+}
+
+TEST(Http, LibcurlIsLoadedOnceAndFound) {
+  const plat::CurlLibrary& first = plat::CurlLibrary::Default();
+  EXPECT_TRUE(first.ok()) << first.error();
+  EXPECT_EQ(&plat::CurlLibrary::Default(), &first);
+  EXPECT_NE(first.easy_init, nullptr);
+  EXPECT_NE(first.easy_setopt, nullptr);
+}
+
+TEST(Http, ALibcurlThatCannotBeLoadedFailsEveryRequestAndSaysWhy) {
+  const std::string notALibrary = (std::filesystem::current_path() / "libcurl-empty.so.4").string();
+  std::ofstream(notALibrary) << "not a library";
+  struct Case {
+    std::string soname;
+    std::string message;  // a part of the error
+  } cases[] = {
+      {"libcurl-not-installed.so.4", "cannot load libcurl-not-installed.so.4"},
+      {notALibrary, "cannot load " + notALibrary},
+      // A library, but not libcurl.
+      {"libm.so.6", "libm.so.6 has no curl_global_init"},
+  };
+  LoopbackServer server([](const Request&) { return Reply::Ok("fine"); });
+  for (const Case& c : cases) {
+    const plat::CurlLibrary library(c.soname.c_str());
+    EXPECT_FALSE(library.ok()) << c.soname;
+    EXPECT_NE(library.error().find(c.message), std::string::npos) << library.error();
+    EXPECT_EQ(library.easy_perform, nullptr) << c.soname;
+    auto http = plat::CreateCurlHttpOn(library, kQuick, true);
+    const plat::HttpResult get = http->Get(server.base() + "/");
+    EXPECT_EQ(get.error, HttpError::NoConnection) << c.soname;
+    EXPECT_NE(get.message.find(c.message), std::string::npos) << get.message;
+    const plat::HttpResult post = http->Post(server.base() + "/", "a=1", "application/x-www-form-urlencoded");
+    EXPECT_EQ(post.error, HttpError::NoConnection) << c.soname;
+    EXPECT_NE(post.message.find(c.message), std::string::npos) << post.message;
+  }
+  EXPECT_TRUE(server.requests().empty());
+  // The process's own client is untouched by them.
+  auto real = plat::CreateCurlHttp(kPatient, true);
+  const plat::HttpResult r = real->Get(server.base() + "/");
+  EXPECT_TRUE(r.ok()) << r.message;
+  EXPECT_EQ(r.body, "fine");
 }
 
 // A port that was free a moment ago: nothing listens there.

@@ -99,6 +99,8 @@ done
 field "$game" Depends | grep -q "brinwick-data (= $version)" || fail "brinwick does not depend on its own brinwick-data"
 field "$game" Depends | grep -q libsdl2 || fail "brinwick does not depend on SDL2"
 field "$game" Depends | grep -q fonts-comfortaa || fail "brinwick does not depend on its text face"
+# libcurl is loaded at the first score sent: no shared-library dependency names it.
+field "$game" Depends | grep -q 'libcurl4 (>= 7.85.0)' || fail "brinwick does not depend on libcurl"
 field "$scores" Depends | grep -q libsqlite3 || fail "brinwick-scores does not depend on SQLite"
 [ "$(field "$game" Section)" = games ] || fail "brinwick's section is not games"
 dpkg-deb --ctrl-tarfile "$scores" | tar -xOf - ./conffiles 2>/dev/null | grep -qx /etc/default/brinwick-scores ||
