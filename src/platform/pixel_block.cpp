@@ -33,8 +33,9 @@ Pool& ThePool() {
 // first draw, and a block that is never written costs no memory. malloc would hand back a
 // freed block again once its threshold has grown past a frame's size, and calloc would then
 // clear it whole. Small blocks, and every block under AddressSanitizer (which watches the
-// heap's bounds only), come from the heap.
-#if defined(__SANITIZE_ADDRESS__)
+// heap's bounds only), come from the heap, as do all of them in the browser, whose mapping is
+// the heap cleared.
+#if defined(__SANITIZE_ADDRESS__) || defined(__EMSCRIPTEN__)
 #define BRINWICK_HEAP_PIXELS_ONLY 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
