@@ -80,8 +80,6 @@ class PixelRows {
   int32_t Height() const { return static_cast<int32_t>(rows_.size()); }
   const uint32_t* Row(int32_t y) const { return rows_[static_cast<size_t>(y)]; }
   const uint32_t* const* Rows() const { return rows_.data(); }
-  // How many different blocks the rows lie in.
-  size_t Blocks() const { return blocks_.size(); }
 
  private:
   friend class Surface;
