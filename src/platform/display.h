@@ -105,19 +105,23 @@ class Surface {
 
   // Direct pixel access for platform code (presenting, canvas, tests). Program code locks.
   uint32_t* Row(int32_t y) {
-    if (shared_ || pendingFill_) PrepareRow(y, 0, width_, false);
-    return data_ + static_cast<size_t>(y) * (pitch_ / 4);
+    if (shared_ || pendingFill_ || borrowedRows_ > 0) return PrepareRow(y, 0, width_, false);
+    return rows_[static_cast<size_t>(y)];
   }
   const uint32_t* Row(int32_t y) const {
     if (pendingFill_) FillPendingRow(y);
-    return data_ + static_cast<size_t>(y) * (pitch_ / 4);
+    return rows_[static_cast<size_t>(y)];
   }
   uint32_t Pixel(int32_t x, int32_t y) const { return Row(y)[x]; }
   void SetPixel(int32_t x, int32_t y, uint32_t p) { Row(y)[x] = p; }
 
-  // A counted reference to the surface's picture as it stands, for a reader on another thread;
-  // the surface's next write goes to memory of its own. Platform side (the presenter).
+  // A counted reference to the surface's picture as it stands, in one block, for a reader on
+  // another thread; the surface's next write goes to memory of its own. Platform side (the
+  // browser's page). A picture whose rows lie in more than one block is gathered into one first.
   PixelRef SharePixels() const;
+  // The same, row by row, with no copy: rows the surface took from another picture and did not
+  // write stay in that picture's memory (the presenter).
+  PixelRows ShareRows() const;
 
  protected:
   // Called after a successful BlitRect or BlitAt into this surface; the primary surface presents.
@@ -127,23 +131,34 @@ class Surface {
   StatusCode CheckUsable(const Surface* src) const;
 
   // The memory behind the pixels is shared between surfaces that copied a whole picture from
-  // one another, and a fill of the whole surface waits until a pixel is wanted: a row keeps its
-  // real pixels up to validTo_[y] and stands for the fill colour beyond. The first write that
-  // covers a span opaquely does not fill it first, so a picture drawn over the whole surface
-  // costs no clear before it.
+  // one another, row by row: each row lies either in the surface's own block or in a block it
+  // holds from the picture it took (borrowed_), and the first write into a borrowed row copies
+  // that row alone into the own block. So a picture drawn over another in a few places costs
+  // those rows, not a copy of the whole. A fill of the whole surface waits until a pixel is
+  // wanted: a row keeps its real pixels up to validTo_[y] and stands for the fill colour beyond.
+  // The first write that covers a span opaquely does not fill it first, so a picture drawn over
+  // the whole surface costs no clear before it.
   //
-  // Makes the block the surface's own (copying what is real in it when `keep`).
-  void Own(bool keep) const;
+  // Makes the own block one nobody else holds (rows in the one held before become borrowed).
+  void OwnBlock() const;
+  // Row y in the own block, its real pixels copied there if it was borrowed, except columns
+  // [skip0, skip1) that the caller is about to set.
+  uint32_t* TakeRow(int32_t y, int32_t skip0, int32_t skip1) const;
+  // Every row in the own block.
+  void TakeAllRows() const;
   // Readies row y for a write of columns [x0, x1); `covers` says the write sets every one of
   // them without reading them.
   uint32_t* PrepareRow(int32_t y, int32_t x0, int32_t x1, bool covers);
   uint32_t* WritableRow(int32_t y, int32_t x0, int32_t x1, bool covers) {
-    if (shared_ || pendingFill_) return PrepareRow(y, x0, x1, covers);
-    return data_ + static_cast<size_t>(y) * (pitch_ / 4);
+    if (shared_ || pendingFill_ || borrowedRows_ > 0) return PrepareRow(y, x0, x1, covers);
+    return rows_[static_cast<size_t>(y)];
   }
+  uint32_t* OwnRowStart(int32_t y) const { return data_ + static_cast<size_t>(y) * (pitch_ / 4); }
+  // Every row pointing at its place in the own block, nothing borrowed.
+  void RowsToOwnBlock() const;
   void FillPendingRow(int32_t y) const;
   void FillAllPending() const;
-  // Every pixel real and the memory the surface's own: before a lock hands out the memory.
+  // Every pixel real, in the own block, nobody else holding it: before a lock hands out the memory.
   void MakeAllWritable();
   // A fill of the whole surface, kept for later.
   void DeferFill(uint32_t color);
@@ -156,6 +171,10 @@ class Surface {
   int32_t pitch_;
   mutable PixelBlock* block_;
   mutable uint32_t* data_;
+  // Where each row's pixels are, and the blocks of the rows that are not in block_.
+  mutable std::vector<uint32_t*> rows_;
+  mutable std::vector<PixelRef> borrowed_;
+  mutable int32_t borrowedRows_ = 0;
   // Someone else may hold block_: a write first checks and takes a block of its own.
   mutable bool shared_ = false;
   mutable bool pendingFill_ = false;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -65,6 +66,25 @@ class PixelRef {
 
  private:
   PixelBlock* block_ = nullptr;
+};
+
+// A picture held row by row: each row points into one of the blocks it holds a reference to, so
+// that a picture made of another's rows and a few of its own is handed on without a copy. Rows
+// of two pictures that point at the same memory hold the same pixels (a block held by more than
+// one is only read).
+class PixelRows {
+ public:
+  PixelRows() = default;
+
+  explicit operator bool() const { return !rows_.empty(); }
+  int32_t Height() const { return static_cast<int32_t>(rows_.size()); }
+  const uint32_t* Row(int32_t y) const { return rows_[static_cast<size_t>(y)]; }
+  const uint32_t* const* Rows() const { return rows_.data(); }
+
+ private:
+  friend class Surface;
+  std::vector<const uint32_t*> rows_;
+  std::vector<PixelRef> blocks_;
 };
 
 }  // namespace plat

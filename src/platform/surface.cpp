@@ -47,33 +47,58 @@ Surface::Surface(int32_t width, int32_t height)
     : width_(std::max(width, 0)), height_(std::max(height, 0)), pitch_(std::max(width, 1) * 4) {
   block_ = PixelBlock::NewZeroed(PixelCount());
   data_ = block_->Pixels();
+  rows_.resize(static_cast<size_t>(height_));
+  RowsToOwnBlock();
 }
 
 Surface::~Surface() { block_->Release(); }
 
-void Surface::Own(bool keep) const {
+void Surface::RowsToOwnBlock() const {
+  for (int32_t y = 0; y < height_; ++y) rows_[static_cast<size_t>(y)] = OwnRowStart(y);
+  borrowed_.clear();
+  borrowedRows_ = 0;
+}
+
+void Surface::OwnBlock() const {
   if (!shared_) return;
   shared_ = false;
   if (block_->Unique()) return;
-  PixelBlock* own = PixelBlock::Recycled(PixelCount());
-  uint32_t* to = own->Pixels();
-  const size_t stride = static_cast<size_t>(pitch_ / 4);
-  if (keep && !pendingFill_) {
-    std::memcpy(to, data_, PixelCount() * 4);
-  } else if (keep) {
-    // Only what is real: the rest stands for the fill and is written when wanted.
-    for (int32_t y = 0; y < height_; ++y)
-      if (validTo_[y] > 0) std::memcpy(to + y * stride, data_ + y * stride, static_cast<size_t>(validTo_[y]) * 4);
-  }
-  block_->Release();
-  block_ = own;
-  data_ = to;
+  // The rows in the block others hold now are borrowed from it; a write copies them one by one.
+  if (borrowedRows_ < height_) borrowed_.emplace_back(block_);  // takes over this surface's reference
+  else block_->Release();
+  borrowedRows_ = height_;
+  block_ = PixelBlock::Recycled(PixelCount());
+  data_ = block_->Pixels();
+  // A picture taken again and again and written in a few rows each time would hold on to ever more
+  // blocks: past a few, the rows are gathered into the own block.
+  constexpr size_t kMostBorrowedBlocks = 4;
+  if (borrowed_.size() > kMostBorrowedBlocks) TakeAllRows();
+}
+
+uint32_t* Surface::TakeRow(int32_t y, int32_t skip0, int32_t skip1) const {
+  OwnBlock();
+  uint32_t* own = OwnRowStart(y);
+  uint32_t*& row = rows_[static_cast<size_t>(y)];
+  if (row == own) return own;
+  // Only what is real: beyond validTo_ the row stands for the kept fill.
+  const int32_t real = pendingFill_ ? validTo_[static_cast<size_t>(y)] : width_;
+  const int32_t head = std::min(std::max(skip0, 0), real);
+  const int32_t tail = std::max(std::min(skip1, real), head);
+  if (head > 0) std::memcpy(own, row, static_cast<size_t>(head) * 4);
+  if (real > tail) std::memcpy(own + tail, row + tail, static_cast<size_t>(real - tail) * 4);
+  row = own;
+  if (--borrowedRows_ == 0) borrowed_.clear();
+  return own;
+}
+
+void Surface::TakeAllRows() const {
+  OwnBlock();
+  for (int32_t y = 0; borrowedRows_ > 0 && y < height_; ++y) TakeRow(y, 0, 0);
 }
 
 void Surface::FillPendingRow(int32_t y) const {
   if (y < 0 || y >= height_ || validTo_[y] >= width_) return;
-  Own(true);
-  uint32_t* row = data_ + static_cast<size_t>(y) * (pitch_ / 4);
+  uint32_t* row = TakeRow(y, 0, 0);
   RowFill(row + validTo_[y], width_ - validTo_[y], fillColor_);
   validTo_[y] = width_;
   if (--pendingRows_ == 0) pendingFill_ = false;
@@ -84,8 +109,7 @@ void Surface::FillAllPending() const {
 }
 
 uint32_t* Surface::PrepareRow(int32_t y, int32_t x0, int32_t x1, bool covers) {
-  Own(true);
-  uint32_t* row = data_ + static_cast<size_t>(y) * (pitch_ / 4);
+  uint32_t* row = TakeRow(y, covers ? x0 : 0, covers ? x1 : 0);
   if (pendingFill_ && y >= 0 && y < height_ && validTo_[y] < width_) {
     int32_t& valid = validTo_[y];
     // The columns before the write, or under it when it reads them, take the fill now.
@@ -102,11 +126,19 @@ uint32_t* Surface::PrepareRow(int32_t y, int32_t x0, int32_t x1, bool covers) {
 
 void Surface::MakeAllWritable() {
   FillAllPending();
-  Own(true);
+  TakeAllRows();
 }
 
 void Surface::DeferFill(uint32_t color) {
   if (width_ == 0 || height_ == 0) return;
+  // Nothing of the picture stays: a block others hold is left to them now.
+  if (shared_ && !block_->Unique()) {
+    block_->Release();
+    block_ = PixelBlock::Recycled(PixelCount());
+    data_ = block_->Pixels();
+  }
+  shared_ = false;
+  RowsToOwnBlock();
   pendingFill_ = true;
   fillColor_ = color;
   pendingRows_ = height_;
@@ -117,20 +149,51 @@ void Surface::Adopt(const Surface& src) {
   src.FillAllPending();
   pendingFill_ = false;
   pendingRows_ = 0;
-  if (block_ != src.block_) {
+  // The blocks src's rows lie in, held before this surface lets go of its own.
+  std::vector<PixelRef> blocks = src.borrowed_;
+  if (src.borrowedRows_ < src.height_) {
     src.block_->AddRef();
-    block_->Release();
-    block_ = src.block_;
-    data_ = block_->Pixels();
+    blocks.emplace_back(src.block_);
+    src.shared_ = true;
   }
-  shared_ = src.shared_ = true;
+  rows_ = src.rows_;
+  borrowed_ = std::move(blocks);
+  borrowedRows_ = 0;
+  for (int32_t y = 0; y < height_; ++y)
+    if (rows_[static_cast<size_t>(y)] != OwnRowStart(y)) ++borrowedRows_;
+  // Rows still in the own block (a picture that was this surface's) are in a block src holds too.
+  if (borrowedRows_ < height_) shared_ = true;
+  if (borrowedRows_ == 0) borrowed_.clear();
 }
 
 PixelRef Surface::SharePixels() const {
   FillAllPending();
+  if (borrowedRows_ > 0) {
+    // Every row at its place in one block (a picture taken whole): that block.
+    for (const PixelRef& b : borrowed_) {
+      bool whole = true;
+      for (int32_t y = 0; whole && y < height_; ++y)
+        whole = rows_[static_cast<size_t>(y)] == b.Pixels() + static_cast<size_t>(y) * (pitch_ / 4);
+      if (whole) return b;
+    }
+    TakeAllRows();
+  }
   block_->AddRef();
   shared_ = true;
   return PixelRef(block_);
+}
+
+PixelRows Surface::ShareRows() const {
+  FillAllPending();
+  PixelRows out;
+  out.rows_.assign(rows_.begin(), rows_.end());
+  out.blocks_ = borrowed_;
+  if (borrowedRows_ < height_) {
+    block_->AddRef();
+    out.blocks_.emplace_back(block_);
+    shared_ = true;
+  }
+  return out;
 }
 
 StatusCode Surface::CheckUsable(const Surface* src) const {

@@ -178,4 +178,55 @@ TEST_F(SdlPresenter, AnEqualFrameIsNotDrawnAgainButARedrawIs) {
   SDL_DestroyWindow(window);
 }
 
+// Frames drawn over a background in a few rows, as the still menu's are: the rows they share
+// with the one in the window are taken as equal, the others compared, so the same composition
+// again is not drawn, and a change in a drawn row or an equal background of other memory is
+// judged by the pixels.
+TEST_F(SdlPresenter, AFrameDrawnOverABackgroundIsJudgedByItsRows) {
+  SDL_Window* window = SDL_CreateWindow("presenter", 0, 0, kW, kH, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    plat::sdl::Presenter presenter(window, kW, kH);
+    ASSERT_TRUE(presenter.Valid()) << SDL_GetError();
+    plat::Surface background(kW, kH), twin(kW, kH), frame(kW, kH), item(100, 4);
+    Paint(background, 0x203040);
+    Paint(twin, 0x203040);
+    item.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0x00FF00);
+    const auto compose = [&](plat::Surface& under, uint32_t dot) {
+      frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0);
+      frame.BlitAt(0, 0, &under, nullptr, plat::kBlitAtOpaque);
+      frame.BlitAt(350, 100, &item, nullptr, plat::kBlitAtOpaque);
+      frame.SetPixel(380, 102, dot);
+      return presenter.Submit(frame);
+    };
+    uint64_t serial = compose(background, 0x00FF00);
+    ASSERT_TRUE(presenter.WaitShown(serial, 60000));
+    EXPECT_EQ(presenter.Drawn(), 1u);
+    for (int i = 0; i < 4; ++i) serial = compose(i % 2 ? twin : background, 0x00FF00);
+    ASSERT_TRUE(presenter.WaitShown(serial, 60000));
+    EXPECT_EQ(presenter.Drawn(), 1u) << "the same composition was drawn again";
+    serial = compose(background, 0xFF00FF);
+    ASSERT_TRUE(presenter.WaitShown(serial, 60000));
+    EXPECT_EQ(presenter.Drawn(), 2u) << "a change in a drawn row was not drawn";
+    SDL_Surface* s = SDL_GetWindowSurface(window);
+    ASSERT_NE(s, nullptr);
+    const auto pixel = [s](int x, int y) {
+      uint8_t r = 0, g = 0, b = 0;
+      const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+      SDL_GetRGB(*reinterpret_cast<const uint32_t*>(row + static_cast<size_t>(x) * 4), s->format, &r, &g, &b);
+      return (uint32_t{r} << 16) | (uint32_t{g} << 8) | b;
+    };
+    EXPECT_EQ(pixel(380, 102), 0xFF00FFu);
+    EXPECT_EQ(pixel(381, 102), 0x00FF00u);
+    // Another background of the same size with one pixel changed, under the same drawing.
+    twin.SetPixel(10, 500, 0x123456);
+    serial = compose(twin, 0xFF00FF);
+    ASSERT_TRUE(presenter.WaitShown(serial, 60000));
+    EXPECT_EQ(presenter.Drawn(), 3u) << "a changed background was not drawn";
+    EXPECT_EQ(pixel(10, 500), 0x123456u);
+    for (const std::string& w : Wrong(window, kW, kH, 0x203040)) ADD_FAILURE() << w;
+  }
+  SDL_DestroyWindow(window);
+}
+
 }  // namespace

@@ -152,6 +152,95 @@ TEST(SurfaceSharing, SharedCopiesAndKeptFillsShowWhatEagerOnesShow) {
   }
 }
 
+// Pictures handed over in the middle of such a series, row by row and in one block, keep what
+// they showed when they were handed over, whatever the surfaces do afterwards; some are let go
+// of at once, as the presenter lets go of a frame it replaced.
+TEST(SurfaceSharing, HandedOverPicturesKeepWhatTheyShowedWhileTheSeriesGoesOn) {
+  struct Held {
+    size_t surface;
+    plat::PixelRows rows;
+    plat::PixelRef block;
+    std::vector<uint32_t> want;
+    std::string when;
+  };
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    World lazy(seed), eager(seed);
+    std::mt19937 lazyRng(seed * 104729u), eagerRng(seed * 104729u), handRng(seed);
+    std::vector<Held> held;
+    std::string steps;
+    for (int step = 0; step < 40; ++step) {
+      steps += Step(lazy, lazyRng) + "; ";
+      Step(eager, eagerRng);
+      Settle(eager);
+      if (handRng() % 3 != 0) continue;
+      const size_t i = handRng() % lazy.s.size();
+      const Surface& c = *lazy.s[i];
+      Held h{i, c.ShareRows(), handRng() % 2 ? c.SharePixels() : plat::PixelRef(), {}, steps};
+      for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) h.want.push_back(eager.s[i]->Pixel(x, y));
+      if (handRng() % 4 == 0) continue;  // let go of at once
+      held.push_back(std::move(h));
+    }
+    ASSERT_EQ(Picture(lazy), Picture(eager)) << "seed " << seed << ": " << steps;
+    for (const Held& h : held) {
+      const Surface& c = *lazy.s[h.surface];
+      ASSERT_EQ(h.rows.Height(), c.Height());
+      std::vector<uint32_t> rows, block;
+      for (int y = 0; y < c.Height(); ++y)
+        for (int x = 0; x < c.Width(); ++x) {
+          rows.push_back(h.rows.Row(y)[x]);
+          if (h.block) block.push_back(h.block.Pixels()[y * c.Width() + x]);
+        }
+      ASSERT_EQ(rows, h.want) << "seed " << seed << ", rows of surface " << h.surface << " handed over after "
+                              << h.when;
+      if (h.block) {
+        ASSERT_EQ(block, h.want) << "seed " << seed << ", block of surface " << h.surface << " after " << h.when;
+      }
+    }
+  }
+}
+
+// A picture drawn over another's in a few rows takes only those rows: the rest of what it hands
+// over is the other picture's memory, and a surface that takes the whole picture hands over the
+// same rows again.
+TEST(SurfaceSharing, DrawingOverATakenPictureCopiesOnlyTheRowsItWrites) {
+  Surface background(40, 20), frame(40, 20), screen(40, 20), button(10, 3);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 40; ++x) background.SetPixel(x, y, 0x010000u * static_cast<uint32_t>(y) + x);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 10; ++x) button.SetPixel(x, y, 0xF0F000);
+  const plat::PixelRows under = background.ShareRows();
+  for (int round = 0; round < 3; ++round) {
+    // As a menu frame: a whole fill, the background, a button, a dot of text; then presented.
+    ASSERT_EQ(frame.BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0), plat::kOk);
+    ASSERT_EQ(frame.BlitAt(0, 0, &background, nullptr, plat::kBlitAtOpaque), plat::kOk);
+    ASSERT_EQ(frame.BlitAt(5, 8, &button, nullptr, plat::kBlitAtOpaque), plat::kOk);
+    {
+      plat::Canvas dc(&frame);
+      ASSERT_TRUE(dc.Valid());
+      dc.SetPixel(30, 15, 0x00FF00);  // the same in either byte order
+    }
+    ASSERT_EQ(screen.BlitAt(0, 0, &frame, nullptr, plat::kBlitAtOpaque), plat::kOk);
+    const plat::PixelRows shown = screen.ShareRows();
+    ASSERT_EQ(shown.Height(), 20);
+    for (int y = 0; y < 20; ++y) {
+      const bool written = (y >= 8 && y < 11) || y == 15;
+      EXPECT_EQ(shown.Row(y) == under.Row(y), !written) << "round " << round << ", row " << y;
+      for (int x = 0; x < 40; ++x) {
+        uint32_t want = 0x010000u * static_cast<uint32_t>(y) + x;
+        if (y >= 8 && y < 11 && x >= 5 && x < 15) want = 0xF0F000;
+        if (y == 15 && x == 30) want = 0x00FF00;
+        ASSERT_EQ(shown.Row(y)[x], want) << "round " << round << " at " << x << "," << y;
+        ASSERT_EQ(background.Pixel(x, y), 0x010000u * static_cast<uint32_t>(y) + x) << x << "," << y;
+      }
+    }
+    // One block for the browser's page: gathered, the same picture.
+    const plat::PixelRef whole = screen.SharePixels();
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) ASSERT_EQ(whole.Pixels()[y * 40 + x], shown.Row(y)[x]) << x << "," << y;
+  }
+}
+
 // A whole fill then a picture over the whole surface: the picture, and in the parts a keyed
 // picture leaves open, the fill.
 TEST(SurfaceSharing, AKeptFillShowsWhereAKeyedPictureLeavesItOpen) {

@@ -40,7 +40,7 @@ Presenter::~Presenter() {
 uint64_t Presenter::Submit(const Surface& surface) {
   if (!thread_) return 0;
   if (surface.Width() != width_ || surface.Height() != height_) return 0;
-  PixelRef frame = surface.SharePixels();
+  PixelRows frame = surface.ShareRows();
   SDL_LockMutex(lock_);
   std::swap(pending_, frame);
   const uint64_t serial = ++submitted_;
@@ -117,23 +117,20 @@ void Presenter::Run() {
     if (stop_) break;
     // The newest frame, or the one in the window again when only a redraw was asked for.
     const bool handed = taken_ != submitted_;
-    PixelRef frame = handed ? std::move(pending_) : shownFrame_;
-    pending_ = PixelRef();
+    PixelRows frame = handed ? std::move(pending_) : shownFrame_;
+    pending_ = PixelRows();
     const bool redraw = std::exchange(redraw_, false);
     const uint64_t serial = taken_ = submitted_;
     SDL_UnlockMutex(lock_);
     bool drew = false;
     if (frame) {
-      const size_t bytes = static_cast<size_t>(width_) * height_ * 4;
-      const bool same =
-          !redraw && shownFrame_ &&
-          (frame.get() == shownFrame_.get() || std::memcmp(frame.Pixels(), shownFrame_.Pixels(), bytes) == 0);
+      const bool same = !redraw && SameAsShown(frame);
       if (redraw) target_ = nullptr;
       drew = !same || !SurfaceUnchanged();
       // A frame looked at counts as a present for the pace, shown or not: on a still screen
       // the next comparison waits for the next refresh instead of following every hand-over.
       lastPresent_ = SDL_GetPerformanceCounter();
-      if (drew) Show(frame.Pixels());
+      if (drew) Show(frame);
       shownFrame_ = std::move(frame);
     }
     SDL_LockMutex(lock_);
@@ -144,12 +141,20 @@ void Presenter::Run() {
   SDL_UnlockMutex(lock_);
 }
 
+bool Presenter::SameAsShown(const PixelRows& frame) const {
+  if (!shownFrame_ || frame.Height() != shownFrame_.Height()) return false;
+  const size_t bytes = static_cast<size_t>(width_) * 4;
+  for (int32_t y = 0; y < frame.Height(); ++y)
+    if (frame.Row(y) != shownFrame_.Row(y) && std::memcmp(frame.Row(y), shownFrame_.Row(y), bytes) != 0) return false;
+  return true;
+}
+
 bool Presenter::SurfaceUnchanged() {
   SDL_Surface* target = SDL_GetWindowSurface(window_);
   return target && target == target_ && target->w == targetW_ && target->h == targetH_;
 }
 
-void Presenter::Show(const uint32_t* pixels) {
+void Presenter::Show(const PixelRows& frame) {
   // A window resized since the last present has a new surface of its new size; a resize that
   // lands between taking the surface and updating the window fails the update, and the frame is
   // drawn again into the new surface.
@@ -174,11 +179,15 @@ void Presenter::Show(const uint32_t* pixels) {
         scaler_.Prepare(width_, height_, dst.w, dst.h);
         auto* at = static_cast<uint8_t*>(target->pixels) + static_cast<size_t>(dst.y) * target->pitch +
                    static_cast<size_t>(dst.x) * 4;
-        scaler_.Draw(pixels, reinterpret_cast<uint32_t*>(at), static_cast<size_t>(target->pitch));
+        scaler_.Draw(frame.Rows(), reinterpret_cast<uint32_t*>(at), static_cast<size_t>(target->pitch));
       } else {
-        // 0x00RRGGBB words, as the surfaces hold them. The wrapper only points at the pixels.
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(pixels), width_, height_, 32,
-                                                                 width_ * 4, SDL_PIXELFORMAT_RGB888);
+        // 0x00RRGGBB words, as the surfaces hold them, gathered in one piece for SDL's blits.
+        gathered_.resize(static_cast<size_t>(width_) * height_);
+        for (int32_t y = 0; y < height_; ++y)
+          std::memcpy(gathered_.data() + static_cast<size_t>(y) * width_, frame.Row(y),
+                      static_cast<size_t>(width_) * 4);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(gathered_.data(), width_, height_, 32, width_ * 4,
+                                                                 SDL_PIXELFORMAT_RGB888);
         if (!source) return;
         if (dst.w == width_ && dst.h == height_) SDL_BlitSurface(source, nullptr, target, &dst);
         else SDL_BlitScaled(source, nullptr, target, &dst);

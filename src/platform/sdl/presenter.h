@@ -33,8 +33,8 @@ class Presenter {
   bool Valid() const { return thread_ != nullptr; }
   // Hands over the surface's picture (of the presenter's size) to be shown, replacing a frame
   // handed over before that has not been shown yet. Returns the frame's serial number (1 for
-  // the first). Copies nothing (the surface's next write does, if the frame is still held) and
-  // never waits for a present.
+  // the first). Copies nothing (the surface's next write into a row does, if the frame is still
+  // held) and never waits for a present.
   uint64_t Submit(const Surface& surface);
   // The window's picture was lost (exposed): the newest frame is drawn again even when equal.
   void Redraw();
@@ -49,9 +49,12 @@ class Presenter {
  private:
   static int ThreadMain(void* self);
   void Run();
-  // Draws `pixels` (width_ x height_) into the window's surface and updates the window. On the
+  // Draws `frame` (width_ x height_) into the window's surface and updates the window. On the
   // presenter thread only.
-  void Show(const uint32_t* pixels);
+  void Show(const PixelRows& frame);
+  // True when `frame` shows what shownFrame_ shows: rows in the same memory are, the others are
+  // compared.
+  bool SameAsShown(const PixelRows& frame) const;
   // Waits, unlocked only inside the wait, until one refresh has passed since the last present
   // or the presenter is to stop. lock_ is held.
   void WaitForRefresh();
@@ -67,7 +70,7 @@ class Presenter {
   SDL_cond* handedOver_ = nullptr;
   // Signalled when a frame has been shown.
   SDL_cond* shownCond_ = nullptr;
-  PixelRef pending_;
+  PixelRows pending_;
   bool redraw_ = false;
   uint64_t submitted_ = 0;
   uint64_t taken_ = 0;
@@ -77,10 +80,11 @@ class Presenter {
   // The presenter thread's own.
   uint64_t period_;                // performance-counter ticks between two presents
   uint64_t lastPresent_ = 0;       // when the last frame was looked at (and shown if it changed)
-  PixelRef shownFrame_;            // the frame in the window
+  PixelRows shownFrame_;           // the frame in the window
   SDL_Surface* target_ = nullptr;  // the window surface the bars were drawn in
   int32_t targetW_ = 0, targetH_ = 0;
   FrameScaler scaler_;
+  std::vector<uint32_t> gathered_;  // the frame in one piece, for SDL's blits
 };
 
 }  // namespace plat::sdl

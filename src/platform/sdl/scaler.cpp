@@ -14,7 +14,8 @@ void FrameScaler::Prepare(int32_t frameW, int32_t frameH, int32_t outW, int32_t 
   for (int32_t y = 0; y < outH; ++y) rows_[y] = static_cast<int32_t>(static_cast<int64_t>(y) * frameH / outH);
 }
 
-void FrameScaler::Draw(const uint32_t* frame, uint32_t* out, size_t outPitch) const {
+template <typename RowOf>
+void FrameScaler::DrawRows(RowOf rowOf, uint32_t* out, size_t outPitch) const {
   if (outW_ <= 0 || outH_ <= 0 || frameW_ <= 0 || frameH_ <= 0) return;
   const size_t rowBytes = static_cast<size_t>(outW_) * 4;
   auto* base = reinterpret_cast<uint8_t*>(out);
@@ -26,13 +27,22 @@ void FrameScaler::Draw(const uint32_t* frame, uint32_t* out, size_t outPitch) co
       std::memcpy(to, base + static_cast<size_t>(y - 1) * outPitch, rowBytes);
       continue;
     }
-    const uint32_t* from = frame + static_cast<size_t>(rows_[y]) * frameW_;
+    const uint32_t* from = rowOf(rows_[y]);
     if (sameWidth) {
       std::memcpy(to, from, rowBytes);
       continue;
     }
     for (int32_t x = 0; x < outW_; ++x) to[x] = from[columns[x]];
   }
+}
+
+void FrameScaler::Draw(const uint32_t* frame, uint32_t* out, size_t outPitch) const {
+  const size_t stride = static_cast<size_t>(frameW_);
+  DrawRows([frame, stride](int32_t y) { return frame + static_cast<size_t>(y) * stride; }, out, outPitch);
+}
+
+void FrameScaler::Draw(const uint32_t* const* frameRows, uint32_t* out, size_t outPitch) const {
+  DrawRows([frameRows](int32_t y) { return frameRows[y]; }, out, outPitch);
 }
 
 }  // namespace plat::sdl

@@ -18,11 +18,16 @@ class FrameScaler {
   // Writes the scaled frame (rows of frameW pixels) to out, whose rows are outPitch bytes
   // apart; out points at the rectangle's top-left pixel. Pixels are copied as they are.
   void Draw(const uint32_t* frame, uint32_t* out, size_t outPitch) const;
+  // The same for a frame held row by row (frameH row pointers).
+  void Draw(const uint32_t* const* frameRows, uint32_t* out, size_t outPitch) const;
 
   int32_t OutWidth() const { return outW_; }
   int32_t OutHeight() const { return outH_; }
 
  private:
+  template <typename RowOf>
+  void DrawRows(RowOf rowOf, uint32_t* out, size_t outPitch) const;
+
   int32_t frameW_ = 0, frameH_ = 0, outW_ = 0, outH_ = 0;
   std::vector<int32_t> columns_;  // per output column, its frame column
   std::vector<int32_t> rows_;     // per output row, its frame row
