@@ -279,6 +279,69 @@ async function main() {
   check(after.audio.state === 'running' && after.audio.frames > before.audio.frames && after.audio.peak > 0.01,
         'the sound graph runs and plays the mix', JSON.stringify(after.audio));
 
+  // The wheel over the canvas changes the weapon as in the window: a notch up takes the next
+  // weapon with ammunition, a notch down the one before (or the first gun when none is stocked
+  // below). The game starts with the first gun only, so it is played on until it has picked up
+  // another weapon's ammunition.
+  const playingWith = (s) => s.screen === 2 && s.weapon >= 0;
+  let stockedSeen = await status();
+  if (!stockedSeen.stocked.some((w) => w > 0)) {
+    await page.keyboard.down('Control');
+    let steering = true;
+    const steer = (async () => {
+      for (let i = 0; steering; ++i) {
+        await page.keyboard.down(i % 2 ? 'ArrowLeft' : 'ArrowRight');
+        await sleep(700);
+        await page.keyboard.up(i % 2 ? 'ArrowLeft' : 'ArrowRight');
+      }
+    })();
+    try {
+      stockedSeen = await until('the game to pick up ammunition for a second weapon', async () => {
+        const s = await status();
+        return { ok: s.screen !== 2 || s.stocked.some((w) => w > 0), seen: s };
+      }, 180000);
+    } finally {
+      steering = false;
+      await steer;
+      await page.keyboard.up('Control');
+    }
+  }
+  // One notch, then the weapon it gives; a level ending between the two (the wheel is for play
+  // only) sends the notch again once play goes on.
+  async function wheelTo(deltaY, want, what) {
+    for (let attempt = 0; attempt < 5; ++attempt) {
+      await until('play, to turn the wheel in', async () => { const s = await status(); return { ok: playingWith(s), seen: s }; });
+      await mouse.wheel({ deltaY });
+      const seen = await until(what, async () => {
+        const s = await status();
+        return { ok: s.weapon === want || !playingWith(s), seen: s };
+      }, 60000);
+      if (seen.weapon === want) return seen;
+    }
+    return status();
+  }
+  if (stockedSeen.screen === 2) {
+    const chosen = await until('play with a weapon stocked', async () => {
+      const s = await status();
+      return { ok: playingWith(s) && s.stocked.some((w) => w > 0), seen: s };
+    });
+    const next = chosen.stocked.find((w) => w > chosen.weapon);
+    if (next === undefined) {
+      check(false, 'a weapon above the chosen one is stocked', JSON.stringify(chosen));
+    } else {
+      const up = await wheelTo(-100, next, `the weapon ${next} after a wheel notch up`);
+      check(up.weapon === next, 'a wheel notch up on the canvas takes the next stocked weapon',
+            `weapon ${chosen.weapon} -> ${up.weapon} (stocked ${JSON.stringify(chosen.stocked)})`);
+      const below = up.stocked.filter((w) => w > 0 && w < up.weapon);
+      const previous = below.length ? below[below.length - 1] : 0;
+      const down = await wheelTo(100, previous, `the weapon ${previous} after a wheel notch down`);
+      check(down.weapon === previous, 'a wheel notch down on the canvas takes the stocked weapon below',
+            `weapon ${up.weapon} -> ${down.weapon} (stocked ${JSON.stringify(up.stocked)})`);
+    }
+  } else {
+    check(false, 'the game went on until a second weapon was stocked', JSON.stringify(stockedSeen));
+  }
+
   // Leaving the page pauses the game, as leaving the window does; P goes on with it.
   await page.evaluate(() => window.dispatchEvent(new Event('blur')));
   const paused = await waitScreen(33, 'the pause after the page lost the focus');
