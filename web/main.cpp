@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
     brinwick::MainWindow form(platform, state);
     backend->SetStatusSource([&] {
       plat::web::Status s{state.ScreenState, form.FramesDrawn()};
+      s.wheelWeaponChanges = form.WheelWeaponChanges();
       const brinwick::GameSession* game = state.CurrentGame.get();
       if (game && game->Phase == brinwick::PhasePlaying) {
         s.weapon = game->Weapon;

@@ -329,7 +329,7 @@ class WebBackend final : public Backend {
   void Published() {
     if (!status) return;
     const Status s = status();
-    PublishStatus(s.screen, s.frames, system.TickCount(), s.weapon, s.stocked);
+    PublishStatus(s.screen, s.frames, system.TickCount(), s.weapon, s.stocked, s.wheelWeaponChanges);
   }
 
   WebApp app;
