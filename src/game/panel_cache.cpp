@@ -17,13 +17,16 @@ void PanelCache::Draw(plat::Surface& frame, plat::Surface& panel, const Key& key
   frame.BlitAt(0, 0, &panel, nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
   paint(frame);
   valid_ = false;
-  if (width <= 0 || height <= 0) return;
+  // The rows are kept from the second frame with the same numbers on: a frame whose numbers
+  // change at once (or a session's only frame) pays for no copy.
+  const bool again = seen_ && key == key_;
+  key_ = key;
+  seen_ = true;
+  if (!again || width <= 0 || height <= 0) return;
   if (!rows_ || rows_->Width() != width || rows_->Height() != height)
     rows_ = std::make_unique<plat::Surface>(width, height);
   const plat::Rect rect{0, 0, width, height};
-  if (plat::Failed(rows_->BlitAt(0, 0, &frame, &rect, plat::kBlitAtOpaque | plat::kBlitAtWait))) return;
-  key_ = key;
-  valid_ = true;
+  valid_ = plat::Succeeded(rows_->BlitAt(0, 0, &frame, &rect, plat::kBlitAtOpaque | plat::kBlitAtWait));
 }
 
 }  // namespace brinwick

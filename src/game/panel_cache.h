@@ -28,8 +28,8 @@ class PanelCache {
     bool operator==(const Key&) const = default;
   };
 
-  // Draws key.panel opaque at the frame's origin and `paint` over it onto `frame`, or, for the
-  // key drawn last, copies the panel's rows that drawing left.
+  // Draws `panel` opaque at the frame's origin and `paint` over it onto `frame`, or, for the
+  // key drawn the last two times, copies the panel's rows that drawing left.
   void Draw(plat::Surface& frame, plat::Surface& panel, const Key& key,
             const std::function<void(plat::Surface&)>& paint);
   // True when the last Draw copied the rows.
@@ -38,7 +38,8 @@ class PanelCache {
  private:
   std::unique_ptr<plat::Surface> rows_;
   Key key_;
-  bool valid_ = false;
+  bool seen_ = false;   // key_ was drawn last
+  bool valid_ = false;  // rows_ holds key_'s drawing
   bool copied_ = false;
 };
 

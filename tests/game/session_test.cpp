@@ -244,9 +244,15 @@ TEST_F(GameTest, PanelCopiedWhileTheNumbersStayIsThePanelDrawnAnew) {
     const PanelCache::Key key{panel, &host.pictures, n.weapon, n.ammo, n.lives, n.energy, n.level, n.score};
     cache.Draw(first, *panel, key, paint);
     EXPECT_FALSE(cache.Copied()) << "new numbers, score " << n.score;
+    plat::Surface second(800, 600);
+    second.BlitAt(0, 0, &copied, nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
+    cache.Draw(second, *panel, key, paint);
+    EXPECT_FALSE(cache.Copied()) << "the same numbers a second time, kept from now on; score " << n.score;
     cache.Draw(copied, *panel, key, paint);
     EXPECT_TRUE(cache.Copied()) << "the same numbers, score " << n.score;
     for (int y = 0; y < 600; ++y) {
+      ASSERT_EQ(std::memcmp(second.Row(y), fresh.Row(y), 800 * 4), 0)
+          << "drawn again, row " << y << ", score " << n.score;
       ASSERT_EQ(std::memcmp(first.Row(y), fresh.Row(y), 800 * 4), 0) << "drawn, row " << y << ", score " << n.score;
       ASSERT_EQ(std::memcmp(copied.Row(y), fresh.Row(y), 800 * 4), 0) << "copied, row " << y << ", score " << n.score;
     }
