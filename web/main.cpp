@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "game/game.h"
 #include "platform/app.h"
 #include "platform/system.h"
 #include "platform/web/web_backend.h"
@@ -82,7 +83,17 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     brinwick::MainWindow form(platform, state);
-    backend->SetStatusSource([&] { return plat::web::Status{state.ScreenState, form.FramesDrawn()}; });
+    backend->SetStatusSource([&] {
+      plat::web::Status s{state.ScreenState, form.FramesDrawn()};
+      s.wheelWeaponChanges = form.WheelWeaponChanges();
+      const brinwick::GameSession* game = state.CurrentGame.get();
+      if (game && game->Phase == brinwick::PhasePlaying) {
+        s.weapon = game->Weapon;
+        for (uint32_t w = 0; w < game->Ammo.size(); ++w)
+          if (game->Ammo[w] >= 1) s.stocked |= 1u << w;
+      }
+      return s;
+    });
     platform.app.AttachWindow(form);
     status = platform.app.Run();
   }

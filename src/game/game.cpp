@@ -193,8 +193,7 @@ void GameSession::Playing(FramePicture& picture) {
   Map->Draw(picture);
   Engine->Update(picture);
   Ammo[0] = 99;
-  DrawTopPanel(picture);
-  DrawHud(picture);
+  DrawPanelAndHud(picture);
   if (Lives == 0) {
     outcome_.Song = SongWish::Silence;
     Phase = PhaseOver;
@@ -232,6 +231,21 @@ void GameSession::DrawHud(FramePicture& picture) {
   picture.Add([this, pics = &host_.Pictures(), weapon = Weapon, ammo = Ammo, lives = Lives, energy = Energy,
                level = Level,
                score = Score](plat::Surface& s) { PaintHud(s, *pics, weapon, ammo, lives, energy, level, score); });
+}
+
+void GameSession::DrawPanelAndHud(FramePicture& picture) {
+  plat::Surface* panel = host_.Pictures().ScreenPics[screen_slot::TopPanel].get();
+  if (!panel) {
+    DrawHud(picture);
+    return;
+  }
+  const PictureTables* pics = &host_.Pictures();
+  const PanelCache::Key key{panel, pics, Weapon, Ammo, Lives, Energy, Level, Score};
+  picture.Add([this, panel, pics, key](plat::Surface& s) {
+    panelCache_.Draw(s, *panel, key, [&](plat::Surface& t) {
+      PaintHud(t, *pics, key.weapon, key.ammunition, key.lives, key.energy, key.level, key.score);
+    });
+  });
 }
 
 void GameSession::PaintHud(plat::Surface& surface, const PictureTables& pics, uint8_t weapon,

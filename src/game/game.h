@@ -9,6 +9,7 @@
 
 #include "game/frame_picture.h"
 #include "game/game_host.h"
+#include "game/panel_cache.h"
 #include "platform/display.h"
 #include "platform/input_devices.h"
 #include "widgets/progress.h"
@@ -144,15 +145,19 @@ class GameSession {
   std::array<uint8_t, plat::kKeyboardStateSize> KeyState{};
   plat::MouseState MouseState{};
 
+  // The heads-up display for these numbers (DrawHud's draw), inside the top panel's rows.
+  void PaintHud(plat::Surface& surface, const PictureTables& pics, uint8_t weapon,
+                const std::array<uint16_t, 5>& ammunition, uint8_t lives, int8_t energy, uint8_t levelNumber,
+                int32_t scoreNumber) const;
+
  private:
   void ReadInput();
   void DrawTopPanel(FramePicture& picture);
   void DrawBanner(FramePicture& picture);
   void DrawHud(FramePicture& picture);
-  // The heads-up display for these numbers (DrawHud's draw).
-  void PaintHud(plat::Surface& surface, const PictureTables& pics, uint8_t weapon,
-                const std::array<uint16_t, 5>& ammunition, uint8_t lives, int8_t energy, uint8_t levelNumber,
-                int32_t scoreNumber) const;
+  // The top panel and the display over it, as DrawTopPanel then DrawHud, kept while the
+  // numbers stay the same (PanelCache).
+  void DrawPanelAndHud(FramePicture& picture);
   void Clearing(FramePicture& picture);
   void Arriving(FramePicture& picture);
   void Banner(FramePicture& picture);
@@ -162,6 +167,7 @@ class GameSession {
   GameHost& host_;
   FrameOutcome outcome_;
   FramePicture picture_;
+  PanelCache panelCache_;
 };
 
 }  // namespace brinwick

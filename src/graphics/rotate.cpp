@@ -50,7 +50,7 @@ void RotateLocked(const plat::LockedRect& s, int32_t width, int32_t height, cons
   // Offsets from the pivot stay within the region grown by the pivot's distance from it.
   const int64_t reach =
       std::max(std::abs(px), std::abs(width - 1 - px)) + std::max(std::abs(py), std::abs(height - 1 - py));
-  const bool fast = reach <= kFastTurnReach;
+  const bool fast = reach <= kFastTurnReach && std::fabs(angle) < kFastTurnAngle;
   for (int32_t j = 0; j < height; ++j) {
     const uint32_t* srow = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(s.bits) +
                                                              static_cast<ptrdiff_t>(j) * s.pitch);

@@ -105,7 +105,9 @@ void Surface::FillPendingRow(int32_t y) const {
 }
 
 void Surface::FillAllPending() const {
-  for (int32_t y = 0; pendingFill_ && y < height_; ++y) FillPendingRow(y);
+  // Most rows are whole by now (a frame's draws cover them): only the others take the call.
+  for (int32_t y = 0; pendingFill_ && y < height_; ++y)
+    if (validTo_[static_cast<size_t>(y)] < width_) FillPendingRow(y);
 }
 
 uint32_t* Surface::PrepareRow(int32_t y, int32_t x0, int32_t x1, bool covers) {

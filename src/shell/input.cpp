@@ -196,6 +196,7 @@ void MainWindow::OnWheelUp(plat::ShiftState, plat::Point, bool&) {
   if (state_.ScreenState != ScreenGame || !IsPlaying(state_) || PlayingReplay()) return;
   if (state_.CurrentGame->Weapon != 4) {
     NoteGameEvent(ReplayEvent::NextWeapon);
+    ++wheelWeaponChanges_;
     state_.CurrentGame->NextWeapon();
   }
 }
@@ -203,6 +204,7 @@ void MainWindow::OnWheelUp(plat::ShiftState, plat::Point, bool&) {
 void MainWindow::OnWheelDown(plat::ShiftState, plat::Point, bool&) {
   if (state_.ScreenState != ScreenGame || !IsPlaying(state_) || PlayingReplay()) return;
   NoteGameEvent(ReplayEvent::PreviousWeapon);
+  ++wheelWeaponChanges_;
   state_.CurrentGame->PreviousWeapon();
 }
 

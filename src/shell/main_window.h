@@ -179,6 +179,9 @@ class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost
   // Menu clicks (MenuClick) the widgets asked for so far; clicks asked for within one click's
   // length of the last one that sounded count here but sound as that one (see PlayClick).
   uint64_t ClicksPlayed() const { return clicks_; }
+  // Wheel notches a game in play took as a weapon change (noted in its replay), whether or not
+  // a weapon with ammunition was there to change to.
+  uint64_t WheelWeaponChanges() const { return wheelWeaponChanges_; }
   ProgramState& State() { return state_; }
   const plat::Platform& PlatformServices() const { return platform_; }
 
@@ -286,6 +289,7 @@ class MainWindow : public plat::WindowEvents, public GameHost, public WidgetHost
   plat::Platform platform_;
   ProgramState& state_;
   uint64_t framesDrawn_ = 0;
+  uint64_t wheelWeaponChanges_ = 0;
   uint64_t clicks_ = 0;
   bool clickSounded_ = false;
   uint32_t lastClickTick_ = 0;  // TickCount of the last click that sounded

@@ -1,7 +1,10 @@
 // The session: phases and their timings, levels and kills, weapon choice, the enemy mix, the
 // input snapshot and the hand-back after "Game Over".
 #include <algorithm>
+#include <cstring>
+#include <random>
 
+#include "game/panel_cache.h"
 #include "game/tables.h"
 #include "game_fixture.h"
 
@@ -199,6 +202,61 @@ TEST_F(GameTest, OverDrawsOnlyTheTopPanelAndTheText) {
   for (int y = 300; y < 332; ++y)
     for (int x = 310; x < 500; ++x) yellow += frame.Pixel(x, y) == 0xF3F300u;
   EXPECT_GT(yellow, 50);
+}
+
+// The panel and the display copied from the last drawing while the numbers stay the same are
+// the pixels the panel's blit and the display give anew, over the whole frame (a display that
+// drew outside the panel's rows would differ there): for numbers at both ends of their ranges.
+TEST_F(GameTest, PanelCopiedWhileTheNumbersStayIsThePanelDrawnAnew) {
+  ASSERT_TRUE(host.LoadPictures());
+  NewGame();
+  plat::Surface* panel = host.pictures.ScreenPics[screen_slot::TopPanel].get();
+  ASSERT_NE(panel, nullptr);
+  struct Numbers {
+    uint8_t weapon;
+    std::array<uint16_t, 5> ammo;
+    uint8_t lives;
+    int8_t energy;
+    uint8_t level;
+    int32_t score;
+  } table[] = {
+      {0, {99, 0, 0, 0, 0}, 3, 100, 1, 0},
+      {0, {99, 0, 0, 0, 0}, 3, 99, 1, 0},  // one number changed: drawn anew
+      {4, {99, 65535, 999, 10, 1}, 9, -5, 255, 2147483647},
+      {2, {99, 0, 10, 0, 0}, 0, 0, 100, -2147483647},
+      {1, {0, 100, 0, 0, 0}, 255, -128, 10, 123456},
+      {3, {99, 1, 1, 1, 1}, 1, 50, 3, 1000},
+  };
+  std::mt19937 noise(4);
+  PanelCache cache;
+  for (const Numbers& n : table) {
+    plat::Surface fresh(800, 600), first(800, 600), copied(800, 600);
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const uint32_t p = noise() & 0xFFFFFF;
+        for (plat::Surface* s : {&fresh, &first, &copied}) s->SetPixel(x, y, p);
+      }
+    const auto paint = [&](plat::Surface& t) {
+      game->PaintHud(t, host.pictures, n.weapon, n.ammo, n.lives, n.energy, n.level, n.score);
+    };
+    fresh.BlitAt(0, 0, panel, nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
+    paint(fresh);
+    const PanelCache::Key key{panel, &host.pictures, n.weapon, n.ammo, n.lives, n.energy, n.level, n.score};
+    cache.Draw(first, *panel, key, paint);
+    EXPECT_FALSE(cache.Copied()) << "new numbers, score " << n.score;
+    plat::Surface second(800, 600);
+    second.BlitAt(0, 0, &copied, nullptr, plat::kBlitAtOpaque | plat::kBlitAtWait);
+    cache.Draw(second, *panel, key, paint);
+    EXPECT_FALSE(cache.Copied()) << "the same numbers a second time, kept from now on; score " << n.score;
+    cache.Draw(copied, *panel, key, paint);
+    EXPECT_TRUE(cache.Copied()) << "the same numbers, score " << n.score;
+    for (int y = 0; y < 600; ++y) {
+      ASSERT_EQ(std::memcmp(second.Row(y), fresh.Row(y), 800 * 4), 0)
+          << "drawn again, row " << y << ", score " << n.score;
+      ASSERT_EQ(std::memcmp(first.Row(y), fresh.Row(y), 800 * 4), 0) << "drawn, row " << y << ", score " << n.score;
+      ASSERT_EQ(std::memcmp(copied.Row(y), fresh.Row(y), 800 * 4), 0) << "copied, row " << y << ", score " << n.score;
+    }
+  }
 }
 
 struct WeaponCase {

@@ -1,8 +1,10 @@
 // The rotated draws' fast mapping against the exact one: the same pixels for every offset of a
 // sweep of angles (multiples of a quarter of pi and their neighbours, angles whose sine or cosine
-// is a half, random angles, -0.1, 2 pi, 4 pi) and of sprite sizes and pivots.
+// is a half, random angles, -0.1, 2 pi, 4 pi) and of sprite sizes and pivots, and for the game's
+// own turned pictures (shots, bombs, muzzle flashes, gun barrels) over a dense sweep of angles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "game/tables.h"
 #include "graphics/rotate.h"
 #include "graphics/rotate_mapping.h"
 
@@ -124,6 +127,100 @@ TEST(RotateMapping, RotateDrawMatchesTheExactMappingPixelForPixel) {
       ASSERT_EQ(differingRows, 0) << sp.w << "x" << sp.h << " at angle " << static_cast<double>(angles[k]);
     }
   }
+}
+
+// The fast form's double sine and cosine against the extended ones, rounded to double: within
+// the 8 units of 2^-53 the fast form's bound assumes, for angles of the sweep, angles that
+// double precision cannot hold (a double and a float added in extended precision, as the shots'
+// spin is) and large angles up to the fast form's limit, of both signs.
+TEST(RotateMapping, DoubleSineAndCosineStayWithinTheFastFormsBound) {
+  std::vector<long double> angles = SweepAngles();
+  std::mt19937_64 random(77);
+  std::uniform_real_distribution<double> turn(-7.0, 7.0);
+  for (int k = 0; k < 2000; ++k)
+    angles.push_back(static_cast<long double>(turn(random)) + static_cast<long double>(static_cast<float>(0.1 * k)));
+  for (long double a : {1000.0L, -1000.0L, 123456.789L, -98765.4321L, kFastTurnAngle - 1, 1 - kFastTurnAngle})
+    angles.push_back(a);
+  const long double bound = 8.0L / 9007199254740992.0L;  // 8 * 2^-53
+  long double worst = 0;
+  for (long double angle : angles) {
+    const Turn t(angle);
+    const long double s = std::sin(angle), c = std::cos(angle);
+    const long double error =
+        std::max(std::fabs(static_cast<long double>(t.Sd) - s), std::fabs(static_cast<long double>(t.Cd) - c));
+    worst = std::max(worst, error);
+    ASSERT_LE(error, bound) << "angle " << static_cast<double>(angle);
+    EXPECT_EQ(t.S(), s);
+    EXPECT_EQ(t.C(), c);
+  }
+  // Half an ulp of double at least somewhere: the double values are not the extended ones.
+  EXPECT_GT(worst, 0.0L);
+}
+
+// Every turned picture of the game (the shots and bombs, the muzzle flash, the barrels of the
+// gun types that have one), at 1000 angles over the range the game turns them by (a gun's
+// angle plus a bomb's spin, from below zero to past two turns) and at the quarter turns and
+// their neighbours: the draw equals the exact mapping's, pixel for pixel.
+TEST(RotateMapping, TheGamesTurnedPicturesMatchTheExactMappingAtEveryAngle) {
+  struct Sprite {
+    int w, h;
+    PicturePoint pivot;
+  };
+  std::vector<Sprite> sprites;
+  for (const ProjectileRow& row : kProjectiles) sprites.push_back({row.width, row.height, {row.pivotX, row.pivotY}});
+  sprites.push_back({64, 64, {32, 32}});
+  for (const GunTypeRow& row : kGunTypes)
+    if (row.drawn) sprites.push_back({row.width, row.height, {row.pivotX, row.pivotY}});
+  std::vector<long double> angles;
+  std::mt19937_64 random(31);
+  std::uniform_real_distribution<double> gun(-1.0, 2 * std::numbers::pi + 1.0);
+  for (int k = 0; k < 1000; ++k) {
+    const double a = gun(random);
+    // Every fourth angle as a bomb's: the double angle plus a float spin, added in extended
+    // precision.
+    angles.push_back(k % 4
+                         ? static_cast<long double>(a)
+                         : static_cast<long double>(a) + static_cast<long double>(static_cast<float>(0.1 * (k % 97))));
+  }
+  for (int k = -4; k <= 12; ++k) {
+    const double a = std::numbers::pi / 4 * k;
+    for (double b : {a, std::nextafter(a, 100.0), std::nextafter(a, -100.0)}) angles.push_back(b);
+  }
+  constexpr uint16_t X0 = 400, Y0 = 300;
+  plat::Surface got(800, 600), want(800, 600);
+  for (plat::Surface* s : {&got, &want}) s->BlitRect(nullptr, nullptr, nullptr, plat::kBlitFill, 0);
+  std::mt19937 pixels(9);
+  long long drawn = 0;
+  for (const Sprite& sp : sprites) {
+    // The turned picture lies within its farthest pixel's distance from the pivot (and the
+    // second write one further), about the place the pivot goes to.
+    const int32_t reach = static_cast<int32_t>(std::ceil(std::hypot(std::max(sp.pivot.x, sp.w - 1 - sp.pivot.x),
+                                                                    std::max(sp.pivot.y, sp.h - 1 - sp.pivot.y)))) +
+                          3;
+    const plat::Rect box{X0 - sp.pivot.x - reach, Y0 - sp.pivot.y - reach, X0 - sp.pivot.x + reach + 1,
+                         Y0 - sp.pivot.y + reach + 1};
+    plat::Surface src(sp.w, sp.h);
+    for (int y = 0; y < sp.h; ++y)
+      for (int x = 0; x < sp.w; ++x)
+        src.SetPixel(x, y,
+                     pixels() % 4 == 0 ? kTransparentPixel : 0x00010203u * static_cast<uint32_t>(1 + (x + 5 * y) % 80));
+    for (long double angle : angles) {
+      RotateDraw(&src, &got, sp.pivot, angle, sp.w, sp.h, X0, Y0);
+      ReferenceDraw(src, want, sp.pivot, angle, sp.w, sp.h, X0, Y0);
+      for (int32_t y = box.top; y < box.bottom; ++y) {
+        ASSERT_EQ(std::memcmp(got.Row(y) + box.left, want.Row(y) + box.left, (box.right - box.left) * 4), 0)
+            << sp.w << "x" << sp.h << " at angle " << static_cast<double>(angle) << ", row " << y;
+        if (angle == angles.front())
+          for (int32_t x = box.left; x < box.right; ++x) drawn += got.Row(y)[x] != 0;
+      }
+      for (plat::Surface* s : {&got, &want}) s->BlitRect(&box, nullptr, nullptr, plat::kBlitFill, 0);
+    }
+  }
+  EXPECT_GT(drawn, 0);
+  // Nothing landed outside the box, where the clearing would not reach: both frames are empty.
+  for (int32_t y = 0; y < 600; ++y)
+    for (const plat::Surface* s : {&got, &want})
+      ASSERT_TRUE(std::all_of(s->Row(y), s->Row(y) + 800, [](uint32_t p) { return p == 0; })) << "row " << y;
 }
 
 }  // namespace

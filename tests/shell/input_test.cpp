@@ -487,12 +487,16 @@ TEST(Wheel, ChangesWeaponOnlyWhilePlaying) {
     std::array<uint16_t, 5> ammo;
     int notches;
     uint8_t expected;
+    uint64_t taken;  // notches the game took as a weapon change (and noted)
   } cases[] = {
-      {PhasePlaying, 4, {0, 1, 1, 1, 1}, 1, 4},   // up at weapon 4 does nothing
-      {PhasePlaying, 0, {0, 0, 0, 0, 0}, -1, 0},  // down at weapon 0 does nothing
-      {PhasePlaying, 3, {0, 0, 0, 5, 0}, -1, 0},  // down from 3 to 0 over empty weapons
-      {PhasePlaying, 1, {0, 0, 0, 5, 0}, 1, 3},  {PhasePlaying, 3, {0, 0, 0, 5, 0}, 1, 0},  // no higher weapon stocked
-      {PhaseBanner, 1, {0, 0, 0, 5, 0}, 1, 1},   {PhaseArriving, 3, {0, 1, 0, 5, 0}, -1, 3},
+      {PhasePlaying, 4, {0, 1, 1, 1, 1}, 1, 4, 0},   // up at weapon 4 does nothing
+      {PhasePlaying, 0, {0, 0, 0, 0, 0}, -1, 0, 1},  // down at weapon 0 changes nothing, but is taken
+      {PhasePlaying, 0, {0, 0, 0, 0, 0}, 1, 0, 1},   // so is up with nothing stocked
+      {PhasePlaying, 3, {0, 0, 0, 5, 0}, -1, 0, 1},  // down from 3 to 0 over empty weapons
+      {PhasePlaying, 1, {0, 0, 0, 5, 0}, 1, 3, 1},
+      {PhasePlaying, 3, {0, 0, 0, 5, 0}, 1, 0, 1},  // no higher weapon stocked
+      {PhaseBanner, 1, {0, 0, 0, 5, 0}, 1, 1, 0},
+      {PhaseArriving, 3, {0, 1, 0, 5, 0}, -1, 3, 0},
   };
   for (const Case& c : cases) {
     ShellProgram p(ScreenGame);
@@ -501,6 +505,7 @@ TEST(Wheel, ChangesWeaponOnlyWhilePlaying) {
     g.Ammo = c.ammo;
     p.backend.MouseWheel(c.notches);
     EXPECT_EQ(g.Weapon, c.expected) << int(c.phase) << " " << int(c.weapon) << " " << c.notches;
+    EXPECT_EQ(p.form->WheelWeaponChanges(), c.taken) << int(c.phase) << " " << int(c.weapon) << " " << c.notches;
   }
   // Not on another screen either.
   ShellProgram p(ScreenPause, false, ".pause");
@@ -508,6 +513,7 @@ TEST(Wheel, ChangesWeaponOnlyWhilePlaying) {
   g.Ammo = {0, 5, 0, 0, 0};
   p.backend.MouseWheel(1);
   EXPECT_EQ(g.Weapon, 0);
+  EXPECT_EQ(p.form->WheelWeaponChanges(), 0u);
 }
 
 TEST(AltKeys, AltEnterSwitchesTheDisplayOncePerPress) {

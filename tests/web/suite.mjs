@@ -279,6 +279,79 @@ async function main() {
   check(after.audio.state === 'running' && after.audio.frames > before.audio.frames && after.audio.peak > 0.01,
         'the sound graph runs and plays the mix', JSON.stringify(after.audio));
 
+  // The wheel over the canvas changes the weapon as in the window: in play, a notch up takes
+  // the next weapon with ammunition (the first gun when none is stocked above; nothing at the
+  // last weapon), a notch down the stocked one below (or the first gun), and the game notes
+  // each in its replay. The game starts with the first gun alone: the notches are turned at
+  // once, then again once it has picked up another weapon's ammunition, if it does within a
+  // minute and a half of play.
+  const playingWith = (s) => s.screen === 2 && s.weapon >= 0;
+  const afterUp = (s) => s.stocked.find((w) => w > s.weapon) ?? 0;
+  const afterDown = (s) => [0, ...s.stocked.filter((w) => w > 0 && w < s.weapon)].pop();
+  // One notch and what the rules give for it; a level ending in between (the wheel is for play
+  // only) sends the notch again once play goes on.
+  async function notch(deltaY, what) {
+    for (let attempt = 0; attempt < 5; ++attempt) {
+      const from = await until('play, to turn the wheel in', async () => {
+        const s = await status();
+        return { ok: playingWith(s) && (deltaY > 0 || s.weapon !== 4), seen: s };
+      });
+      const want = deltaY < 0 ? afterUp(from) : afterDown(from);
+      await mouse.wheel({ deltaY });
+      const seen = await until(`the game to take ${what}`, async () => {
+        const s = await status();
+        return { ok: s.wheelWeaponChanges > from.wheelWeaponChanges || !playingWith(s), seen: s };
+      }, 60000);
+      if (seen.wheelWeaponChanges > from.wheelWeaponChanges) {
+        // The weapon once that frame's status is out (it is the rules' at once).
+        const now = await until(`the weapon after ${what}`, async () => {
+          const s = await status();
+          return { ok: s.weapon === want || !playingWith(s) || s.frames > seen.frames + 2, seen: s };
+        }, 60000);
+        return { from, want, taken: seen.wheelWeaponChanges - from.wheelWeaponChanges, weapon: now.weapon };
+      }
+    }
+    return { from: await status(), want: -2, taken: 0, weapon: -2 };
+  }
+  async function notches(when) {
+    const up = await notch(-100, 'a wheel notch up');
+    check(up.taken === 1 && up.weapon === up.want, `a wheel notch up on the canvas changes the weapon as the rules say (${when})`,
+          `weapon ${up.from.weapon} -> ${up.weapon}, the rules' ${up.want} (stocked ${JSON.stringify(up.from.stocked)}), ${up.taken} taken`);
+    const down = await notch(100, 'a wheel notch down');
+    check(down.taken === 1 && down.weapon === down.want, `a wheel notch down on the canvas changes the weapon as the rules say (${when})`,
+          `weapon ${down.from.weapon} -> ${down.weapon}, the rules' ${down.want} (stocked ${JSON.stringify(down.from.stocked)}), ${down.taken} taken`);
+    return up;
+  }
+  const firstTurn = await notches('first');
+  if (afterUp(firstTurn.from) === 0) {
+    await page.keyboard.down('Control');
+    let steering = true;
+    const steer = (async () => {
+      for (let i = 0; steering; ++i) {
+        await page.keyboard.down(i % 2 ? 'ArrowLeft' : 'ArrowRight');
+        await sleep(900);
+        await page.keyboard.up(i % 2 ? 'ArrowLeft' : 'ArrowRight');
+      }
+    })();
+    let stocked = null;
+    try {
+      stocked = await until('the game to pick up ammunition for a second weapon', async () => {
+        const s = await status();
+        return { ok: s.screen !== 2 || s.stocked.some((w) => w > 0), seen: s };
+      }, 90000);
+    } catch (e) {
+      console.log(`note: ${e.message}; the wheel was seen to change no weapon but the first gun`);
+    } finally {
+      steering = false;
+      await steer;
+      await page.keyboard.up('Control');
+    }
+    if (stocked && stocked.screen === 2) {
+      const again = await notches('with a second weapon stocked');
+      check(again.weapon > 0, 'the notch up took a stocked weapon', JSON.stringify(again));
+    }
+  }
+
   // Leaving the page pauses the game, as leaving the window does; P goes on with it.
   await page.evaluate(() => window.dispatchEvent(new Event('blur')));
   const paused = await waitScreen(33, 'the pause after the page lost the focus');

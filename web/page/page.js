@@ -16,6 +16,9 @@
     screen: -1,    // the program's screen
     frames: 0,     // game frames stepped
     ticks: 0,      // the program's tick count
+    weapon: -1,    // while a game is played, the chosen weapon (-1 otherwise)
+    stocked: [],   // while a game is played, the weapons with ammunition
+    wheelWeaponChanges: 0, // wheel notches the game took as weapon changes
     shown: 0,      // frames put on the canvas
     shownFrame: 0, // the number of the frame on the canvas among those the program finished
     published: 0,  // frames the program finished
@@ -127,6 +130,10 @@
       status.screen = Module._brinwick_status_screen();
       status.frames = Module._brinwick_status_frames();
       status.ticks = Module._brinwick_status_ticks();
+      status.weapon = Module._brinwick_status_weapon();
+      const stocked = Module._brinwick_status_stocked();
+      status.stocked = [0, 1, 2, 3, 4].filter((w) => stocked & (1 << w));
+      status.wheelWeaponChanges = Module._brinwick_status_wheel_weapon_changes();
       status.published = Module._brinwick_frames_published();
     }
     requestAnimationFrame(show);

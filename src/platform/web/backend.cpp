@@ -104,8 +104,11 @@ constexpr const char* kCaption = "Brinwick";
 // Milliseconds of the page's clock (performance.now of the worker), fractions included.
 double NowMs() { return emscripten_get_now(); }
 
-// How long before an idle wake-up its wait ends, the rest spun (milliseconds).
-constexpr double kSpinMs = 0.15;
+// How long before an idle wake-up its wait ends, the rest spun (milliseconds): the wake-ups at
+// which the next frame is due, and the others (which only read the page's events and the
+// keyboard, and may come a little late).
+constexpr double kFrameSpinMs = 1.0;
+constexpr double kSpinMs = 0;
 
 ShiftState ShiftFromBits(int32_t bits) {
   ShiftState s = 0;
@@ -326,7 +329,7 @@ class WebBackend final : public Backend {
   void Published() {
     if (!status) return;
     const Status s = status();
-    PublishStatus(s.screen, s.frames, system.TickCount());
+    PublishStatus(s.screen, s.frames, system.TickCount(), s.weapon, s.stocked, s.wheelWeaponChanges);
   }
 
   WebApp app;
@@ -348,7 +351,12 @@ int32_t WebApp::ScreenWidth() const { return b_.fullScreen ? b_.screenWidth : We
 int32_t WebApp::ScreenHeight() const { return b_.fullScreen ? b_.screenHeight : WebBackend::kDesktopHeight; }
 
 int WebApp::Run() {
-  double anchor = NowMs();
+  const auto toNs = [](double ms) { return static_cast<int64_t>(ms * 1e6); };
+  int64_t anchor = toNs(NowMs());
+  // The wake-up the last wait was for, and the step of the series (see NextIdleWake) whose
+  // wake-up drew the last frame: the next frame is due at the same step, or one later when the
+  // frame before ended late in its millisecond.
+  int64_t wake = anchor, frameStep = 0;
   while (!terminated_) {
     PageEvent e;
     while (!terminated_ && TakePageEvent(&e)) Handle(e);
@@ -356,20 +364,25 @@ int WebApp::Run() {
     bool done = true;
     Dispatch([&](WindowEvents& f) { f.OnIdle(done); });
     if (!done) {
+      frameStep = wake > anchor ? (wake - anchor) / sdl::kIdleStepNs : 0;
       // A frame was drawn: the idle waits count whole milliseconds from its end, as in the
       // window (the tick counter and this clock are the same clock).
-      anchor = NowMs();
+      anchor = toNs(NowMs());
       b_.Published();
     } else if (!terminated_) {
-      const auto toNs = [](double ms) { return static_cast<int64_t>(ms * 1e6); };
-      const int64_t wake = sdl::NextIdleWake(toNs(anchor), toNs(NowMs()));
-      // Wait for the wake-up or an event of the page, whichever comes first. The wait ends a
-      // little before the wake-up and the rest is spun on the clock: a timed Atomics.wait comes
-      // back 0.1-0.5 ms late on a busy machine, and that lateness would lengthen every frame.
+      wake = sdl::NextIdleWake(anchor, toNs(NowMs()));
+      // Wait for the wake-up or an event of the page, whichever comes first. A timed
+      // Atomics.wait comes back 0.1-0.5 ms late on a busy machine, and now and then more than
+      // a millisecond; where the frame is due, that lateness would lengthen the frame, so that
+      // wait ends a whole step early (the turn before it has run by then) and the rest is spun
+      // on the clock.
+      const int64_t step = (wake - anchor) / sdl::kIdleStepNs;
+      const bool frameDue = frameStep > 0 && (step == frameStep || step == frameStep + 1);
+      const double spin = frameDue ? kFrameSpinMs : kSpinMs;
       for (;;) {
         const double left = static_cast<double>(wake - toNs(NowMs())) / 1e6;
         if (left <= 0) break;
-        if (left > kSpinMs) WaitForPageEvent(left - kSpinMs);
+        if (left > spin) WaitForPageEvent(left - spin);
         PageEvent peek;
         if (TakePageEvent(&peek)) {
           Handle(peek);

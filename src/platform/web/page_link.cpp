@@ -33,6 +33,9 @@ SoundRing ring;
 std::atomic<int32_t> statusScreen{0};
 std::atomic<double> statusFrames{0};
 std::atomic<uint32_t> statusTicks{0};
+std::atomic<int32_t> statusWeapon{-1};
+std::atomic<uint32_t> statusStocked{0};
+std::atomic<double> statusWheelWeaponChanges{0};
 
 }  // namespace
 
@@ -60,10 +63,14 @@ void PublishFrame(PixelRef pixels) {
 
 SoundRing& Ring() { return ring; }
 
-void PublishStatus(int32_t screen, uint64_t frames, uint32_t ticks) {
+void PublishStatus(int32_t screen, uint64_t frames, uint32_t ticks, int32_t weapon, uint32_t stocked,
+                   uint64_t wheelWeaponChanges) {
+  statusWheelWeaponChanges.store(static_cast<double>(wheelWeaponChanges), std::memory_order_relaxed);
   statusScreen.store(screen, std::memory_order_relaxed);
   statusFrames.store(static_cast<double>(frames), std::memory_order_relaxed);
   statusTicks.store(ticks, std::memory_order_relaxed);
+  statusWeapon.store(weapon, std::memory_order_relaxed);
+  statusStocked.store(stocked, std::memory_order_relaxed);
 }
 
 }  // namespace plat::web
@@ -97,6 +104,11 @@ EMSCRIPTEN_KEEPALIVE uint32_t brinwick_frame_serial() { return slotSerial[front]
 EMSCRIPTEN_KEEPALIVE int32_t brinwick_status_screen() { return statusScreen.load(std::memory_order_relaxed); }
 EMSCRIPTEN_KEEPALIVE double brinwick_status_frames() { return statusFrames.load(std::memory_order_relaxed); }
 EMSCRIPTEN_KEEPALIVE uint32_t brinwick_status_ticks() { return statusTicks.load(std::memory_order_relaxed); }
+EMSCRIPTEN_KEEPALIVE int32_t brinwick_status_weapon() { return statusWeapon.load(std::memory_order_relaxed); }
+EMSCRIPTEN_KEEPALIVE uint32_t brinwick_status_stocked() { return statusStocked.load(std::memory_order_relaxed); }
+EMSCRIPTEN_KEEPALIVE double brinwick_status_wheel_weapon_changes() {
+  return statusWheelWeaponChanges.load(std::memory_order_relaxed);
+}
 
 // Where the sound ring lies in the wasm memory, for the audio worklet: the samples, the written
 // and the read counters (byte offsets), and the ring's size in frames.

@@ -49,7 +49,10 @@ struct SoundRing {
 };
 SoundRing& Ring();
 
-// The status the page reports, updated after every drawn frame.
-void PublishStatus(int32_t screen, uint64_t frames, uint32_t ticks);
+// The status the page reports, updated after every drawn frame: the screen, the frames stepped,
+// the tick count, the game's weapon (-1 when none is played) and stocked weapons (bit w for w),
+// and the wheel notches the game took as weapon changes.
+void PublishStatus(int32_t screen, uint64_t frames, uint32_t ticks, int32_t weapon, uint32_t stocked,
+                   uint64_t wheelWeaponChanges);
 
 }  // namespace plat::web

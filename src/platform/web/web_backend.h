@@ -13,10 +13,15 @@
 namespace plat::web {
 
 // What the page shows of the running program (window.brinwickStatus): the screen, the game
-// frames stepped so far and the tick count now. Read after every drawn frame.
+// frames stepped so far and the tick count now; while a game is played (not between levels)
+// the chosen weapon and the weapons with ammunition (bit w for weapon w); the wheel notches
+// the game took as weapon changes. Read after every drawn frame.
 struct Status {
   int32_t screen = 0;
   uint64_t frames = 0;
+  int32_t weapon = -1;  // -1 when no game is played
+  uint32_t stocked = 0;
+  uint64_t wheelWeaponChanges = 0;  // wheel notches the game took as weapon changes
 };
 
 class Backend {
