@@ -82,6 +82,7 @@ TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
   shell_test::HangWatch watch;
   shell_test::SdlProgram program;
   if (!program.Started()) return;
+  watch.Progress("making the main window");
 
   const fs::path dir = fs::current_path() / "pad";
   fs::remove_all(dir);

@@ -80,6 +80,7 @@ TEST(SdlPointer, TheMenuFollowsThePointerOnlyOnceItMoves) {
   shell_test::HangWatch watch;
   shell_test::SdlProgram program;
   if (!program.Started()) return;
+  watch.Progress("making the main window");
 
   const fs::path dir = fs::current_path() / "pointer";
   fs::remove_all(dir);
