@@ -104,10 +104,17 @@ class OutputReader {
     go_ = true;
     cv_.notify_all();
   }
-  // Waits until `frames` stereo frames came, at most a minute; the frames then.
-  std::vector<int16_t> WaitFor(size_t frames) {
+  // Waits until `frames` stereo frames came after the output's first sound, at most a minute or
+  // until the writer closed; everything written then. The silence before it is not counted: SDL
+  // writes silence for as long as the opened device is still paused, which on a busy machine
+  // can be any number of buffers.
+  std::vector<int16_t> WaitForSound(size_t frames) {
     std::unique_lock lock(mu_);
-    cv_.wait_for(lock, std::chrono::minutes(1), [&] { return samples_.size() >= frames * 2 || ended_; });
+    cv_.wait_for(lock, std::chrono::minutes(1), [&] {
+      size_t start = 0;
+      while (start + 1 < samples_.size() && samples_[start] == 0 && samples_[start + 1] == 0) start += 2;
+      return samples_.size() >= start + frames * 2 || ended_;
+    });
     return samples_;
   }
 
@@ -157,7 +164,7 @@ TEST(SdlSoundDevice, ASoundPlayedBeforeTheOutputOpenedIsHeardWholeFromItsStart) 
     output.Open();
     // SDL may write a buffer of silence while the opened device is still paused: the tone
     // starts with the first sound the output carries.
-    const std::vector<int16_t> written = output.WaitFor(8192 * 3);
+    const std::vector<int16_t> written = output.WaitForSound(8192);
     size_t start = 0;
     while (start + 1 < written.size() && written[start] == 0 && written[start + 1] == 0) start += 2;
     const std::vector<int16_t> samples(written.begin() + static_cast<std::ptrdiff_t>(start), written.end());
