@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -97,9 +98,19 @@ class Xvfb {
     }
   }
   ~Xvfb() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    // It ends at once on an idle machine; one that has not after a minute is stuck, and the
+    // test must not wait for it until CTest's limit.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() >= until) {
+        std::fprintf(stderr, "Xvfb did not end a minute after SIGTERM; killed\n");
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        return;
+      }
+      usleep(10000);
     }
   }
   Xvfb(const Xvfb&) = delete;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/app.h"
@@ -18,6 +19,7 @@
 #include "shell/game_folder.h"
 #include "shell/main_window.h"
 #include "shell/sdl_program.h"
+#include "shell/window_steps.h"
 
 // The session bus library keeps a buffer for the life of the process; not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
@@ -27,55 +29,15 @@ namespace {
 namespace fs = std::filesystem;
 using namespace brinwick;
 
-// One step of the test: something done to the pad or the keyboard, then idle turns until
-// `done` holds (for at most kStepLimitMs), then the checks.
-struct Step {
-  const char* name;
-  std::function<void()> act;
-  std::function<bool()> done;
-  std::function<void()> check;
-};
-// Far more than any machine needs: the pad's events arrive on the next turn, the game's answer a
-// few frames later.
-constexpr Uint32 kStepLimitMs = 60000;
-
 // Passes every window event on to the main window, and runs the steps from its idle turns.
 class Driver final : public plat::WindowEvents {
  public:
-  Driver(MainWindow& form, plat::App& app, std::vector<Step> steps)
-      : form_(form), app_(app), steps_(std::move(steps)) {}
+  Driver(MainWindow& form, shell_test::StepRunner& steps) : form_(form), steps_(steps) {}
 
   void OnCreate() override { form_.OnCreate(); }
   void OnIdle(bool& done) override {
     form_.OnIdle(done);
-    if (app_.Terminated()) return;
-    if (next_ == steps_.size()) {
-      app_.Terminate(0);
-      return;
-    }
-    Step& s = steps_[next_];
-    if (turns_ == 0) {
-      started_ = SDL_GetTicks();
-      if (s.act) s.act();
-    }
-    ++turns_;
-    const bool reached = !s.done || s.done();
-    const Uint32 waited = SDL_GetTicks() - started_;
-    if (!reached && waited < kStepLimitMs) return;
-    if (!reached) {
-      // The steps after it would each wait out their limit for nothing: the run ends here, and
-      // the message says where (printed at once, so that it is seen even if the run is killed).
-      ADD_FAILURE() << s.name << ": not reached after " << turns_ << " turns in " << waited << " ms";
-      std::fflush(stdout);
-      app_.Terminate(1);
-      return;
-    }
-    if (s.check) {
-      SCOPED_TRACE(s.name);
-      s.check();
-    }
-    ++next_;
-    turns_ = 0;
+    steps_.Turn();
   }
   void OnActivate() override { form_.OnActivate(); }
   void OnDeactivate() override {
@@ -90,6 +52,7 @@ class Driver final : public plat::WindowEvents {
     form_.OnMouseDown(b, s, x, y);
   }
   void OnMouseMove(plat::ShiftState s, int32_t x, int32_t y) override { form_.OnMouseMove(s, x, y); }
+  void OnMousePlaced(int32_t x, int32_t y) override { form_.OnMousePlaced(x, y); }
   void OnWheelDown(plat::ShiftState s, plat::Point p, bool& h) override { form_.OnWheelDown(s, p, h); }
   void OnWheelUp(plat::ShiftState s, plat::Point p, bool& h) override { form_.OnWheelUp(s, p, h); }
   bool OnSystemCommand(uint32_t command) override { return form_.OnSystemCommand(command); }
@@ -99,17 +62,12 @@ class Driver final : public plat::WindowEvents {
     form_.OnPadRemoved();
   }
 
-  size_t StepsRun() const { return next_; }
   int removals = 0;
   bool deactivated = false;
 
  private:
   MainWindow& form_;
-  plat::App& app_;
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-  int turns_ = 0;
-  Uint32 started_ = 0;
+  shell_test::StepRunner& steps_;
 };
 
 void PushKey(SDL_Scancode code, bool down) {
@@ -121,8 +79,10 @@ void PushKey(SDL_Scancode code, bool down) {
 }
 
 TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
+  shell_test::HangWatch watch;
   shell_test::SdlProgram program;
   if (!program.Started()) return;
+  watch.Progress("making the main window");
 
   const fs::path dir = fs::current_path() / "pad";
   fs::remove_all(dir);
@@ -143,16 +103,36 @@ TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
       return keys[scanCode] == plat::kPressed;
     };
     auto screenIs = [&state](int32_t screen) { return [&state, screen] { return state.ScreenState == screen; }; };
-    std::vector<Step> steps = {
+    Driver* driver = nullptr;
+    // What the window had reached, for a step that was not.
+    auto seen = [&] {
+      static constexpr std::pair<uint8_t, const char*> kKeys[] = {
+          {plat::kScanEnter, "Enter"}, {plat::kScanLeftCtrl, "Ctrl"}, {plat::kScanLeft, "Left"},
+          {plat::kScanRight, "Right"}, {plat::kScanP, "P"},           {plat::kScanEscape, "Escape"}};
+      std::string keys;
+      for (const auto& [code, name] : kKeys)
+        if (sees(code)) keys += std::string(keys.empty() ? "" : "+") + name;
+      const ButtonMenu* menu = state.Widgets.MainMenu.get();
+      return "screen " + std::to_string(state.ScreenState) + ", menu item " +
+             (menu ? std::to_string(menu->ItemIndex) : std::string("-")) + ", pointer at " +
+             std::to_string(state.MouseX) + "," + std::to_string(state.MouseY) + (form.MouseUsed ? " (leading)" : "") +
+             ", keys held " + (keys.empty() ? "none" : keys) + ", pad opened " +
+             (pad.OpenedAsController() ? "yes" : "no") + ", unplugs heard " +
+             std::to_string(driver ? driver->removals : -1) + ", game phase " +
+             (state.CurrentGame ? std::to_string(state.CurrentGame->Phase) : std::string("-")) + ", window " +
+             (form.WindowActive ? "active" : "inactive") + (driver && driver->deactivated ? ", focus lost" : "");
+    };
+    std::vector<shell_test::Step> steps = {
         // The menu follows a pointer that moves in the window, and the X server's pointer may sit
-        // over any item: it goes to a corner with no item, and "Start game" is chosen once the
-        // pad has been opened (the move has been read by then).
+        // over any item: it is put in a corner with no item (a placement, no move), and the step
+        // ends once the window has heard of it, so that nothing about the pointer is still on its
+        // way when "Start game" is chosen below.
         {"the menu",
          [&] {
            state.ScreenState = ScreenMenu;
            SDL_WarpMouseInWindow(shell_test::SdlProgram::Window(), 20, 580);
          },
-         nullptr, nullptr},
+         [&] { return state.MouseX == 20 && state.MouseY == 580; }, nullptr},
         {"plug in", [&] { ASSERT_TRUE(pad.Plug()) << SDL_GetError(); }, [&] { return pad.OpenedAsController(); },
          [&] {
            ASSERT_NE(state.Widgets.MainMenu, nullptr);
@@ -198,16 +178,19 @@ TEST(SdlGamepad, PlugMoveFireUnplugMidGameAndPlugInAgain) {
          [&] { return sees(plat::kScanRight); }, [&] { EXPECT_EQ(state.ScreenState, ScreenGame); }},
         {"Back asks to quit", [&] { pad.Button(SDL_CONTROLLER_BUTTON_BACK, true); }, screenIs(ScreenQuitGame), nullptr},
     };
-    const size_t total = steps.size();
-    Driver driver(form, platform.app, std::move(steps));
-    platform.app.AttachWindow(driver);
+    shell_test::StepRunner runner(platform.app, watch, std::move(steps), seen);
+    Driver d(form, runner);
+    driver = &d;
+    platform.app.AttachWindow(d);
     ASSERT_FALSE(platform.app.Terminated());
     EXPECT_EQ(platform.app.Run(), 0);
-    EXPECT_EQ(driver.StepsRun(), total);
-    EXPECT_EQ(driver.removals, 1);
+    EXPECT_EQ(runner.StepsRun(), runner.Total());
+    EXPECT_EQ(d.removals, 1);
     // A focus change would pause the game by itself and prove nothing about the pad.
-    EXPECT_FALSE(driver.deactivated);
+    EXPECT_FALSE(d.deactivated);
+    watch.Progress("closing the window");
   }
+  watch.Progress("stopping the backend");
 }
 
 }  // namespace

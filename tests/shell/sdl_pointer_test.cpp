@@ -15,6 +15,7 @@
 #include "shell/game_folder.h"
 #include "shell/main_window.h"
 #include "shell/sdl_program.h"
+#include "shell/window_steps.h"
 
 // The session bus library keeps a buffer for the life of the process; not ours to free.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
@@ -24,52 +25,16 @@ namespace {
 namespace fs = std::filesystem;
 using namespace brinwick;
 
-// Something done, then idle turns until `done` holds (for at most a minute), then the checks.
-struct Step {
-  const char* name;
-  std::function<void()> act;
-  std::function<bool()> done;
-  std::function<void()> check;
-};
-constexpr Uint32 kStepLimitMs = 60000;
-
 class Driver final : public plat::WindowEvents {
  public:
-  Driver(MainWindow& form, plat::App& app, std::vector<Step> steps)
-      : form_(form), app_(app), steps_(std::move(steps)) {}
+  Driver(MainWindow& form, shell_test::StepRunner& steps) : form_(form), steps_(steps) {}
 
   void OnCreate() override { form_.OnCreate(); }
   void OnIdle(bool& done) override {
     form_.OnIdle(done);
-    if (app_.Terminated()) return;
-    if (next_ == steps_.size()) {
-      app_.Terminate(0);
-      return;
-    }
-    Step& s = steps_[next_];
-    if (turns_ == 0) {
-      started_ = SDL_GetTicks();
-      if (s.act) s.act();
-    }
-    ++turns_;
-    const bool reached = !s.done || s.done();
-    const Uint32 waited = SDL_GetTicks() - started_;
-    if (!reached && waited < kStepLimitMs) return;
-    if (!reached) {
-      // The steps after it would each wait out their limit for nothing: the run ends here, and
-      // the message says where (printed at once, so that it is seen even if the run is killed).
-      ADD_FAILURE() << s.name << ": not reached after " << turns_ << " turns in " << waited << " ms";
-      std::fflush(stdout);
-      app_.Terminate(1);
-      return;
-    }
-    if (s.check) {
-      SCOPED_TRACE(s.name);
-      s.check();
-    }
-    ++next_;
-    turns_ = 0;
+    steps_.Turn();
   }
+
   void OnActivate() override { form_.OnActivate(); }
   void OnDeactivate() override { form_.OnDeactivate(); }
   void OnRestore() override { form_.OnRestore(); }
@@ -92,17 +57,12 @@ class Driver final : public plat::WindowEvents {
   bool OnSystemCommand(uint32_t command) override { return form_.OnSystemCommand(command); }
   void OnWindowMoved() override { form_.OnWindowMoved(); }
 
-  size_t StepsRun() const { return next_; }
   int moves = 0;
   int placements = 0;
 
  private:
   MainWindow& form_;
-  plat::App& app_;
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-  int turns_ = 0;
-  Uint32 started_ = 0;
+  shell_test::StepRunner& steps_;
 };
 
 // The frame pixel under the X server's pointer, or (-1, -1) when it is not over the window.
@@ -117,8 +77,10 @@ SDL_Point PointerInWindow() {
 }
 
 TEST(SdlPointer, TheMenuFollowsThePointerOnlyOnceItMoves) {
+  shell_test::HangWatch watch;
   shell_test::SdlProgram program;
   if (!program.Started()) return;
+  watch.Progress("making the main window");
 
   const fs::path dir = fs::current_path() / "pointer";
   fs::remove_all(dir);
@@ -133,7 +95,7 @@ TEST(SdlPointer, TheMenuFollowsThePointerOnlyOnceItMoves) {
     const ButtonMenu* menu = nullptr;
     uint64_t frames = 0;
     Driver* driver = nullptr;
-    std::vector<Step> steps = {
+    std::vector<shell_test::Step> steps = {
         {"the menu, the pointer where the X server started it",
          [&] {
            state.ScreenState = ScreenMenu;
@@ -168,14 +130,26 @@ TEST(SdlPointer, TheMenuFollowsThePointerOnlyOnceItMoves) {
          },
          [&] { return menu->ItemIndex == 2; }, nullptr},
     };
-    const size_t total = steps.size();
-    Driver d(form, platform.app, std::move(steps));
+    // What the window had reached, for a step that was not.
+    auto seen = [&] {
+      const SDL_Point at = PointerInWindow();
+      return "screen " + std::to_string(state.ScreenState) + ", menu item " +
+             (menu ? std::to_string(menu->ItemIndex) : std::string("-")) + ", pointer heard at " +
+             std::to_string(state.MouseX) + "," + std::to_string(state.MouseY) + (form.MouseUsed ? " (leading)" : "") +
+             ", the X server's at " + std::to_string(at.x) + "," + std::to_string(at.y) + ", moves " +
+             std::to_string(driver->moves) + ", placements " + std::to_string(driver->placements) + ", frames " +
+             std::to_string(form.FramesDrawn() - frames);
+    };
+    shell_test::StepRunner runner(platform.app, watch, std::move(steps), seen);
+    Driver d(form, runner);
     driver = &d;
     platform.app.AttachWindow(d);
     ASSERT_FALSE(platform.app.Terminated());
     EXPECT_EQ(platform.app.Run(), 0);
-    EXPECT_EQ(d.StepsRun(), total);
+    EXPECT_EQ(runner.StepsRun(), runner.Total());
+    watch.Progress("closing the window");
   }
+  watch.Progress("stopping the backend");
 }
 
 }  // namespace

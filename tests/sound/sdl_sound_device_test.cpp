@@ -104,8 +104,10 @@ class OutputReader {
     go_ = true;
     cv_.notify_all();
   }
-  // Waits until `frames` stereo frames came after the leading silence (however long a loaded
-  // machine lets a paused device write silence first), at most a minute; the frames then.
+  // Waits until `frames` stereo frames came after the output's first sound, at most a minute or
+  // until the writer closed; everything written then. The silence before it is not counted: SDL
+  // writes silence for as long as the opened device is still paused, which on a busy machine
+  // can be any number of buffers.
   std::vector<int16_t> WaitForSound(size_t frames) {
     std::unique_lock lock(mu_);
     cv_.wait_for(lock, std::chrono::minutes(1), [&] {
