@@ -146,6 +146,9 @@ class Surface {
   uint32_t* TakeRow(int32_t y, int32_t skip0, int32_t skip1) const;
   // Every row in the own block.
   void TakeAllRows() const;
+  // Makes the block every row is borrowed from the surface's own, when nobody else holds it and
+  // each row lies at its place in it; false, and nothing changed, otherwise.
+  bool TakeWholeBorrowedBlock() const;
   // Readies row y for a write of columns [x0, x1); `covers` says the write sets every one of
   // them without reading them.
   uint32_t* PrepareRow(int32_t y, int32_t x0, int32_t x1, bool covers);

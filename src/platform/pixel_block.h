@@ -61,6 +61,8 @@ class PixelRef {
   }
 
   const PixelBlock* get() const { return block_; }
+  // Hands the reference back to the caller, who releases it.
+  PixelBlock* Detach() { return std::exchange(block_, nullptr); }
   const uint32_t* Pixels() const { return block_ ? block_->Pixels() : nullptr; }
   explicit operator bool() const { return block_ != nullptr; }
 

@@ -80,6 +80,7 @@ uint32_t* Surface::TakeRow(int32_t y, int32_t skip0, int32_t skip1) const {
   uint32_t* own = OwnRowStart(y);
   uint32_t*& row = rows_[static_cast<size_t>(y)];
   if (row == own) return own;
+  if (TakeWholeBorrowedBlock()) return OwnRowStart(y);
   // Only what is real: beyond validTo_ the row stands for the kept fill.
   const int32_t real = pendingFill_ ? validTo_[static_cast<size_t>(y)] : width_;
   const int32_t head = std::min(std::max(skip0, 0), real);
@@ -89,6 +90,24 @@ uint32_t* Surface::TakeRow(int32_t y, int32_t skip0, int32_t skip1) const {
   row = own;
   if (--borrowedRows_ == 0) borrowed_.clear();
   return own;
+}
+
+bool Surface::TakeWholeBorrowedBlock() const {
+  // Only at the first write after a picture was taken whole, from a surface that is gone since.
+  if (borrowedRows_ != height_ || borrowed_.size() != 1 || !borrowed_[0].get()->Unique() ||
+      borrowed_[0].get()->Count() != PixelCount())
+    return false;
+  const uint32_t* start = borrowed_[0].Pixels();
+  for (int32_t y = 0; y < height_; ++y)
+    if (rows_[static_cast<size_t>(y)] != start + static_cast<size_t>(y) * (pitch_ / 4)) return false;
+  // Nobody else holds the block its rows are in, each at its place: that block becomes the
+  // surface's own, and no row is copied.
+  block_->Release();
+  block_ = borrowed_[0].Detach();
+  data_ = block_->Pixels();
+  borrowed_.clear();
+  borrowedRows_ = 0;
+  return true;
 }
 
 void Surface::TakeAllRows() const {

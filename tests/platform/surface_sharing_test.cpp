@@ -241,6 +241,34 @@ TEST(SurfaceSharing, DrawingOverATakenPictureCopiesOnlyTheRowsItWrites) {
   }
 }
 
+// A picture drawn ahead on a surface of its own and taken whole by the one that keeps it (as the
+// start's pictures are): once the first is gone, writing on the second uses the memory the
+// picture is in and copies no row; while the first lives, its picture stays its own.
+TEST(SurfaceSharing, APictureTakenFromASurfaceThatIsGoneIsWrittenWhereItLies) {
+  for (const bool sourceLives : {false, true}) {
+    SCOPED_TRACE(sourceLives ? "the drawn-ahead surface still there" : "the drawn-ahead surface gone");
+    auto ahead = std::make_unique<Surface>(40, 20);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) ahead->SetPixel(x, y, 0x000100u * static_cast<uint32_t>(y) + x);
+    const uint32_t* drawnAt = ahead->ShareRows().Row(0);
+    Surface kept(40, 20);
+    ASSERT_EQ(kept.BlitAt(0, 0, ahead.get(), nullptr, plat::kBlitAtOpaque), plat::kOk);
+    if (!sourceLives) ahead.reset();
+    kept.SetPixel(3, 4, 0xABCDEF);
+    const plat::PixelRows shown = kept.ShareRows();
+    EXPECT_EQ(shown.Row(0), drawnAt) << "a row not written";
+    EXPECT_EQ(shown.Row(4) == drawnAt + 4 * 40, !sourceLives) << "the written row: in the picture's memory or a copy";
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 40; ++x) {
+        const uint32_t want = x == 3 && y == 4 ? 0xABCDEF : 0x000100u * static_cast<uint32_t>(y) + x;
+        ASSERT_EQ(shown.Row(y)[x], want) << x << "," << y;
+        if (sourceLives) {
+          ASSERT_EQ(ahead->Pixel(x, y), 0x000100u * static_cast<uint32_t>(y) + x) << x << "," << y;
+        }
+      }
+  }
+}
+
 // A whole fill then a picture over the whole surface: the picture, and in the parts a keyed
 // picture leaves open, the fill.
 TEST(SurfaceSharing, AKeptFillShowsWhereAKeyedPictureLeavesItOpen) {
