@@ -191,6 +191,12 @@ int main(int argc, char** argv) {
   }
   std::mutex reasonsMutex;
   std::vector<std::string> reasons;
+  // Each refusal's status (0: no answer), with how many and the first and last time into the run.
+  struct Refusals {
+    int count = 0;
+    double first = 0, last = 0;
+  };
+  std::map<long, Refusals> refusedBy;
   std::vector<std::thread> threads;
   for (int c = 0; c < clients; ++c)
     threads.emplace_back([&, c] {
@@ -211,10 +217,14 @@ int main(int argc, char** argv) {
           acceptedBy[c].push_back(n);
         } else {
           ++refused;
+          const double at = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+          std::lock_guard<std::mutex> lock(reasonsMutex);
+          Refusals& r = refusedBy[answer.status];
+          if (r.count++ == 0) r.first = at;
+          r.last = at;
           if (answer.status == 503) {
             ++unavailable;
           } else {
-            std::lock_guard<std::mutex> lock(reasonsMutex);
             if (reasons.size() < 5)
               reasons.push_back("submission " + std::to_string(n) + ": status " + std::to_string(answer.status) + ": " +
                                 answer.message);
@@ -255,6 +265,8 @@ int main(int argc, char** argv) {
   std::printf("servers %zu, clients %d, submissions %d: accepted %d, refused %d (%d of them 503) in %.2f s\n",
               bases.size(), clients, submissions, accepted.load(), refused.load(), unavailable.load(), took);
   for (const std::string& r : reasons) std::printf("  refused, not 503: %s\n", r.c_str());
+  for (const auto& [status, r] : refusedBy)
+    std::printf("  refused with status %ld: %d, from %.2f s to %.2f s\n", status, r.count, r.first, r.last);
   std::printf("  %.0f submissions/s, %.0f requests/s\n", submissions / took, 2 * submissions / took);
   std::printf("  stored %ld, accepted but missing %d, stored more than once %d\n", stored, missing, doubled);
   bool good = missing == 0 && doubled == 0;

@@ -116,7 +116,12 @@ grep -q 'accepted but missing 0, stored more than once 0' "$tmp/load.out" ||
 read -r accepted refused unavailable < <(sed -n 's/.*: accepted \([0-9]*\), refused \([0-9]*\) (\([0-9]*\) of them 503).*/\1 \2 \3/p' "$tmp/load.out")
 [ "${accepted:-0}" -ge 100 ] || fail "only ${accepted:-0} submissions accepted"
 # Each of the 16 clients had at most one request in the killed instance's hands.
-[ "${refused:-99}" -le 16 ] || fail "$refused submissions refused while an instance answered"
+[ "${refused:-99}" -le 16 ] || {
+  echo "nginx's errors, by kind:" >&2
+  sed -E 's/^[0-9\/]+ [0-9:]+ \[[a-z]+\] [0-9#]+: (\*[0-9]+ )?//; s/, client:.*//' "$tmp/nginx.err" | sort | uniq -c |
+    sort -rn | head -12 >&2
+  fail "$refused submissions refused while an instance answered"
+}
 
 # The page through the proxy, and from each instance, lists the same best 100 (each instance's
 # copy is read again within a second).
