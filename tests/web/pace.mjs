@@ -11,6 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { sleep, steer } from './drive.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const modules = path.resolve(process.env.BRINWICK_NODE_MODULES || here);
@@ -24,7 +25,6 @@ if (!scoresProgram || !pageDirs.length) {
 const seconds = Number(secondsArg || 10), rounds = Number(roundsArg || 3);
 const peerCost = Number(process.env.PEER_COST || 1.0);
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'brinwick-pace-'));
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function until(what, probe, limitMs = 120000) {
   const end = Date.now() + limitMs;
   for (;;) {
@@ -66,29 +66,21 @@ async function measure(run) {
   await page.setViewport({ width: 1000, height: 900 });
   const status = () => page.evaluate(() => JSON.parse(JSON.stringify(window.brinwickStatus || {})));
   await page.goto(run.url);
-  let steering = false, steer = null;
+  let stopSteering = null;
   if (run.game) {
     await until('the menu', async () => (await status()).screen === 1);
     await page.focus('#screen');
     await page.keyboard.press('Enter');
     await until('the game', async () => (await status()).screen === 2);
     await page.keyboard.down('Control');
-    steering = true;
-    steer = (async () => {
-      for (let i = 0; steering; ++i) {
-        await page.keyboard.down(i % 2 ? 'ArrowLeft' : 'ArrowRight');
-        await sleep(900);
-        await page.keyboard.up(i % 2 ? 'ArrowLeft' : 'ArrowRight');
-      }
-    })();
+    stopSteering = steer(page);
   } else {
     await until('the loop', async () => (await status()).frames > 10);
   }
   const before = await status();
   await sleep(seconds * 1000);
   const after = await status();
-  steering = false;
-  if (steer) await steer;
+  if (stopSteering) await stopSteering();
   await page.close();
   return { rate: (after.frames - before.frames) / ((after.ticks - before.ticks) / 1000), screen: after.screen };
 }

@@ -11,6 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { sleep, steer } from './drive.mjs';
 
 const modules = path.resolve(process.env.BRINWICK_NODE_MODULES || path.dirname(fileURLToPath(import.meta.url)));
 const puppeteer = (await import(pathToFileURL(createRequire(path.join(modules, 'package.json')).resolve('puppeteer-core')).href)).default;
@@ -26,7 +27,6 @@ const server = spawn(scoresProgram, ['--port', '0', '--database', 'sqlite:' + pa
                                      '--log-level', 'error'], { stdio: ['ignore', 'pipe', 'inherit'] });
 let text = '';
 server.stdout.on('data', (d) => { text += d; });
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function until(what, probe, limitMs = 120000) {
   const end = Date.now() + limitMs;
   for (;;) {
@@ -117,18 +117,10 @@ await page.focus('#screen');
 await page.keyboard.press('Enter');
 await until('the game', async () => (await status()).screen === 2);
 await page.keyboard.down('Control');
-let steering = true;
-const steer = (async () => {
-  for (let i = 0; steering; ++i) {
-    await page.keyboard.down(i % 2 ? 'ArrowLeft' : 'ArrowRight');
-    await sleep(900);
-    await page.keyboard.up(i % 2 ? 'ArrowLeft' : 'ArrowRight');
-  }
-})();
+const stopSteering = steer(page);
 await sleep(1000);
 const game = await profileFor('game, fire held', seconds * 1000);
-steering = false;
-await steer;
+await stopSteering();
 const loop = game.find((p) => p.nodes.some((n) => n.callFrame.functionName.includes('MainWindow::DrawFrame')));
 if (saveAs && loop) fs.writeFileSync(saveAs, JSON.stringify(loop));
 await browser.close();

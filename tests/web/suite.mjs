@@ -13,6 +13,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 import { createRequire } from 'node:module';
 import { fileURLToPath, pathToFileURL } from 'node:url';
+import { sleep, steer } from './drive.mjs';
 
 // puppeteer-core from the folder scripts/web.sh test-deps installed it into (never the source tree).
 const modules = path.resolve(process.env.BRINWICK_NODE_MODULES || path.dirname(fileURLToPath(import.meta.url)));
@@ -40,7 +41,6 @@ const work = fs.mkdtempSync(path.join(os.tmpdir(), 'brinwick-web-'));
 
 // Every wait is for a condition, with a limit of minutes: the machine may be slow or busy.
 const kLimitMs = 120000;
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function until(what, probe, limitMs = kLimitMs) {
   const end = Date.now() + limitMs;
   let last;
@@ -325,14 +325,7 @@ async function main() {
   const firstTurn = await notches('first');
   if (afterUp(firstTurn.from) === 0) {
     await page.keyboard.down('Control');
-    let steering = true;
-    const steer = (async () => {
-      for (let i = 0; steering; ++i) {
-        await page.keyboard.down(i % 2 ? 'ArrowLeft' : 'ArrowRight');
-        await sleep(900);
-        await page.keyboard.up(i % 2 ? 'ArrowLeft' : 'ArrowRight');
-      }
-    })();
+    const stopSteering = steer(page);
     let stocked = null;
     try {
       stocked = await until('the game to pick up ammunition for a second weapon', async () => {
@@ -342,8 +335,7 @@ async function main() {
     } catch (e) {
       console.log(`note: ${e.message}; the wheel was seen to change no weapon but the first gun`);
     } finally {
-      steering = false;
-      await steer;
+      await stopSteering();
       await page.keyboard.up('Control');
     }
     if (stocked && stocked.screen === 2) {
